@@ -1,0 +1,39 @@
+// The five profiles, the selection indexes and the keyboard's memory image:
+// one object that the program owns and hands to whoever edits them.
+#pragma once
+
+#include <array>
+
+#include "profiles/profile_record.h"
+
+namespace varkel {
+
+class ProfileSet {
+public:
+    ProfileSet();
+
+    std::array<ProfileRecord, kProfileCount> profiles{};
+    int currentProfile = 0;  // active on the keyboard
+    int homeProfile = 0;     // the user's chosen profile
+    int editedProfile = 0;   // shown and edited in the interface
+    DeviceImage image{};
+
+    // Copies of the launch paths and texts of the current profile, used by the
+    // key actions the keyboard asks the computer to carry out.
+    std::array<PathField, kProgrammableKeys> actionLaunchPaths{};
+    std::array<PathField, kProgrammableKeys> actionSendStrings{};
+
+    ProfileRecord& edited() { return profiles[editedProfile]; }
+    const ProfileRecord& edited() const { return profiles[editedProfile]; }
+    ProfileRecord& current() { return profiles[currentProfile]; }
+
+    // Factory contents for profile p; p < 0 resets all five, p > 4 nothing.
+    void ResetProfile(int p);
+    void SealProfiles();
+    // Sets all three indexes from the "CurrentProfile" setting; a value
+    // outside 0 to 4 selects profile 0.
+    void SelectFromSetting(int currentProfileSetting);
+    void RefreshActionTexts();
+};
+
+}  // namespace varkel
