@@ -1,0 +1,48 @@
+// The three language tables of the interface and the choice of the current
+// one. Every visible text of the program is addressed by its row number.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace varkel {
+
+enum class Language : int { English = 0, SimplifiedChinese = 1, TraditionalChinese = 2 };
+
+constexpr int kLanguageRows = 183;
+
+// Row `row` of a table as UTF-8; empty outside 0 to 182.
+std::string_view TableText(Language table, int row);
+// The character set that fonts use with this table: 238, 134 or 136.
+int TableCharset(Language table);
+// The table of an operating-system language id (0x0404 and 0x0C04
+// Traditional Chinese, 0x0804 Simplified Chinese, anything else English).
+Language TableOfSystemLanguage(int languageId);
+
+// The language setting and the tables chosen from it.
+class Localisation {
+public:
+    // 0 English, 1 Simplified, 2 Traditional Chinese, other values follow
+    // the system language; -1 until the settings file was read.
+    int setting = -1;
+    // Whether each table's language is available (all three at start-up).
+    std::array<bool, 3> available{true, true, true};
+
+    // Picks the system table from the system language id and the current
+    // table from the setting.
+    void ChooseLanguage(int systemLanguageId);
+
+    std::optional<Language> current() const { return current_; }
+    std::optional<Language> system() const { return system_; }
+
+    // Row `row` of the current table; empty when there is no current table
+    // or the row is outside the table.
+    std::string_view LanguageText(int row) const;
+
+private:
+    std::optional<Language> current_;
+    std::optional<Language> system_;
+};
+
+}  // namespace varkel
