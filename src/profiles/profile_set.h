@@ -23,6 +23,11 @@ public:
     std::array<PathField, kProgrammableKeys> actionLaunchPaths{};
     std::array<PathField, kProgrammableKeys> actionSendStrings{};
 
+    // The key-repeat values last applied to the system, taken from the
+    // current profile when the profiles are loaded.
+    int appliedDelay = 0;
+    int appliedSpeed = 0;
+
     ProfileRecord& edited() { return profiles[editedProfile]; }
     const ProfileRecord& edited() const { return profiles[editedProfile]; }
     ProfileRecord& current() { return profiles[currentProfile]; }

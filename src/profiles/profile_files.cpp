@@ -1,0 +1,82 @@
+#include "profiles/profile_files.h"
+
+#include <cstring>
+#include <string>
+#include <system_error>
+
+#include "profiles/atomic_file.h"
+
+namespace varkel {
+
+namespace {
+
+bool WriteRecord(ProfileRecord& record, const std::filesystem::path& path) {
+    record.checksum.set(RecordChecksum(record));
+    return WriteFileAtomically(path, std::span<const uint8_t>(record.bytes(), sizeof(ProfileRecord)));
+}
+
+}  // namespace
+
+std::filesystem::path ProfileFilePath(const std::filesystem::path& programFolder, int index) {
+    return programFolder / "config" / ("Default" + std::to_string(index + 1) + ".pro");
+}
+
+std::optional<ProfileRecord> ParseProfileFile(std::span<const uint8_t> bytes) {
+    if (bytes.size() != sizeof(ProfileRecord)) return std::nullopt;
+    ProfileRecord record;
+    std::memcpy(record.bytes(), bytes.data(), sizeof(ProfileRecord));
+    if (RecordChecksum(record) != record.checksum.get()) return std::nullopt;
+    return record;
+}
+
+std::optional<ProfileRecord> ReadProfileFile(const std::filesystem::path& path) {
+    // Anything longer than one record is invalid, so there is no need to read
+    // more than one byte past it.
+    const auto bytes = ReadWholeFile(path, sizeof(ProfileRecord));
+    if (!bytes) return std::nullopt;
+    return ParseProfileFile(*bytes);
+}
+
+void LoadProfiles(ProfileSet& set, const std::filesystem::path& programFolder, int index) {
+    if (index >= kProfileCount) return;
+    for (int i = 0; i < kProfileCount; ++i) {
+        if (index >= 0 && index != i) continue;
+        if (auto record = ReadProfileFile(ProfileFilePath(programFolder, i))) {
+            set.profiles[i] = *record;
+        } else {
+            set.ResetProfile(i);
+            SaveProfiles(set, programFolder, i);
+        }
+    }
+    const ProfileRecord& current = set.current();
+    CopyRecordToImage(current, set.image);
+    set.RefreshActionTexts();
+    set.appliedDelay = current.repeatDelay.get();
+    set.appliedSpeed = current.repeatSpeed.get();
+}
+
+bool SaveProfiles(ProfileSet& set, const std::filesystem::path& programFolder, int index) {
+    if (index >= kProfileCount) return true;
+    std::error_code ignored;
+    std::filesystem::create_directories(programFolder / "config", ignored);
+    bool allWritten = true;
+    for (int i = 0; i < kProfileCount; ++i) {
+        if (index >= 0 && index != i) continue;
+        if (!WriteRecord(set.profiles[i], ProfileFilePath(programFolder, i))) allWritten = false;
+    }
+    set.RefreshActionTexts();
+    return allWritten;
+}
+
+bool ExportProfile(ProfileSet& set, const std::filesystem::path& path) {
+    return WriteRecord(set.edited(), path);
+}
+
+bool ImportProfile(ProfileSet& set, const std::filesystem::path& path) {
+    auto record = ReadProfileFile(path);
+    if (!record) return false;
+    set.edited() = *record;
+    return true;
+}
+
+}  // namespace varkel
