@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include "platform/hid/report_layout.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,20 +16,6 @@
 #include <vector>
 
 namespace varkel::hid {
-
-// What the report descriptor tells about a device: top-level usage and, per
-// report type, the report ids and the longest report length in bytes with
-// the report id byte (0 when the device has no report of that type).
-struct ReportLayout {
-    uint16_t usagePage = 0;
-    uint16_t usage = 0;
-    std::vector<uint8_t> inputIds;
-    std::vector<uint8_t> outputIds;
-    std::vector<uint8_t> featureIds;
-    int inputLength = 0;
-    int outputLength = 0;
-    int featureLength = 0;
-};
 
 struct DeviceInfo {
     QString path;  // unique in the list: "/dev/hidrawN" or "virtual:<socket path>"
