@@ -1,7 +1,9 @@
 #include "profiles/settings_file.h"
 
-// Only narrow text is used; the wide-character converters are not needed.
+// Only narrow text is used, so no wide-character converter is needed; the
+// Debian header keeps the template bodies behind SI_IMPLEMENTATION.
 #define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
 #include <cstdint>

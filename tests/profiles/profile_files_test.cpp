@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "profiles/profile_files.h"
+#include "temp_folder.h"
+
+using namespace varkel;
+using varkel::testing::ReadBytes;
+using varkel::testing::TempFolder;
+using varkel::testing::WriteBytes;
+
+namespace {
+
+constexpr std::size_t kRecordSize = sizeof(ProfileRecord);
+
+std::vector<uint8_t> BytesOf(const ProfileRecord& r) { return {r.bytes(), r.bytes() + kRecordSize}; }
+
+ProfileRecord Factory(int index) {
+    ProfileRecord r;
+    ResetRecord(r, index);
+    return r;
+}
+
+// A record unlike the factory one, with a valid record checksum.
+ProfileRecord Customised(int index) {
+    ProfileRecord r = Factory(index);
+    r.name.setText(u"Shooter");
+    r.launchPaths[1].setText(u"/usr/bin/game");
+    r.sendStrings[3].setText(u"gg wp");
+    r.repeatDelay.set(3);
+    r.repeatSpeed.set(7);
+    r.keyColours.maps[2].green[40] = 0x99;
+    SealRecord(r);
+    return r;
+}
+
+void WriteRecordFile(const std::filesystem::path& path, const ProfileRecord& r) { WriteBytes(path, r.bytes(), kRecordSize); }
+
+bool SameBytes(const ProfileRecord& a, const ProfileRecord& b) { return std::memcmp(a.bytes(), b.bytes(), kRecordSize) == 0; }
+
+}  // namespace
+
+TEST(ProfileFiles, PathsFollowTheIndexNotTheName) {
+    EXPECT_EQ(ProfileFilePath("/opt/varkel", 0), std::filesystem::path("/opt/varkel/config/Default1.pro"));
+    EXPECT_EQ(ProfileFilePath("/opt/varkel", 4), std::filesystem::path("/opt/varkel/config/Default5.pro"));
+}
+
+TEST(ProfileFiles, MissingFilesGetFactoryContentsAndAreWrittenBack) {
+    TempFolder folder;
+    ProfileSet set;
+    set.profiles[3].name.setText(u"stale");  // must be replaced by the load
+    LoadProfiles(set, folder.path(), -1);
+    for (int i = 0; i < kProfileCount; ++i) {
+        EXPECT_TRUE(SameBytes(set.profiles[i], Factory(i))) << i;
+        EXPECT_EQ(ReadBytes(ProfileFilePath(folder.path(), i)), BytesOf(Factory(i))) << i;
+    }
+}
+
+TEST(ProfileFiles, InvalidFilesAreReplacedByFactoryContents) {
+    const ProfileRecord good = Customised(1);
+    std::vector<uint8_t> longer = BytesOf(good);
+    longer.push_back(0);  // 13205 bytes whose first 13204 are a valid record
+    std::vector<uint8_t> shorter = BytesOf(good);
+    shorter.pop_back();
+    std::vector<uint8_t> damaged = BytesOf(good);
+    damaged[500] ^= 0x01;
+    std::vector<uint8_t> wrongChecksum = BytesOf(good);
+    wrongChecksum[13203] ^= 0x80;
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {{"13205 bytes", longer}, {"13203 bytes", shorter}, {"empty", {}},
+                 {"changed byte", damaged}, {"changed checksum", wrongChecksum}};
+
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const auto path = ProfileFilePath(folder.path(), 1);
+        WriteBytes(path, c.bytes.data(), c.bytes.size());
+        ProfileSet set;
+        set.profiles[1] = good;
+        LoadProfiles(set, folder.path(), 1);
+        EXPECT_TRUE(SameBytes(set.profiles[1], Factory(1))) << c.what;
+        EXPECT_EQ(ReadBytes(path), BytesOf(Factory(1))) << c.what;
+    }
+}
+
+TEST(ProfileFiles, UnreadableEntryIsReplacedOrSkippedWithoutHarm) {
+    TempFolder folder;
+    // A folder where a profile file should be: it cannot be read, and the
+    // factory record cannot be written over it; the load still completes.
+    std::filesystem::create_directories(ProfileFilePath(folder.path(), 2));
+    ProfileSet set;
+    set.profiles[2] = Customised(2);
+    LoadProfiles(set, folder.path(), 2);
+    EXPECT_TRUE(SameBytes(set.profiles[2], Factory(2)));
+    EXPECT_TRUE(std::filesystem::is_directory(ProfileFilePath(folder.path(), 2)));
+}
+
+TEST(ProfileFiles, AreaChecksumsInsideAreNotChecked) {
+    TempFolder folder;
+    ProfileRecord r = Customised(0);
+    r.settings.checksum.set(r.settings.checksum.get() + 1);
+    r.slotBlocks[2].checksum.set(0);
+    r.checksum.set(RecordChecksum(r));
+    WriteRecordFile(ProfileFilePath(folder.path(), 0), r);
+
+    ProfileSet set;
+    LoadProfiles(set, folder.path(), 0);
+    EXPECT_TRUE(SameBytes(set.profiles[0], r));
+    EXPECT_EQ(ReadBytes(ProfileFilePath(folder.path(), 0)), BytesOf(r));
+}
+
+TEST(ProfileFiles, LoadRefreshesDerivedDataFromTheCurrentProfile) {
+    TempFolder folder;
+    const ProfileRecord custom = Customised(2);
+    WriteRecordFile(ProfileFilePath(folder.path(), 2), custom);
+    ProfileSet set;
+    set.SelectFromSetting(2);
+    LoadProfiles(set, folder.path(), -1);
+
+    DeviceImage expected;
+    CopyRecordToImage(custom, expected);
+    EXPECT_TRUE(set.image == expected);
+    EXPECT_EQ(set.image.colours.maps[2].green[40], 0x99);
+    EXPECT_EQ(set.actionLaunchPaths[1].text(), u"/usr/bin/game");
+    EXPECT_EQ(set.actionSendStrings[3].text(), u"gg wp");
+    EXPECT_EQ(set.appliedDelay, 3);
+    EXPECT_EQ(set.appliedSpeed, 7);
+}
+
+TEST(ProfileFiles, SaveSetsOnlyTheRecordChecksumAndKeepsTheFileName) {
+    TempFolder folder;
+    ProfileSet set;
+    set.profiles[2].name.setText(u"Racing");  // renamed: still Default3.pro
+    set.profiles[2].settings.block.brightness = 2;  // area checksum now stale
+    const uint16_t staleAreaChecksum = set.profiles[2].settings.checksum.get();
+    ASSERT_TRUE(SaveProfiles(set, folder.path(), 2));
+
+    const auto written = ReadProfileFile(ProfileFilePath(folder.path(), 2));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->name.text(), u"Racing");
+    EXPECT_EQ(written->settings.checksum.get(), staleAreaChecksum);
+    EXPECT_EQ(written->checksum.get(), RecordChecksum(set.profiles[2]));
+    EXPECT_FALSE(std::filesystem::exists(ProfileFilePath(folder.path(), 0)));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "config"), {}), 1)
+        << "no temporary file is left behind";
+
+    EXPECT_TRUE(SaveProfiles(set, folder.path(), 5));
+    EXPECT_FALSE(std::filesystem::exists(ProfileFilePath(folder.path(), 4)));
+}
+
+TEST(ProfileFiles, SaveRefreshesActionTexts) {
+    TempFolder folder;
+    ProfileSet set;
+    set.SelectFromSetting(1);
+    set.profiles[1].launchPaths[0].setText(u"/usr/bin/editor");
+    SaveProfiles(set, folder.path(), 3);  // any save refreshes from the current profile
+    EXPECT_EQ(set.actionLaunchPaths[0].text(), u"/usr/bin/editor");
+}
+
+TEST(ProfileFiles, SaveThatCannotWriteKeepsTheRecordInMemory) {
+    TempFolder folder;
+    WriteBytes(folder / "config", "x", 1);  // a file where the folder belongs
+    ProfileSet set;
+    set.profiles[0] = Customised(0);
+    EXPECT_FALSE(SaveProfiles(set, folder.path(), -1));
+    EXPECT_TRUE(SameBytes(set.profiles[0], Customised(0)));
+}
+
+TEST(ProfileFiles, ExportThenImportGivesTheSameRecord) {
+    TempFolder folder;
+    ProfileSet set;
+    set.editedProfile = 3;
+    set.profiles[3] = Customised(3);
+    set.profiles[3].checksum.set(0);  // export stores the checksum
+    ASSERT_TRUE(ExportProfile(set, folder / "mine.pro"));
+    const ProfileRecord exported = set.profiles[3];
+    EXPECT_EQ(exported.checksum.get(), RecordChecksum(exported));
+    EXPECT_EQ(ReadBytes(folder / "mine.pro"), BytesOf(exported));
+
+    set.ResetProfile(3);
+    ASSERT_TRUE(ImportProfile(set, folder / "mine.pro"));
+    EXPECT_TRUE(SameBytes(set.profiles[3], exported));
+}
+
+TEST(ProfileFiles, ImportChangesOnlyTheEditedProfileInMemory) {
+    TempFolder folder;
+    ProfileSet set;
+    LoadProfiles(set, folder.path(), -1);
+    set.SelectFromSetting(1);
+    set.editedProfile = 4;
+    const auto onDisk = ReadBytes(ProfileFilePath(folder.path(), 4));
+    WriteRecordFile(folder / "import.pro", Customised(0));
+
+    ASSERT_TRUE(ImportProfile(set, folder / "import.pro"));
+    EXPECT_TRUE(SameBytes(set.profiles[4], Customised(0)));
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(SameBytes(set.profiles[i], Factory(i))) << i;
+    EXPECT_EQ(ReadBytes(ProfileFilePath(folder.path(), 4)), onDisk);
+}
+
+TEST(ProfileFiles, InvalidImportLeavesTheEditedProfileUnchanged) {
+    TempFolder folder;
+    ProfileSet set;
+    set.editedProfile = 2;
+    set.profiles[2] = Customised(2);
+    std::vector<uint8_t> longer = BytesOf(Factory(0));
+    longer.push_back(0);
+    WriteBytes(folder / "long.pro", longer.data(), longer.size());
+    std::vector<uint8_t> damaged = BytesOf(Factory(0));
+    damaged[100] ^= 0xFF;
+    WriteBytes(folder / "damaged.pro", damaged.data(), damaged.size());
+
+    for (const char* name : {"long.pro", "damaged.pro", "missing.pro"}) {
+        EXPECT_FALSE(ImportProfile(set, folder / name)) << name;
+        EXPECT_TRUE(SameBytes(set.profiles[2], Customised(2))) << name;
+    }
+}
