@@ -20,6 +20,17 @@ int TableCharset(Language table);
 // Traditional Chinese, 0x0804 Simplified Chinese, anything else English).
 Language TableOfSystemLanguage(int languageId);
 
+// The Windows-style language id of a POSIX locale name such as "zh_CN.UTF-8"
+// (zh_TW 0x0404, zh_HK 0x0C04, zh_MO 0x1404, zh_CN 0x0804, zh_SG 0x1004,
+// anything else English 0x0409), so the table choice stays one rule.
+int SystemLanguageIdOfLocale(std::string_view localeName);
+
+// The character set that the interface fonts take. `fontName` is the face
+// that was chosen; a fallback face on a Chinese system takes the system
+// table's character set.
+int InterfaceCharset(std::optional<Language> current, std::optional<Language> system,
+                     std::string_view fontName);
+
 // The language setting and the tables chosen from it.
 class Localisation {
 public:

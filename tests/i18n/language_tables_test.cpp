@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "i18n/language_tables.h"
+
+using namespace varkel;
+
+namespace {
+constexpr Language kAll[] = {Language::English, Language::SimplifiedChinese, Language::TraditionalChinese};
+}
+
+TEST(LanguageTables, LanguageRowsAsShipped) {
+    struct Row {
+        Language table;
+        const char* texts[5];
+    };
+    const Row rows[] = {
+        {Language::English, {"英文", "ENGLISH", "", "Arial", "Arial"}},
+        {Language::SimplifiedChinese, {"簡體中文", "中文(简体)", "", "宋体", "SimSun"}},
+        {Language::TraditionalChinese, {"繁體中文", "中文(繁體)", "", "微軟正黑體", "Microsoft JhengHei"}},
+    };
+    for (const Row& r : rows)
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(TableText(r.table, i), r.texts[i]) << i;
+}
+
+TEST(LanguageTables, EnglishRowsAreExact) {
+    const std::pair<int, const char*> rows[] = {
+        {5, "Configuration"},
+        {77, "Button off"},
+        {86, "PROFILE"},
+        {101, "Assign a string"},
+        {124, "Exchange keys(P1 ~ P4 & F1 ~ F4)"},
+        {125, "Light trails"},
+        {135, "Radar"},
+        {138, "Are you sure you want to reset the current profile to the factory settings?"},
+        {159, "Key Combinnation"},
+        {174, "Speed (values range from 1 to 255. The smaller the value, the faster)"},
+        {175, "Number (value range 0 to 255, 0: End the key is released)"},
+        {182, "MB Click"},
+    };
+    for (const auto& [row, text] : rows) EXPECT_EQ(TableText(Language::English, row), text) << row;
+}
+
+TEST(LanguageTables, ChineseRowsFollowThePurposeOfTheEnglishRow) {
+    EXPECT_EQ(TableText(Language::SimplifiedChinese, 11), "文字编辑");
+    EXPECT_EQ(TableText(Language::TraditionalChinese, 11), "文字編輯");
+    EXPECT_EQ(TableText(Language::SimplifiedChinese, 158), "宏名称");
+    EXPECT_EQ(TableText(Language::TraditionalChinese, 158), "巨集名稱");
+    EXPECT_EQ(TableText(Language::SimplifiedChinese, 159), "宏内容");
+    EXPECT_EQ(TableText(Language::TraditionalChinese, 159), "巨集內容");
+    // Every interface row has a text in every table; only the font file row is empty.
+    for (Language table : kAll)
+        for (int row = 0; row < kLanguageRows; ++row)
+            EXPECT_EQ(TableText(table, row).empty(), row == 2) << static_cast<int>(table) << " row " << row;
+}
+
+TEST(LanguageTables, RowsOutsideTheTableAreEmpty) {
+    for (Language table : kAll) {
+        EXPECT_TRUE(TableText(table, -1).empty());
+        EXPECT_TRUE(TableText(table, 183).empty());
+    }
+    Localisation none;
+    EXPECT_TRUE(none.LanguageText(5).empty());  // no current table yet
+}
+
+TEST(Localisation, ChoosesTheCurrentAndSystemTables) {
+    struct Case {
+        int setting;
+        int systemId;
+        bool systemAvailable;
+        Language current;
+        Language system;
+    };
+    const Case cases[] = {
+        {-1, 3076, true, Language::TraditionalChinese, Language::TraditionalChinese},
+        {-1, 1028, true, Language::TraditionalChinese, Language::TraditionalChinese},
+        {-1, 2052, true, Language::SimplifiedChinese, Language::SimplifiedChinese},
+        {-1, 1033, true, Language::English, Language::English},
+        {7, 2052, true, Language::SimplifiedChinese, Language::SimplifiedChinese},
+        {-1, 2052, false, Language::English, Language::SimplifiedChinese},
+        {0, 2052, true, Language::English, Language::SimplifiedChinese},
+        {1, 1033, true, Language::SimplifiedChinese, Language::English},
+        {2, 1033, true, Language::TraditionalChinese, Language::English},
+    };
+    for (const Case& c : cases) {
+        Localisation l;
+        l.setting = c.setting;
+        l.available[static_cast<int>(TableOfSystemLanguage(c.systemId))] = c.systemAvailable;
+        l.ChooseLanguage(c.systemId);
+        EXPECT_EQ(l.current(), c.current) << c.setting << " " << c.systemId;
+        EXPECT_EQ(l.system(), c.system) << c.setting << " " << c.systemId;
+    }
+    Localisation l;
+    l.setting = 2;
+    l.ChooseLanguage(1033);
+    EXPECT_EQ(l.LanguageText(1), "中文(繁體)");
+    EXPECT_TRUE(l.LanguageText(183).empty());
+    EXPECT_TRUE(l.LanguageText(-1).empty());
+}
+
+TEST(Localisation, InterfaceCharsetFollowsTheChosenFace) {
+    using L = Language;
+    EXPECT_EQ(InterfaceCharset(std::nullopt, L::English, "Arial"), 1);
+    EXPECT_EQ(InterfaceCharset(L::English, L::English, "Arial"), 238);
+    EXPECT_EQ(InterfaceCharset(L::SimplifiedChinese, L::English, "SimSun"), 134);
+    // English on a Chinese system where Arial is missing: a Chinese fallback
+    // face takes the system's character set, the last resort keeps 238.
+    EXPECT_EQ(InterfaceCharset(L::English, L::SimplifiedChinese, "宋体"), 134);
+    EXPECT_EQ(InterfaceCharset(L::English, L::SimplifiedChinese, "Arial Unicode MS"), 238);
+    EXPECT_EQ(InterfaceCharset(L::English, L::TraditionalChinese, "Microsoft JhengHei"), 136);
+}
+
+TEST(Localisation, SystemLanguageIdOfLocaleNames) {
+    const std::pair<const char*, int> cases[] = {{"zh_TW.UTF-8", 0x0404}, {"zh_HK", 0x0C04}, {"zh_CN.UTF-8", 0x0804},
+                                                 {"zh", 0x0804},          {"en_GB.UTF-8", 0x0409}, {"C", 0x0409},
+                                                 {"de_DE@euro", 0x0409}};
+    for (const auto& [name, id] : cases) EXPECT_EQ(SystemLanguageIdOfLocale(name), id) << name;
+}
