@@ -30,6 +30,7 @@ public:
     bool saveMacroFile();
 
     int count() const { return image_->count.get(); }
+    // Row `index` must be 0..99; rows from count() on are no macros.
     const FunctionRecord& record(int index) const { return image_->records[index]; }
     std::u16string name(int index) const { return image_->records[index].header.name.text(); }
     // The names of rows 0..count-1, for filling a list.
