@@ -13,8 +13,8 @@ namespace varkel::hid {
 QString VirtualDeviceFolderPath();
 
 // Creates the folder when missing and checks that it is safe to use: a real
-// directory (not a symbolic link) owned by this user, and, under the shared
-// /tmp, with no access for group or others. Returns the path, or nullopt with
+// directory (not a symbolic link) owned by this user, with no access for
+// group or others (under the shared /tmp anyone could have made it first). Returns the path, or nullopt with
 // a readable reason in `error`.
 std::optional<QString> EnsureVirtualDeviceFolder(QString* error = nullptr);
 
