@@ -1,0 +1,218 @@
+#include "device/device_link.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <algorithm>
+#include <cstring>
+
+#include "device/report_trace.h"
+
+// The record layout has members named "slots"; Qt's keyword macro of that
+// name is not used here.
+#undef slots
+
+namespace varkel::device {
+
+namespace {
+uint8_t* SettingsBytes(DeviceImage& image) { return reinterpret_cast<uint8_t*>(&image.settings); }
+uint8_t* ColourBytes(DeviceImage& image) { return reinterpret_cast<uint8_t*>(&image.colours); }
+uint8_t* SlotBytes(DeviceImage& image) { return reinterpret_cast<uint8_t*>(&image.slots); }
+constexpr int kStateBytes = 32;  // the part of the settings area report 0x01 carries
+}  // namespace
+
+DeviceLink::DeviceLink(ProfileSet& profiles, const LinkOptions& options, QObject* parent)
+    : QObject(parent), profiles_(profiles) {
+    TimerDevAck.setObjectName(QStringLiteral("TimerDevAck"));
+    TimerDevAck.setInterval(options.ackTimeoutMs);
+    TimerDevAck.setSingleShot(true);  // its tick only disables it
+    connect(&TimerDevAck, &QTimer::timeout, this, &DeviceLink::wake);
+    if (auto* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &DeviceLink::setTerminating);
+}
+
+DeviceLink::~DeviceLink() = default;
+
+void DeviceLink::attach(hid::HidDevice* device) {
+    if (device_) disconnect(device_, nullptr, this, nullptr);
+    device_ = device;
+    if (device_) {
+        connect(device_, &hid::HidDevice::inputReport, this, &DeviceLink::handleInputReport);
+        connect(device_, &hid::HidDevice::removed, this, &DeviceLink::onDeviceRemoved);
+    }
+    wake();
+}
+
+bool DeviceLink::isPresent() const { return device_ && device_->isPresent(); }
+
+void DeviceLink::setTerminating() {
+    terminating_ = true;
+    wake();
+}
+
+void DeviceLink::onDeviceRemoved() {
+    wake();
+    emit deviceRemoved();
+}
+
+void DeviceLink::wake() {
+    for (QEventLoop* loop : waits_) loop->quit();
+}
+
+bool DeviceLink::SendCommand(uint8_t command, uint16_t param, int length, std::span<const uint8_t> data) {
+    if (!isPresent()) {
+        TimerDevAck.stop();
+        return false;
+    }
+    const auto report = BuildCommandReport(command, param, length, data);
+    lastCommand_ = command;
+    TimerDevAck.stop();
+    TimerDevAck.start();
+    ackPending_ = true;
+
+    ++waitDepth_;
+    // The device may answer from inside the write (an in-process keyboard),
+    // so the wait below first looks at the state and only then sleeps.
+    const bool written = device_->writeOutput(report);
+    if (trace_) trace_->outputReport(report, written);
+    if (!written) {
+        TimerDevAck.stop();
+        endWait();
+        return false;
+    }
+    QEventLoop loop;
+    waits_.push_back(&loop);
+    while (!terminating_ && isPresent() && ackPending_ && TimerDevAck.isActive()) {
+        if (loop.exec() == -1) terminating_ = true;  // the application is quitting
+    }
+    waits_.pop_back();
+    TimerDevAck.stop();
+    endWait();
+    return !ackPending_;
+}
+
+bool DeviceLink::GetFeatureReport(uint8_t id, uint8_t* destination, int n) {
+    if (n <= 0 || !isPresent()) return false;
+    ++waitDepth_;
+    const std::optional<QByteArray> answer = device_->getFeature(id, n + 1);
+    endWait();
+    if (trace_) trace_->featureGet(id, n + 1, answer);
+    if (!answer || answer->isEmpty() || static_cast<uint8_t>(answer->at(0)) != id) return false;
+    if (destination) {
+        // A short answer leaves the rest as a zeroed buffer would.
+        const int got = std::min<int>(static_cast<int>(answer->size()) - 1, n);
+        std::memcpy(destination, answer->constData() + 1, static_cast<std::size_t>(got));
+        std::memset(destination + got, 0, static_cast<std::size_t>(n - got));
+    }
+    return true;
+}
+
+bool DeviceLink::SetFeatureReport(uint8_t id, const uint8_t* source, int n) {
+    if (n <= 0 || !source || !isPresent()) return false;
+    std::vector<uint8_t> report(static_cast<std::size_t>(n) + 1);
+    report[0] = id;
+    std::memcpy(report.data() + 1, source, static_cast<std::size_t>(n));
+    ++waitDepth_;
+    const bool ok = device_->setFeature(report);
+    endWait();
+    if (trace_) trace_->featureSet(report, ok);
+    return ok;
+}
+
+bool DeviceLink::ReadDeviceMemory(uint16_t address, int length) {
+    while (length > 0) {
+        const int chunk = std::min(length, kMaxChunk);
+        if (!SendCommand(kReadMemory, address, chunk)) return false;
+        address = static_cast<uint16_t>(address + chunk);
+        length -= chunk;
+    }
+    return true;
+}
+
+bool DeviceLink::WriteDeviceMemory(uint16_t address, int length, const uint8_t* source, uint8_t command) {
+    while (length > 0) {
+        const int chunk = std::min(length, kMaxChunk);
+        if (!SendCommand(command, address, chunk, {source, static_cast<std::size_t>(chunk)})) return false;
+        address = static_cast<uint16_t>(address + chunk);
+        source += chunk;
+        length -= chunk;
+    }
+    return true;
+}
+
+void DeviceLink::handleInputReport(const QByteArray& report) {
+    const bool accepted = ready_ && !terminating_ && sender() == device_ && isPresent() && report.size() == kReportLength &&
+                          static_cast<uint8_t>(report.at(0)) == kCommandReportId;
+    if (trace_) trace_->inputReport(report, accepted);
+    if (!accepted) return;
+
+    std::memcpy(input_.data(), report.constData() + 1, kPayloadLength);
+    const uint8_t code = input_[0];
+    switch (code) {
+        case kGetState:
+            std::memcpy(SettingsBytes(profiles_.image), &input_[1], kStateBytes);
+            std::memcpy(&profiles_.current().settings, &input_[1], kStateBytes);
+            if (profiles_.editedProfile == profiles_.currentProfile) emit lightingReported();
+            break;
+        case kReadMemory:
+            storeMemoryChunk(input_.data());
+            break;
+        case kKeyAction: {
+            const int action = input_[1];
+            QMetaObject::invokeMethod(this, [this, action] { emit keyActionRequested(action); }, Qt::QueuedConnection);
+            break;
+        }
+        case kDataChanged:
+            emit deviceDataChanged();
+            break;
+        default:
+            break;
+    }
+    if (code == lastCommand_ && ackPending_) {
+        ackPending_ = false;
+        wake();
+    }
+}
+
+void DeviceLink::storeMemoryChunk(const uint8_t* payload) {
+    const int address = payload[1] | (payload[2] << 8);
+    const int count = std::min<int>(payload[3], kMaxChunk);
+    const uint8_t* bytes = payload + 4;
+    DeviceImage& image = profiles_.image;
+    if (address + count <= static_cast<int>(kSettingsAreaSize))
+        std::memcpy(SettingsBytes(image) + address, bytes, static_cast<std::size_t>(count));
+    else if (address >= kColourAddress && address + count <= kColourAddress + static_cast<int>(kColourAreaSize))
+        std::memcpy(ColourBytes(image) + (address - kColourAddress), bytes, static_cast<std::size_t>(count));
+    else if (address >= kSlotAddress && address + count <= kSlotAddress + static_cast<int>(kSlotAreaSize))
+        std::memcpy(SlotBytes(image) + (address - kSlotAddress), bytes, static_cast<std::size_t>(count));
+    // Anything else reaches past its area and is dropped whole.
+}
+
+void DeviceLink::whenIdle(std::function<void()> job) {
+    if (job && !busy() && idleJobs_.empty()) {
+        job();
+        return;
+    }
+    if (job) idleJobs_.push_back(std::move(job));
+    if (idleRunQueued_ || idleJobs_.empty()) return;
+    idleRunQueued_ = true;
+    // Run from the event queue, so a job never runs inside the frame of the
+    // command or sequence that just ended.
+    QMetaObject::invokeMethod(this, &DeviceLink::runIdleJobs, Qt::QueuedConnection);
+}
+
+void DeviceLink::endWait() {
+    --waitDepth_;
+    if (!busy() && !idleJobs_.empty()) whenIdle({});
+}
+
+void DeviceLink::runIdleJobs() {
+    idleRunQueued_ = false;
+    while (!idleJobs_.empty() && !busy()) {
+        auto job = std::move(idleJobs_.front());
+        idleJobs_.erase(idleJobs_.begin());
+        job();
+    }
+}
+
+}  // namespace varkel::device

@@ -1,0 +1,94 @@
+#include "device/keyboard_connection.h"
+
+#include <QThread>
+
+#include "device/device_link.h"
+#include "device/keyboard_leds.h"
+#include "device/keyboard_match.h"
+#include "device/profile_sync.h"
+#include "device/report_trace.h"
+
+namespace varkel::device {
+
+KeyboardConnection::KeyboardConnection(hid::DeviceList& devices, DeviceLink& link, KeyboardLeds& leds,
+                                       ProfileSync& sync, ProfileSet& profiles, const ConnectionOptions& options,
+                                       QObject* parent)
+    : QObject(parent),
+      devices_(devices),
+      link_(link),
+      leds_(leds),
+      sync_(sync),
+      profiles_(profiles),
+      options_(options) {
+    connect(&devices_, &hid::DeviceList::devicesChanged, this, &KeyboardConnection::HandleDeviceChange);
+    // A removal the list has not reported yet is still handled, from the
+    // event queue and not inside the device's own signal.
+    connect(&link_, &DeviceLink::deviceRemoved, this, &KeyboardConnection::HandleDeviceChange,
+            Qt::QueuedConnection);
+}
+
+KeyboardConnection::~KeyboardConnection() {
+    link_.attach(nullptr);
+    if (keyboard_) devices_.checkIn(keyboard_);
+}
+
+bool KeyboardConnection::present() const { return keyboard_ && link_.isPresent(); }
+
+QString KeyboardConnection::firmwareVersion() const {
+    return present() ? FirmwareVersionText(keyboard_->info().release) : QString();
+}
+
+const hid::DeviceInfo* KeyboardConnection::keyboardInfo() const { return keyboard_ ? &keyboard_->info() : nullptr; }
+
+void KeyboardConnection::HandleDeviceChange() {
+    if (!link_.ready() || link_.terminating()) return;
+    if (link_.busy()) {
+        // Inside a command's wait: a removal already ends that wait (the
+        // device reports itself gone); the device is checked in, and a new
+        // one looked for, once the sequence on the stack has ended.
+        link_.whenIdle([this] { HandleDeviceChange(); });
+        return;
+    }
+    handleRemoval();
+    handleArrival();
+}
+
+void KeyboardConnection::handleRemoval() {
+    if (!keyboard_) return;
+    if (devices_.isPlugged(keyboard_->info().path) && keyboard_->isPresent()) return;
+    if (link_.trace()) link_.trace()->note(QStringLiteral("keyboard removed"));
+    link_.attach(nullptr);
+    devices_.checkIn(keyboard_);
+    matrixValid_ = false;
+    leds_.ClearKeyboardDescription();
+    emit connectionChanged(false, QString());
+    emit closeWindowRequested();
+}
+
+void KeyboardConnection::handleArrival() {
+    if (keyboard_) return;
+    const int vid = options_.vid;
+    const int pid = options_.pid;
+    keyboard_ = devices_.checkOutFirst([vid, pid](const hid::DeviceInfo& d) { return IsKeyboard(d, vid, pid); });
+    if (!keyboard_) return;
+    link_.attach(keyboard_.get());
+    if (!link_.isPresent()) return;  // the next device change checks it in
+    if (link_.trace())
+        link_.trace()->note(QStringLiteral("keyboard connected: %1, release %2")
+                                .arg(keyboard_->info().path, FirmwareVersionText(keyboard_->info().release)));
+
+    sync_.clearPreviewState();
+    profiles_.currentProfile = profiles_.homeProfile;
+    if (options_.settleMs > 0) QThread::msleep(static_cast<unsigned long>(options_.settleMs));
+    leds_.ClearKeyboardDescription();
+    matrixValid_ = leds_.ReadKeyboardDescription();
+    if (sync_.ReadDeviceImage() && !sync_.ReconcileDeviceImage()) sync_.WriteProfileToDevice(false, false);
+    sync_.ApplyProfileKeyRepeat(profiles_.currentProfile);
+    // The keyboard may have gone during all this; then the removal that
+    // follows reports it, and nothing is announced here.
+    if (!present()) return;
+    emit connectionChanged(true, firmwareVersion());
+    emit keyboardConnected();
+}
+
+}  // namespace varkel::device

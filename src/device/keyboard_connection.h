@@ -1,0 +1,71 @@
+// Finds the keyboard among the HID devices, connects it (reads its
+// description and memory, reconciles the stored profile, applies the key
+// repeat) and lets it go when it is unplugged. Only one keyboard is used at a
+// time.
+#pragma once
+
+// First: the record layout has members named "slots", which Qt's keyword
+// macro would otherwise swallow.
+#include "profiles/profile_set.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+#include "platform/hid/device_list.h"
+#include "profiles/profile_set.h"
+
+namespace varkel::device {
+
+class DeviceLink;
+class KeyboardLeds;
+class ProfileSync;
+
+struct ConnectionOptions {
+    int vid = -1;  // from the settings; -1 matches nothing
+    int pid = -1;
+    int settleMs = 100;  // pause after check-out before the first report
+};
+
+class KeyboardConnection : public QObject {
+    Q_OBJECT
+public:
+    KeyboardConnection(hid::DeviceList& devices, DeviceLink& link, KeyboardLeds& leds, ProfileSync& sync,
+                       ProfileSet& profiles, const ConnectionOptions& options, QObject* parent = nullptr);
+    ~KeyboardConnection() override;
+
+    // The device-change handler: a removal, then an arrival, in one pass.
+    // Does nothing until the link is ready, or once it terminates.
+    void HandleDeviceChange();
+
+    bool present() const;
+    bool matrixValid() const { return matrixValid_; }
+    // "1.10" for release 0x110; empty while no keyboard is present.
+    QString firmwareVersion() const;
+    const hid::DeviceInfo* keyboardInfo() const;
+
+signals:
+    // The tray and window state: present or not, with the firmware version.
+    void connectionChanged(bool present, const QString& firmwareVersion);
+    // The keyboard went away: the main window closes (hides to the tray).
+    void closeWindowRequested();
+    // A keyboard was connected: the window reloads its profiles and pages,
+    // and shows itself when it is the first time.
+    void keyboardConnected();
+
+private:
+    void handleRemoval();
+    void handleArrival();
+
+    hid::DeviceList& devices_;
+    DeviceLink& link_;
+    KeyboardLeds& leds_;
+    ProfileSync& sync_;
+    ProfileSet& profiles_;
+    ConnectionOptions options_;
+    std::unique_ptr<hid::HidDevice> keyboard_;
+    bool matrixValid_ = false;
+};
+
+}  // namespace varkel::device

@@ -1,0 +1,92 @@
+// Keeps the keyboard's one profile and the program's five consistent: reads
+// the keyboard's memory image and reconciles it with the current profile,
+// writes the edited profile (only the areas that differ unless forced),
+// previews lighting changes live and commits them, re-reads after the
+// keyboard reports a change, performs the factory reset, and applies a
+// profile's key-repeat values to the system.
+#pragma once
+
+// First: the record layout has members named "slots", which Qt's keyword
+// macro would otherwise swallow.
+#include "profiles/profile_set.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "profiles/profile_set.h"
+
+namespace varkel {
+class MacroTable;
+namespace platform {
+class KeyRepeatControl;
+}
+}  // namespace varkel
+
+namespace varkel::device {
+
+class DeviceLink;
+class KeyboardLeds;
+
+class ProfileSync : public QObject {
+    Q_OBJECT
+public:
+    ProfileSync(DeviceLink& link, KeyboardLeds& leds, ProfileSet& profiles, MacroTable& macros,
+                platform::KeyRepeatControl& keyRepeat, std::filesystem::path programFolder,
+                QObject* parent = nullptr);
+
+    // True when the whole image was read into the profiles' device image.
+    bool ReadDeviceImage();
+    // True when the image was taken as it is; false when the program's
+    // profile has to be written back (damaged image, or a function code only
+    // the program knows was filled in).
+    bool ReconcileDeviceImage();
+    // Writes the edited profile; `select` makes it the current one.
+    void WriteProfileToDevice(bool select, bool force);
+    // part 0 = the settings area, 1 to 4 = key colour map part - 1.
+    void PreviewChange(int part);
+    void CommitPreview(bool quiet);
+    void FactoryResetDevice();
+    void ApplyKeyRepeat(int delay, int speed, bool permanent);
+    void ApplyProfileKeyRepeat(int profile);
+
+    // What the pages call after a lighting change: marks the part and lets
+    // TimerSetDeviceTemp send it shortly.
+    void schedulePreview(int part);
+    // A new connection starts with no preview.
+    void clearPreviewState();
+    bool previewPending() const { return previewPending_; }
+    int previewDirty() const { return previewDirty_; }
+
+    const std::filesystem::path& programFolder() const { return programFolder_; }
+
+    QTimer TimerSetDeviceTemp;     // 100 ms: the delayed live preview
+    QTimer TimerDeviceDataChange;  // 200 ms: re-read after report 0x72
+
+signals:
+    // Disables (false) or enables the window's controls and the tray icon
+    // while a write runs.
+    void interfaceEnabledChanged(bool enabled);
+    // The keyboard page should drop its key selection.
+    void keySelectionClearRequested();
+    // The profiles were re-read from the keyboard: every page redraws.
+    void pagesRefreshRequested();
+
+private:
+    void SetInterfaceEnabled(bool enabled);
+    void previewOrCommit(bool commit, int part, bool quiet);
+    void onDeviceDataChangeTimer();
+    void readBackAndReconcile();
+
+    DeviceLink& link_;
+    KeyboardLeds& leds_;
+    ProfileSet& profiles_;
+    MacroTable& macros_;
+    platform::KeyRepeatControl& keyRepeat_;
+    std::filesystem::path programFolder_;
+    bool previewPending_ = false;
+    int previewDirty_ = 0;
+};
+
+}  // namespace varkel::device

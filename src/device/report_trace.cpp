@@ -1,0 +1,117 @@
+// First: the record layout has members named "slots", which Qt's keyword
+// macro would otherwise swallow.
+#include "profiles/settings_file.h"
+
+#include "device/report_trace.h"
+
+#include <QFile>
+#include <QTime>
+
+#include <cstdio>
+
+#include "device/protocol.h"
+
+namespace varkel::device {
+
+namespace {
+std::span<const uint8_t> Bytes(const QByteArray& data) {
+    return {reinterpret_cast<const uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())};
+}
+
+QString CommandMeaning(std::span<const uint8_t> report) {
+    if (report.size() < 2 || report[0] != kCommandReportId) return QStringLiteral("(not a command report)");
+    QString text = QStringLiteral("0x%1 %2").arg(report[1], 2, 16, QLatin1Char('0'))
+                       .arg(QString::fromLatin1(CommandName(report[1]).data(),
+                                                static_cast<int>(CommandName(report[1]).size())));
+    if (report.size() >= 5 && (report[1] == kReadMemory || report[1] == kWriteMemory ||
+                               report[1] == kWriteSlotMemory)) {
+        const int address = report[2] | (report[3] << 8);
+        text += QStringLiteral(" @0x%1 n=%2").arg(address, 3, 16, QLatin1Char('0')).arg(report[4]);
+    }
+    return text;
+}
+
+QString FeatureMeaning(uint8_t id) {
+    const std::string_view name = FeatureName(id);
+    return QStringLiteral("feature %1 %2").arg(id).arg(QString::fromLatin1(name.data(), static_cast<int>(name.size())));
+}
+}  // namespace
+
+ReportTrace::ReportTrace(Sink sink, bool enabled) : sink_(std::move(sink)), enabled_(enabled) {}
+
+QString ReportTrace::Hex(std::span<const uint8_t> bytes) {
+    QString text;
+    text.reserve(static_cast<int>(bytes.size()) * 3);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i) text += QLatin1Char(' ');
+        text += QLatin1Char(kDigits[bytes[i] >> 4]);
+        text += QLatin1Char(kDigits[bytes[i] & 0xF]);
+    }
+    return text;
+}
+
+void ReportTrace::emitLine(const QString& direction, const QString& hex, const QString& meaning) {
+    sink_(QStringLiteral("%1 %2 %3 | %4")
+              .arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")), direction.leftJustified(8), hex,
+                   meaning));
+}
+
+void ReportTrace::outputReport(std::span<const uint8_t> report, bool written) {
+    if (!enabled_) return;
+    emitLine(QStringLiteral("out"), Hex(report),
+             CommandMeaning(report) + (written ? QString() : QStringLiteral(" [write failed]")));
+}
+
+void ReportTrace::inputReport(const QByteArray& report, bool accepted) {
+    if (!enabled_) return;
+    emitLine(QStringLiteral("in"), Hex(Bytes(report)),
+             CommandMeaning(Bytes(report)) + (accepted ? QString() : QStringLiteral(" [ignored]")));
+}
+
+void ReportTrace::featureGet(uint8_t id, int length, const std::optional<QByteArray>& answer) {
+    if (!enabled_) return;
+    if (answer)
+        emitLine(QStringLiteral("get"), Hex(Bytes(*answer)), FeatureMeaning(id));
+    else
+        emitLine(QStringLiteral("get"), QStringLiteral("-"),
+                 FeatureMeaning(id) + QStringLiteral(" (%1 bytes asked) [failed]").arg(length));
+}
+
+void ReportTrace::featureSet(std::span<const uint8_t> report, bool ok) {
+    if (!enabled_) return;
+    emitLine(QStringLiteral("set"), Hex(report),
+             FeatureMeaning(report.empty() ? 0 : report[0]) + (ok ? QString() : QStringLiteral(" [failed]")));
+}
+
+void ReportTrace::note(const QString& text) {
+    if (!enabled_) return;
+    emitLine(QStringLiteral("--"), QString(), text);
+}
+
+std::unique_ptr<ReportTrace> TraceToStderr() {
+    return std::make_unique<ReportTrace>([](const QString& line) {
+        const QByteArray bytes = line.toUtf8();
+        std::fprintf(stderr, "%s\n", bytes.constData());
+    });
+}
+
+std::unique_ptr<ReportTrace> TraceToFile(const std::filesystem::path& file) {
+    auto out = std::make_shared<QFile>(QString::fromStdString(file.string()));
+    if (!out->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return nullptr;
+    return std::make_unique<ReportTrace>([out](const QString& line) {
+        out->write(line.toUtf8());
+        out->write("\n");
+        out->flush();  // a trace is read after a crash too
+    });
+}
+
+std::unique_ptr<ReportTrace> TraceFromSettings(const SettingsDocument& settings,
+                                               const std::filesystem::path& programFolder) {
+    const std::string value = settings.value("Trace");
+    if (value == "1") return TraceToFile(programFolder / kTraceFileName);
+    if (value == "2") return TraceToStderr();
+    return nullptr;
+}
+
+}  // namespace varkel::device

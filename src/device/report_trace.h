@@ -1,0 +1,63 @@
+// A raw trace of every report between the program and the keyboard, in both
+// directions: a time stamp, the direction, the bytes in hex and the decoded
+// command or feature report. Owners of keyboards paste these into bug
+// reports, so a line carries everything and nothing is left out.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+
+namespace varkel {
+class SettingsDocument;
+}
+
+namespace varkel::device {
+
+class ReportTrace {
+public:
+    // Receives one finished line, without the line end.
+    using Sink = std::function<void(const QString& line)>;
+
+    explicit ReportTrace(Sink sink, bool enabled = true);
+
+    // Switchable while the program runs.
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool enabled() const { return enabled_; }
+
+    void outputReport(std::span<const uint8_t> report, bool written);
+    // `accepted`: whether the link took the report (false: filtered out).
+    void inputReport(const QByteArray& report, bool accepted);
+    void featureGet(uint8_t id, int length, const std::optional<QByteArray>& answer);
+    void featureSet(std::span<const uint8_t> report, bool ok);
+    void note(const QString& text);
+
+    // One line per report: "hh:mm:ss.zzz DIR  bytes  name".
+    static QString Hex(std::span<const uint8_t> bytes);
+
+private:
+    void emitLine(const QString& direction, const QString& hex, const QString& meaning);
+
+    Sink sink_;
+    bool enabled_;
+};
+
+// Writes lines to standard error.
+std::unique_ptr<ReportTrace> TraceToStderr();
+// Appends lines to `file`; nullptr when the file cannot be opened.
+std::unique_ptr<ReportTrace> TraceToFile(const std::filesystem::path& file);
+
+// The program's trace, from key "Trace" of section "Setting": 1 appends to
+// "varkel-trace.log" in the program folder, 2 writes to standard error, and
+// anything else (or no key) means no trace.
+constexpr char kTraceFileName[] = "varkel-trace.log";
+std::unique_ptr<ReportTrace> TraceFromSettings(const SettingsDocument& settings,
+                                               const std::filesystem::path& programFolder);
+
+}  // namespace varkel::device

@@ -1,0 +1,50 @@
+// The system's keyboard auto-repeat, in the units a profile stores: a delay
+// of 0 to 3 ((delay + 1) x 250 ms) and a speed of 0 to 31 (2.5 + speed x
+// 27.5 / 31 characters per second). On an X11 session the values go to the
+// X server through XKB; elsewhere there is nothing to set and the values
+// only live in the profile.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace varkel::platform {
+
+constexpr int kMaxRepeatDelay = 3;
+constexpr int kMaxRepeatSpeed = 31;
+
+int RepeatDelayMs(int delay);
+double RepeatRate(int speed);  // characters per second
+int RepeatIntervalMs(int speed);
+// The nearest profile values for what the system reports.
+int RepeatDelayFromMs(int ms);
+int RepeatSpeedFromIntervalMs(int intervalMs);
+
+class KeyRepeatControl {
+public:
+    virtual ~KeyRepeatControl() = default;
+    // The system's current values; nullopt when they cannot be read (then
+    // nothing is set either).
+    virtual std::optional<int> delay() const = 0;
+    virtual std::optional<int> speed() const = 0;
+    // A value set without `permanent` is a preview: it is undone when this
+    // object goes away unless a permanent value follows.
+    virtual bool setDelay(int delay, bool permanent) = 0;
+    virtual bool setSpeed(int speed, bool permanent) = 0;
+};
+
+// Where nothing can be set: reads fail, so nothing is ever applied.
+class StoredOnlyKeyRepeat : public KeyRepeatControl {
+public:
+    std::optional<int> delay() const override { return std::nullopt; }
+    std::optional<int> speed() const override { return std::nullopt; }
+    bool setDelay(int, bool) override { return false; }
+    bool setSpeed(int, bool) override { return false; }
+};
+
+// The XKB control for the X display of the session when `qtPlatformName` is
+// "xcb" and the display opens; the stored-only control otherwise.
+std::unique_ptr<KeyRepeatControl> MakeKeyRepeatControl(std::string_view qtPlatformName);
+
+}  // namespace varkel::platform
