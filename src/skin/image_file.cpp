@@ -1,0 +1,40 @@
+#include "skin/image_file.h"
+
+#include "profiles/atomic_file.h"
+#include "skin/bmp_reader.h"
+#include "skin/jpeg_reader.h"
+
+#include <string>
+
+namespace varkel {
+namespace {
+// Far above any skin picture; keeps a stray huge file from being read.
+constexpr size_t kMaxImageFileBytes = size_t{256} << 20;
+}  // namespace
+
+bool IsJpegFileName(std::string_view fileName) {
+    const size_t dot = fileName.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view ext = fileName.substr(dot);
+    return ext == ".jpg" || ext == ".jpeg";
+}
+
+std::optional<SkinImage> LoadSkinImage(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    const auto bytes = ReadWholeFile(path, kMaxImageFileBytes);
+    if (!bytes) return std::nullopt;
+    auto image = IsJpegFileName(path.filename().string()) ? DecodeJpeg(*bytes) : DecodeBmp(*bytes);
+    if (image && (image->width <= 0 || image->height <= 0)) return std::nullopt;
+    return image;
+}
+
+std::filesystem::path SkinFilePath(const std::filesystem::path& folder, std::string_view fileName) {
+    std::string name(fileName);
+    for (char& c : name) {
+        if (c == '\\') c = '/';
+    }
+    return folder / name;
+}
+
+}  // namespace varkel

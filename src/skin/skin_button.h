@@ -1,0 +1,88 @@
+// A skin control: one line of a skin description, made live on a page.
+#pragma once
+
+#include "skin/skin_image.h"
+#include "skin/skin_rect.h"
+
+#include <QString>
+
+#include <array>
+#include <string>
+
+namespace varkel {
+
+enum class ControlKind : int { Push = 0, Check = 1, ColourCell = 2, TintArea = 3, Number = 4, Slider = 5 };
+
+// Font style bits of a font record.
+enum SkinFontStyle : unsigned { kFontBold = 1, kFontItalic = 2, kFontUnderline = 4, kFontStrikeOut = 8 };
+
+// Index into TSkinButton::fonts.
+enum SkinFontState : int { kFontNormal = 0, kFontOver = 1, kFontDown = 2, kFontDisable = 3 };
+
+struct SkinFontRecord {
+    int size = 8;  // points (96 pixels per inch)
+    unsigned style = 0;
+    PackedColour colour = 0;
+};
+
+// A hit area with its mouse state.
+struct SkinArea {
+    SkinRect rect;
+    bool pressed = false;   // the button went down inside and is still down inside
+    bool over = false;      // the mouse is inside
+    bool captured = false;  // owns the mouse since the button went down inside it
+    bool clicked = false;   // a completed click waits to be processed
+};
+
+// Which sub-area of a number control or slider owns the mouse.
+enum class SubArea : int { None, Number, Up, Down, Thumb, Track };
+
+// Thumb image slots of a slider (enabled image of each pair).
+enum ThumbDirection : int { kThumbUp = 0, kThumbDown = 1, kThumbLeft = 2, kThumbRight = 3 };
+
+struct TSkinButton {
+    // Common fields.
+    QString caption;
+    ControlKind kind = ControlKind::Push;
+    bool enabled = true;
+    bool visible = true;   // invisible controls are neither drawn nor hit (tint areas are drawn)
+    bool checked = false;  // latched Down look
+    SubArea activeArea = SubArea::None;
+    int group = -1;  // radio group, or negative for none
+    std::string name;
+    int alignment = -1;  // < 0 left (4 px inset), 0 centred, > 0 right (4 px inset)
+    bool wrap = false;   // word-wrapped block instead of one line with end ellipsis
+    std::array<SkinFontRecord, 4> fonts{};  // Normal, Over, Down, Disable
+    SkinArea main;
+    bool changed = false;
+    SkinRect textRect;
+    int slantX = 0;
+    int slantY = 0;
+    SkinRect lookRect;
+    bool fitHitArea = false;  // the main area shrinks to the caption
+
+    // Fields of the other kinds.
+    PackedColour colour = 0;  // colour cell, tint area
+    bool tintWhite = false;   // colour cell: recolour near-white pixels only
+    int spinMin = -1;
+    int spinMax = -1;
+    int spinValue = -1;
+    bool showNumber = true;
+    SkinArea numberArea;
+    SkinArea upArea;
+    SkinArea downArea;
+    int sliderMin = -1;
+    int sliderMax = -1;
+    int sliderValue = -1;
+    bool reversed = false;  // value grows to the left, or downwards
+    bool vertical = false;
+    int direction = kThumbUp;
+    SkinArea thumbArea;
+    SkinArea trackArea;
+    SkinRect extentRect;  // (dx, dy, dx + width, dy + height) of the lit area
+    SkinRect attachedRect;
+    std::string attachedName;
+    int alpha = 100;  // tint area blend weight 0..255
+};
+
+}  // namespace varkel

@@ -1,0 +1,268 @@
+// Drawing of skin controls into the page's back buffer: the state looks
+// (with slanted rows), captions, the kinds' own parts and attached labels;
+// and the caption measuring that fits a control's hit area to its text.
+#include "skin/skin_page.h"
+#include "skin/skin_pixels.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace varkel {
+namespace {
+
+// Font sizes are points at 96 pixels per inch, as the skins are drawn for.
+int PixelSizeOf(int points) {
+    if (points < 0) return -points;  // a negative size is a pixel height
+    if (points == 0) points = 8;
+    return (points * 96 + 36) / 72;
+}
+
+QFont MakeFont(const SkinPageFont& pageFont, const SkinFontRecord& record) {
+    QFont font(pageFont.name);
+    font.setPixelSize(std::max(1, PixelSizeOf(record.size)));
+    font.setBold((record.style & kFontBold) != 0);
+    font.setItalic((record.style & kFontItalic) != 0);
+    font.setUnderline((record.style & kFontUnderline) != 0);
+    font.setStrikeOut((record.style & kFontStrikeOut) != 0);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+QColor ToQColor(PackedColour c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+QRect ToQRect(const SkinRect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
+
+// The font record that shows a control with these flags.
+int FontIndexFor(bool enabled, bool checked, const SkinArea& main) {
+    if (checked || !enabled || !main.over) return checked ? kFontDown : (enabled ? kFontNormal : kFontDisable);
+    return main.pressed ? kFontDown : kFontOver;
+}
+
+int AlignmentFlags(int alignment) {
+    if (alignment == 0) return Qt::AlignHCenter;
+    return alignment < 0 ? Qt::AlignLeft : Qt::AlignRight;
+}
+
+}  // namespace
+
+const QImage* TSkin::StateImage(const TSkinButton& c, const SkinArea& area) const {
+    const QImage* image = &normal_;
+    if (!c.visible) image = &normal_;
+    else if (c.checked) image = &down_;
+    else if (!c.enabled) image = disable_.isNull() ? &normal_ : &disable_;
+    else if (area.over) image = area.pressed ? &down_ : &over_;
+    return image->isNull() ? nullptr : image;
+}
+
+void TSkin::DrawLook(TSkinButton& c, const QImage& image, const SkinRect& rect, bool slanted) {
+    if (!slanted || (c.slantX == 0 && c.slantY == 0)) {
+        CopyRect(backBuffer_, image, rect);
+        return;
+    }
+    const int top = rect.top + c.slantY;
+    const int bottom = rect.bottom + c.slantY;
+    const int h = rect.height();
+    for (int row = std::max(top, 0); row < bottom; ++row) {
+        const int shift = c.slantX != 0 ? ScaledRound(bottom - row, c.slantX, h) : 0;
+        CopyRow(backBuffer_, image, row, rect.left + shift, rect.right + shift);
+    }
+}
+
+void TSkin::DrawCaption(const TSkinButton& owner, int fontIndex, std::optional<SkinRect> numberRect) {
+    if (owner.caption.isEmpty() || backBuffer_.isNull()) return;
+    const SkinFontRecord& record = owner.fonts[fontIndex];
+    const QFont font = MakeFont(font_, record);
+    const QFontMetrics metrics(font);
+
+    const SkinRect clip = numberRect ? *numberRect : owner.textRect;
+    QRect r = ToQRect(clip);
+    int flags = Qt::AlignHCenter;
+    bool wrap = false;
+    if (!numberRect) {
+        flags = AlignmentFlags(owner.alignment);
+        if (owner.alignment < 0) r.setLeft(r.left() + 4);
+        if (owner.alignment > 0) r.setRight(r.right() - 4);
+        wrap = owner.wrap;
+    }
+
+    QPainter painter(&backBuffer_);
+    painter.setClipRect(ToQRect(clip));
+    painter.setFont(font);
+    painter.setPen(ToQColor(record.colour));
+    if (!wrap) {
+        const QString text = metrics.elidedText(owner.caption, Qt::ElideRight, std::max(0, r.width()));
+        painter.drawText(r, flags | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    } else {
+        // Measured as a block, then the block is centred vertically.
+        const QRect measured = metrics.boundingRect(r, flags | Qt::TextWordWrap, owner.caption);
+        r.setTop(r.top() + (r.height() - measured.height()) / 2);
+        painter.drawText(r, flags | Qt::AlignTop | Qt::TextWordWrap, owner.caption);
+    }
+}
+
+void TSkin::DrawSpin(TSkinButton& c) {
+    CopyRect(backBuffer_, normal_, c.numberArea.rect);
+    for (const SkinArea* area : {&c.upArea, &c.downArea}) {
+        if (const QImage* image = StateImage(c, *area)) CopyRect(backBuffer_, *image, area->rect);
+    }
+}
+
+void TSkin::DrawSlider(TSkinButton& c) {
+    const SkinRect& track = c.trackArea.rect;
+    CopyRect(backBuffer_, normal_, track);
+    if (!c.enabled) return;
+    const SkinRect& thumb = c.thumbArea.rect;
+    const int tw = thumb.width();
+    const int th = thumb.height();
+    SkinRect lit = track;
+    if (c.extentRect.isEmpty()) {
+        if (c.vertical) lit.bottom = thumb.top + th / 2;
+        else lit.right = thumb.left + tw / 2;
+    } else {
+        const int dx = c.extentRect.left;
+        const int dy = c.extentRect.top;
+        lit.left = thumb.left + dx;
+        lit.top = (c.direction == kThumbUp || c.direction == kThumbLeft) ? thumb.top + dy : thumb.top - dy;
+        lit.right = lit.left + c.extentRect.width();
+        lit.bottom = lit.top + c.extentRect.height();
+    }
+    CopyRect(backBuffer_, down_, lit);
+
+    const QImage& image = thumbs_[2 * c.direction];
+    if (image.isNull() || thumb.isEmpty()) return;
+    const PackedColour key = thumbKeys_[2 * c.direction];
+    for (int dy = 0; dy < th && dy < image.height(); ++dy) {
+        const int y = thumb.top + dy;
+        if (y < 0 || y >= backBuffer_.height()) continue;
+        for (int dx = 0; dx < tw && dx < image.width(); ++dx) {
+            const int x = thumb.left + dx;
+            if (x < 0 || x >= backBuffer_.width()) continue;
+            const uint8_t* src = PixelAt(image, dx, dy);
+            if (PackColour(src[0], src[1], src[2]) == key) continue;
+            std::copy_n(src, 3, PixelAt(backBuffer_, x, y));
+        }
+    }
+}
+
+void TSkin::DrawColourCell(const TSkinButton& c) {
+    const SkinRect r = Intersected(c.main.rect, {0, 0, backBuffer_.width(), backBuffer_.height()});
+    const uint8_t colour[3] = {RedOf(c.colour), GreenOf(c.colour), BlueOf(c.colour)};
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
+            uint8_t* p = PixelAt(backBuffer_, x, y);
+            if (c.tintWhite && !(p[0] >= 230 && p[1] >= 230 && p[2] >= 230)) continue;
+            std::copy_n(colour, 3, p);
+        }
+    }
+}
+
+void TSkin::DrawTint(const TSkinButton& c) {
+    const SkinRect r = Intersected(c.main.rect, {0, 0, backBuffer_.width(), backBuffer_.height()});
+    // The mask marks where to tint when it covers the page; otherwise the
+    // control's own dark pixels are tinted.
+    const bool useMask = !mask_.isNull() && mask_.width() >= backBuffer_.width() &&
+                         mask_.height() >= backBuffer_.height();
+    const int threshold = useMask ? 10 : 50;
+    const int alpha = std::clamp(c.alpha, 0, 255);
+    const int colour[3] = {RedOf(c.colour), GreenOf(c.colour), BlueOf(c.colour)};
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
+            uint8_t* p = PixelAt(backBuffer_, x, y);
+            const uint8_t* key = useMask ? PixelAt(mask_, x, y) : p;
+            if (key[0] > threshold || key[1] > threshold || key[2] > threshold) continue;
+            for (int i = 0; i < 3; ++i) p[i] = static_cast<uint8_t>((alpha * colour[i] + (255 - alpha) * p[i]) >> 8);
+        }
+    }
+}
+
+void TSkin::DrawAttachedLabel(const TSkinButton& a) {
+    if (!a.attachedRect.isEmpty()) {
+        const QImage* image = &down_;
+        if (!a.checked) {
+            if (!a.enabled || !a.main.over) image = &normal_;
+            else if (!a.main.pressed) image = &over_;
+        }
+        if (!image->isNull()) CopyRect(backBuffer_, *image, a.attachedRect);
+    }
+    if (a.attachedName.empty()) return;
+    if (const TSkinButton* label = FindSkinControl(a.attachedName))
+        DrawCaption(*label, FontIndexFor(a.enabled, a.checked, a.main), std::nullopt);
+}
+
+void TSkin::DrawControl(TSkinButton& c) {
+    if (!c.visible && c.kind != ControlKind::TintArea) return;
+    if (backBuffer_.isNull()) return;
+    const int fontIndex = FontIndexFor(c.enabled, c.checked, c.main);
+    switch (c.kind) {
+        case ControlKind::Number:
+            DrawSpin(c);
+            DrawCaption(c, fontIndex, c.numberArea.rect);
+            break;
+        case ControlKind::Slider:
+            DrawSlider(c);
+            DrawCaption(c, fontIndex, std::nullopt);
+            break;
+        default:
+            if (const QImage* image = StateImage(c, c.main)) DrawLook(c, *image, c.lookRect, true);
+            DrawCaption(c, fontIndex, std::nullopt);
+            break;
+    }
+    if (c.kind == ControlKind::ColourCell) DrawColourCell(c);
+    if (c.kind == ControlKind::TintArea) DrawTint(c);
+    DrawAttachedLabel(c);
+
+    SkinRect touched = c.lookRect;
+    if (c.slantX != 0 || c.slantY != 0) {
+        touched = {std::min(c.lookRect.left, c.lookRect.left + c.slantX), c.lookRect.top + std::min(0, c.slantY),
+                   std::max(c.lookRect.right, c.lookRect.right + c.slantX),
+                   c.lookRect.bottom + std::max(0, c.slantY)};
+    }
+    MarkDirty(touched);
+    if (!c.attachedRect.isEmpty()) MarkDirty(c.attachedRect);
+    if (c.kind == ControlKind::Slider) MarkDirty(c.trackArea.rect);
+}
+
+void TSkin::ApplyCaption(TSkinButton& c, const QString& text) {
+    if (!c.fitHitArea) {
+        c.main.rect = c.lookRect;
+    } else if (text.isEmpty()) {
+        c.main.rect = {};  // nothing to hit
+    } else {
+        const QFont font = MakeFont(font_, c.fonts[FontIndexFor(c.enabled, c.checked, c.main)]);
+        const QFontMetrics metrics(font);
+        const SkinRect& tr = c.textRect;
+        int w = 0;
+        int h = 0;
+        if (c.wrap) {
+            const QRect measured = metrics.boundingRect(ToQRect(tr), Qt::AlignLeft | Qt::TextWordWrap, text);
+            w = measured.width();
+            h = measured.height();
+        } else {
+            const QString shown = metrics.elidedText(text, Qt::ElideRight, std::max(0, tr.width()));
+            w = std::min(metrics.horizontalAdvance(shown), std::max(0, tr.width()));
+            h = metrics.height();
+        }
+        int shift = 4;
+        if (c.alignment == 0) shift = (tr.width() - w) / 2;
+        else if (c.alignment > 0) shift = (tr.width() - w) - 4;
+        SkinRect r{tr.left + shift, tr.top + (tr.height() - h) / 2, 0, 0};
+        r.right = r.left + w;
+        r.bottom = r.top + h;
+        if (r.left < c.lookRect.left || r.right > c.lookRect.right) {
+            c.main.rect = c.lookRect;
+        } else {
+            r.top = std::max(r.top, c.lookRect.top);
+            r.bottom = std::min(r.bottom, c.lookRect.bottom);
+            c.main.rect = r;
+        }
+    }
+    if (text != c.caption) {
+        c.caption = text;
+        Redraw(c);
+    }
+}
+
+}  // namespace varkel

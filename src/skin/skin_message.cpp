@@ -1,0 +1,87 @@
+#include "skin/skin_message.h"
+
+#include "i18n/language_tables.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <array>
+
+namespace varkel {
+namespace {
+
+constexpr std::array<std::string_view, 8> kHandlerNames = {"BUTTON_OK1", "BUTTON_OK", "BUTTON_CANCEL",
+                                                           "BUTTON_EXIT", "Ok",        "Cancle",
+                                                           "Exit",       "Cancel"};
+constexpr std::array<int, 8> kHandlerAnswers = {kMessageOk, kMessageOk, kMessageCancel, kMessageCancel,
+                                                kMessageOk, kMessageCancel, kMessageCancel, kMessageCancel};
+
+constexpr PackedColour kWhite = 0xFFFFFF;
+
+QString Row(const Localisation& texts, int row) {
+    const std::string_view text = texts.LanguageText(row);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+int MessageAnswerOf(std::string_view controlName) {
+    const int index = IndexOfControlName(kHandlerNames, controlName);
+    return index < 0 ? 0 : kHandlerAnswers[static_cast<size_t>(index)];
+}
+
+TFormHint::TFormHint(const QString& skinFolder, const Localisation& texts, QWidget* mainWindow)
+    : QDialog(mainWindow, Qt::Dialog | Qt::FramelessWindowHint),
+      skinFolder_(skinFolder),
+      texts_(texts),
+      mainWindow_(mainWindow) {
+    setObjectName(QStringLiteral("TFormHint"));
+    setWindowModality(Qt::ApplicationModal);
+    resize(215, 188);
+}
+
+TFormHint::~TFormHint() { page_.reset(); }
+
+void TFormHint::OnPageClick(TSkinButton* control) {
+    if (!control) return;
+    const int answer = MessageAnswerOf(control->name);
+    if (answer != 0) done(answer);
+}
+
+int TFormHint::ShowSkinMessage(const QString& descriptionFile, const QString& message, const QString& title,
+                               const QString& note) {
+    page_.reset();
+    SkinPageFont font;
+    if (mainWindow_) font.name = mainWindow_->font().family();
+    page_ = TSkin::CreateSkinPage(
+        skinFolder_, descriptionFile, this, [this](TSkin&, TSkinButton* control) { OnPageClick(control); }, 0, 0,
+        font);
+    if (!page_) return kMessageCancel;
+    if (pointer_) page_->setPointerState(*pointer_);
+
+    SkinRect centreIn;
+    if (mainWindow_) {
+        const QRect g = mainWindow_->frameGeometry();
+        centreIn = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect g = screen->availableGeometry();
+        centreIn = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    }
+    page_->FitOwnerToSkin(centreIn, kWhite);
+
+    const QString shownTitle = title.isEmpty() ? Row(texts_, 136) : title;
+    page_->SetControlText("Caption Title", shownTitle, -1, 12, kWhite, kFontBold, true, false, false);
+    page_->SetControlText("Caption Message", message, -1, 12, kWhite, kFontBold, true, true, false);
+    page_->SetControlText("Caption Message1", note, 0, 10, kWhite, kFontBold, true, false, false);
+    page_->SetControlText("BUTTON_OK1", Row(texts_, 80), 0, 10, kWhite, kFontBold, false, false, false);
+    page_->SetControlText("BUTTON_OK", Row(texts_, 80), 0, 10, kWhite, kFontBold, false, false, false);
+    page_->SetControlText("BUTTON_CANCEL", Row(texts_, 82), 0, 10, kWhite, kFontBold, false, false, false);
+    page_->RedrawSkinPage();
+
+    emit pageShown(page_.get());
+    const int result = exec();
+    page_.reset();
+    return result == kMessageOk ? kMessageOk : kMessageCancel;
+}
+
+}  // namespace varkel

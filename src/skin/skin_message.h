@@ -1,0 +1,57 @@
+// The skinned message box: a borderless modal window drawn from a skin
+// description with a title, a message, a note and OK / Cancel controls.
+#pragma once
+
+#include "skin/skin_page.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+
+namespace varkel {
+
+class Localisation;
+
+// Answers of the message box.
+constexpr int kMessageOk = 1;
+constexpr int kMessageCancel = 2;
+
+class TFormHint : public QDialog {
+    Q_OBJECT
+public:
+    // `mainWindow` is the window the box is centred over (may be null: the
+    // box is then centred on the screen). `texts` gives rows 80 ("OK"),
+    // 82 ("CANCEL") and 136 ("Warning!") of the current language.
+    TFormHint(const QString& skinFolder, const Localisation& texts, QWidget* mainWindow);
+    ~TFormHint() override;
+
+    // Shows the box modally and answers kMessageOk or kMessageCancel; Cancel
+    // also when the description file is missing. An empty title shows row 136.
+    int ShowSkinMessage(const QString& descriptionFile, const QString& message, const QString& title,
+                        const QString& note);
+
+    // The message page while the box is shown, else null.
+    TSkin* page() const { return page_.get(); }
+
+    // Replaces what the message pages read from the devices (tests).
+    void setPointerState(SkinPointerState state) { pointer_ = std::move(state); }
+
+signals:
+    // The page is drawn and the box is about to run its modal loop.
+    void pageShown(varkel::TSkin* page);
+
+private:
+    void OnPageClick(TSkinButton* control);
+
+    QString skinFolder_;
+    const Localisation& texts_;
+    QWidget* mainWindow_;
+    std::unique_ptr<TSkin> page_;
+    std::optional<SkinPointerState> pointer_;
+};
+
+// Answer of a click on a control of the message page: 1, 2, or 0 (none).
+int MessageAnswerOf(std::string_view controlName);
+
+}  // namespace varkel

@@ -1,0 +1,326 @@
+// The mouse routine of a skin page: area updates and clicks, hover only
+// while the owner is the active window, dragging the owner by an empty spot,
+// the rubber-band selection and the leave-detection timer.
+#include "skin/skin_page.h"
+#include "skin/skin_picture.h"
+#include "skin/skin_pixels.h"
+
+#include <QCoreApplication>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace varkel {
+namespace {
+
+bool HitTest(const TSkinButton& c, const SkinRect& r, int x, int y) {
+    const int w = r.width();
+    const int h = r.height();
+    if (w <= 0 || h <= 0) return false;
+    if (c.slantX == 0 && c.slantY == 0) return r.left <= x && x <= r.right && r.top <= y && y <= r.bottom;
+    // Within the rectangle stretched by the slant first, then within the
+    // parallelogram row (column) at that point.
+    const int minX = std::min(r.left, r.left + c.slantX);
+    const int maxX = std::max(r.right, r.right + c.slantX);
+    const int minY = std::min(r.top, r.top + c.slantY);
+    const int maxY = std::max(r.bottom, r.bottom + c.slantY);
+    if (x < minX || x > maxX || y < minY || y > maxY) return false;
+    const int left = c.slantX != 0 ? r.left + ScaledRound(r.bottom - y, c.slantX, h) : r.left;
+    const int top = c.slantY != 0 ? r.top + ScaledRound(r.right - x, c.slantY, w) : r.top;
+    return left <= x && x <= left + w && top <= y && y <= top + h;
+}
+
+QPoint CentreOf(const SkinRect& r) { return {r.left + r.width() / 2, r.top + r.height() / 2}; }
+
+}  // namespace
+
+void TSkin::PictureMouseEvent(QPoint pagePos) {
+    const bool down = pointer_.leftButtonDown && pointer_.leftButtonDown();
+    const bool front = pointer_.ownerInFront && pointer_.ownerInFront(owner_);
+    MouseEvent(pagePos.x(), pagePos.y(), down, front);
+}
+
+bool TSkin::UpdateArea(TSkinButton& c, SkinArea& area, SubArea which, int x, int y, bool down, bool front) {
+    if (which != SubArea::None && c.activeArea != SubArea::None && c.activeArea != which) return false;
+    const bool inside = front && c.visible && HitTest(c, area.rect, x, y);
+    bool changed = false;
+    if (inside) {
+        if (!area.over) {
+            area.over = true;
+            changed = true;
+        }
+        if (area.pressed) {
+            if (!down && area.captured) {
+                area.captured = false;
+                area.pressed = false;
+                area.clicked = true;
+                changed = true;
+            }
+        } else if (down) {
+            area.pressed = true;
+            area.captured = true;
+            changed = true;
+        }
+    } else {
+        if (area.pressed || area.over) {
+            area.pressed = false;
+            area.over = false;
+            changed = true;
+        }
+        if ((!down || !front) && area.captured) area.captured = false;
+    }
+    if (which != SubArea::None) {
+        if (c.activeArea == SubArea::None && area.captured) c.activeArea = which;
+        else if (c.activeArea == which && !area.captured) c.activeArea = SubArea::None;
+    }
+    return changed;
+}
+
+bool TSkin::UpdateSlider(TSkinButton& c, int x, int y, bool down, bool front) {
+    const bool thumbOwns = c.activeArea == SubArea::Thumb && c.thumbArea.captured && c.visible;
+    if (!thumbOwns) {
+        bool changed = UpdateArea(c, c.main, SubArea::None, x, y, down, front);
+        const bool thumbChanged = UpdateArea(c, c.thumbArea, SubArea::Thumb, x, y, down, front);
+        // A thumb that changed keeps the track clear; otherwise the track
+        // takes the mouse.
+        if (thumbChanged) UpdateArea(c, c.trackArea, SubArea::Track, x, y, false, false);
+        else changed |= UpdateArea(c, c.trackArea, SubArea::Track, x, y, down, front);
+        return changed || thumbChanged;
+    }
+    if (c.enabled) {
+        // Drag: the thumb's centre follows the mouse inside the track; the
+        // value is taken by the click rule, here only noted.
+        SkinRect& thumb = c.thumbArea.rect;
+        const SkinRect& track = c.trackArea.rect;
+        if (c.vertical) {
+            const int th = thumb.height();
+            const int top = std::max(track.top, std::min(y - th / 2, track.bottom - th));
+            thumb = {thumb.left, top, thumb.right, top + th};
+        } else {
+            const int tw = thumb.width();
+            const int left = std::max(track.left, std::min(x - tw / 2, track.right - tw));
+            thumb = {left, thumb.top, left + tw, thumb.bottom};
+        }
+        const auto value = SliderValueAt(c, x, y);
+        if (value && *value != c.sliderValue) c.thumbArea.clicked = true;
+    }
+    if (down && front) {
+        c.main.captured = true;
+        c.main.clicked = c.enabled ? c.thumbArea.clicked : true;
+        return true;
+    }
+    // Released (or the owner lost the front): the main area and the thumb
+    // are tested at their own centres, so they count as inside and complete
+    // the click that ends the drag.
+    const QPoint mainCentre = CentreOf(c.main.rect);
+    const QPoint thumbCentre = CentreOf(c.thumbArea.rect);
+    bool changed = UpdateArea(c, c.main, SubArea::None, mainCentre.x(), mainCentre.y(), down, true);
+    changed |= UpdateArea(c, c.thumbArea, SubArea::Thumb, thumbCentre.x(), thumbCentre.y(), down, true);
+    return changed;
+}
+
+bool TSkin::UpdateControl(TSkinButton& c, int x, int y, bool down, bool front) {
+    bool changed = false;
+    if (c.kind == ControlKind::Slider) {
+        changed = UpdateSlider(c, x, y, down, front);
+    } else {
+        changed = UpdateArea(c, c.main, SubArea::None, x, y, down, front);
+        if (c.kind == ControlKind::Number) {
+            changed |= UpdateArea(c, c.numberArea, SubArea::Number, x, y, down, front);
+            changed |= UpdateArea(c, c.upArea, SubArea::Up, x, y, down, front);
+            changed |= UpdateArea(c, c.downArea, SubArea::Down, x, y, down, front);
+        }
+    }
+    c.changed = changed;
+    return changed;
+}
+
+void TSkin::MouseEvent(int x, int y, bool down, bool front) {
+    lastMouse_ = {x, y};
+    lastDown_ = down;
+    lastFront_ = front;
+    bool keepPolling = false;
+
+    if (dragActive_) {
+        if (!down || !front) {
+            dragActive_ = false;
+            if (selectionMode) FinishRubberBand();
+        } else if (selectionMode) {
+            UpdateRubberBand();
+        } else {
+            MoveOwner();
+        }
+        timer_.stop();
+        return;
+    }
+
+    if (captured_) {
+        TSkinButton& c = *captured_;
+        if (UpdateControl(c, x, y, down, front)) {
+            SetCursorFor(&c);
+            DrawControl(c);
+        }
+        c.changed = false;
+        if (!c.main.captured) captured_ = nullptr;
+    } else {
+        for (auto& control : controls_) {
+            TSkinButton& c = *control;
+            if (UpdateControl(c, x, y, down, front) && !c.main.over) {
+                c.changed = false;
+                DrawControl(c);
+            }
+            if (c.visible && c.main.over && !c.main.clicked && !c.main.captured) keepPolling = true;
+            if (!captured_ && c.main.captured) captured_ = &c;
+        }
+        // Hovered controls are drawn last, so they end up on top.
+        for (auto& control : controls_) {
+            if (!control->changed) continue;
+            control->changed = false;
+            DrawControl(*control);
+        }
+        SetCursorFor(nullptr);
+        if (dragAllowed && down && front && !captured_) {
+            StartDrag();
+            keepPolling = true;
+        }
+    }
+    FlushSkinPage(false);
+
+    // Completed clicks. A handler may run a nested event loop or delete the
+    // page, so the page is checked after each call.
+    QPointer<TSkin> alive(this);
+    for (size_t i = 0; i < controls_.size(); ++i) {
+        TSkinButton& c = *controls_[i];
+        if (!c.main.clicked) continue;
+        c.main.clicked = false;
+        if (!c.enabled) continue;
+        if (!AcceptClick(c)) continue;
+        DrawControl(c);
+        keepPolling = true;
+        if (onClick_) {
+            onClick_(*this, &c);
+            if (!alive) return;
+        }
+    }
+    FlushSkinPage(false);
+
+    timer_.stop();
+    if (keepPolling) timer_.start();
+}
+
+void TSkin::SetCursorFor(const TSkinButton* control) {
+    if (!picture_) return;
+    bool hand = false;
+    if (control) {
+        hand = control->visible && control->enabled && (control->main.over || control->main.pressed);
+    } else {
+        for (const auto& c : controls_) {
+            const SkinArea& a = c->main;
+            if (c->visible && c->enabled && (a.captured || a.pressed || a.over || a.clicked)) {
+                hand = true;
+                break;
+            }
+        }
+    }
+    const Qt::CursorShape shape = hand ? Qt::PointingHandCursor : Qt::ArrowCursor;
+    if (picture_->cursor().shape() != shape) picture_->setCursor(shape);
+}
+
+void TSkin::StartDrag() {
+    dragStart_ = pointer_.cursorPos ? pointer_.cursorPos() : QPoint();
+    dragActive_ = true;
+    if (selectionMode || !owner_ || (pointer_.canPlaceWindows && pointer_.canPlaceWindows())) return;
+    // The windowing system places windows itself: hand it the move.
+    QWindow* window = owner_->window()->windowHandle();
+    if (window && window->startSystemMove()) {
+        dragActive_ = false;
+        QCoreApplication::postEvent(owner_, new SkinOwnerMovedEvent);
+    }
+}
+
+void TSkin::MoveOwner() {
+    const QPoint pos = pointer_.cursorPos ? pointer_.cursorPos() : dragStart_;
+    if (pos == dragStart_) return;
+    if (dragAllowed && owner_) {
+        QWidget* window = owner_->window();
+        window->move(window->pos() + (pos - dragStart_));
+        QCoreApplication::postEvent(owner_, new SkinOwnerMovedEvent);
+    }
+    dragStart_ = pos;
+}
+
+SkinRect TSkin::SelectionRect() const {
+    const QPoint a = picture_->mapFromGlobal(dragStart_);
+    const QPoint b = picture_->mapFromGlobal(pointer_.cursorPos ? pointer_.cursorPos() : dragStart_);
+    return {std::max(std::min(a.x(), b.x()), 1), std::max(std::min(a.y(), b.y()), 1),
+            std::min(std::max(a.x(), b.x()), picture_->width() - 1),
+            std::min(std::max(a.y(), b.y()), picture_->height() - 1)};
+}
+
+bool TSkin::IsSelected(const TSkinButton& c, const SkinRect& s) const {
+    const SkinRect& r = c.lookRect;
+    const int w = r.width();
+    const int h = r.height();
+    if (r.left < s.left && r.left + w / 2 < s.left) return false;
+    if (r.right > s.right && r.right - w / 2 > s.right) return false;
+    if (r.top < s.top && r.top + h / 2 < s.top) return false;
+    if (r.bottom > s.bottom && r.bottom - h / 2 > s.bottom) return false;
+    return true;
+}
+
+void TSkin::UpdateRubberBand() {
+    if (!picture_ || !selectionEnabled) return;
+    const SkinRect s = SelectionRect();
+    const bool ctrl = pointer_.ctrlDown && pointer_.ctrlDown();
+    for (auto& control : controls_) {
+        TSkinButton& c = *control;
+        if (!c.enabled) continue;
+        const bool wasChecked = c.checked;
+        bool selected = IsSelected(c, s);
+        // Show what the release will do: a selected checked control is shown
+        // unchecked; with Ctrl it will be unchecked, so it is not hovered.
+        if (c.checked && selected) {
+            SetChecked(c, false);
+            DrawControl(c);
+            if (ctrl) selected = false;
+        }
+        const int px = selected ? c.main.rect.left : -1;
+        const int py = selected ? c.main.rect.top : -1;
+        if (UpdateControl(c, px, py, false, true)) DrawControl(c);
+        c.changed = false;
+        if (c.checked != wasChecked) SetChecked(c, wasChecked);
+    }
+    FlushSkinPage(true);
+    picture_->showRubberBand(QRect(s.left, s.top, s.width(), s.height()));
+}
+
+void TSkin::FinishRubberBand() {
+    if (!picture_ || !selectionEnabled) return;
+    const SkinRect s = SelectionRect();
+    const bool ctrl = pointer_.ctrlDown && pointer_.ctrlDown();
+    for (auto& control : controls_) {
+        TSkinButton& c = *control;
+        if (!c.enabled) continue;
+        UpdateControl(c, -1, -1, false, true);
+        c.changed = false;
+        if (IsSelected(c, s)) SetChecked(c, ctrl ? !c.checked : true);
+        else if (!ctrl) SetChecked(c, false);
+        DrawControl(c);
+    }
+    FlushSkinPage(true);
+    if (onClick_) onClick_(*this, nullptr);
+}
+
+void TSkin::LeaveTimerTick() {
+    if (!picture_ || !owner_) {
+        timer_.stop();
+        return;
+    }
+    const QPoint pos = pointer_.cursorPos ? pointer_.cursorPos() : QPoint(-1, -1);
+    QWidget* under = pointer_.widgetAt ? pointer_.widgetAt(pos) : nullptr;
+    if (under == picture_.data() && picture_->isEnabled()) return;
+    MouseEvent(0, 0, false, false);
+    timer_.stop();
+}
+
+}  // namespace varkel

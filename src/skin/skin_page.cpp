@@ -1,0 +1,273 @@
+// Page creation, display and the control operations of a skin page.
+#include "skin/skin_page.h"
+
+#include "skin/image_file.h"
+#include "skin/mask_region.h"
+#include "skin/skin_description.h"
+#include "skin/skin_picture.h"
+#include "skin/skin_pixels.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QGuiApplication>
+#include <QWindow>
+
+namespace varkel {
+namespace {
+
+std::filesystem::path ToPath(const QString& s) { return std::filesystem::path(s.toStdString()); }
+
+QImage LoadPageImage(const std::filesystem::path& folder, std::string_view file) {
+    if (file.empty()) return {};
+    const auto image = LoadSkinImage(SkinFilePath(folder, file));
+    return image ? ToPageImage(*image) : QImage();
+}
+
+// Thumb images in slot order, and the edge pixel that gives each its key
+// colour: the pixel the arrow points away from.
+constexpr const char* kThumbFiles[8] = {
+    "scroll_arrow_up.bmp",   "scroll_arrow_up_dis.bmp",   "scroll_arrow_down.bmp",  "scroll_arrow_down_dis.bmp",
+    "scroll_arrow_left.bmp", "scroll_arrow_left_dis.bmp", "scroll_arrow_right.bmp", "scroll_arrow_right_dis.bmp"};
+
+QPoint ThumbKeyPoint(int direction, int w, int h) {
+    switch (direction) {
+        case kThumbUp: return {0, h / 2};
+        case kThumbDown: return {w - 1, h / 2};
+        case kThumbLeft: return {w / 2, 0};
+        default: return {w / 2, h - 1};
+    }
+}
+
+void AssignFont(SkinFontRecord& record, const SkinFontRecord& given) {
+    record.size = given.size;
+    record.style = given.style;
+    if (given.colour != kKeepColour) record.colour = given.colour & 0xFFFFFF;
+}
+
+}  // namespace
+
+SkinPointerState SystemPointerState() {
+    SkinPointerState s;
+    s.leftButtonDown = [] { return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0; };
+    s.ctrlDown = [] { return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0; };
+    s.cursorPos = [] { return QCursor::pos(); };
+    s.ownerInFront = [](const QWidget* owner) { return owner != nullptr && owner->window()->isActiveWindow(); };
+    s.widgetAt = [](QPoint pos) { return QApplication::widgetAt(pos); };
+    s.canPlaceWindows = [] { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); };
+    return s;
+}
+
+TSkin::TSkin(QWidget* owner, SkinClickHandler onClick)
+    : onClick_(std::move(onClick)), owner_(owner), pointer_(SystemPointerState()) {
+    timer_.setInterval(100);
+    connect(&timer_, &QTimer::timeout, this, &TSkin::LeaveTimerTick);
+}
+
+TSkin::~TSkin() {
+    timer_.stop();
+    if (picture_) {
+        picture_->detachPage();
+        delete picture_.data();
+    }
+}
+
+QWidget* TSkin::picture() const { return picture_.data(); }
+
+std::unique_ptr<TSkin> TSkin::CreateSkinPage(const QString& skinFolder, const QString& descriptionFile,
+                                             QWidget* owner, SkinClickHandler onClick, int left, int top,
+                                             const SkinPageFont& font) {
+    std::unique_ptr<TSkin> page(new TSkin(owner, std::move(onClick)));
+    page->font_ = font;
+    if (page->font_.name.isEmpty()) page->font_.name = QGuiApplication::font().family();
+    if (!page->Load(skinFolder, descriptionFile)) return nullptr;
+    if (owner) {
+        auto* picture = new SkinPicture(*page, page->backBuffer_, owner);
+        picture->setGeometry(left, top, page->backBuffer_.width(), page->backBuffer_.height());
+        picture->show();
+        page->picture_ = picture;
+    }
+    return page;
+}
+
+bool TSkin::Load(const QString& skinFolder, const QString& descriptionFile) {
+    const std::filesystem::path folder = ToPath(skinFolder);
+    const auto description = ReadSkinDescription(SkinFilePath(folder, descriptionFile.toStdString()));
+    if (!description) return false;
+
+    maskPath_ = QString::fromStdString(SkinFilePath(folder, description->mask).string());
+    normal_ = LoadPageImage(folder, description->normal);
+    over_ = LoadPageImage(folder, description->over);
+    down_ = LoadPageImage(folder, description->down);
+    disable_ = LoadPageImage(folder, description->disable);
+    mask_ = LoadPageImage(folder, description->mask);
+
+    for (int i = 0; i < 8; ++i) {
+        thumbs_[i] = LoadPageImage(folder, kThumbFiles[i]);
+        if (thumbs_[i].isNull()) continue;
+        const QPoint key = ThumbKeyPoint(i / 2, thumbs_[i].width(), thumbs_[i].height());
+        thumbKeys_[i] = PackedPixel(thumbs_[i], key.x(), key.y());
+    }
+
+    if (!normal_.isNull()) {
+        controls_.reserve(description->controls.size());
+        for (const ControlLine& line : description->controls) {
+            const ControlGeometry g = GeometryOf(line);
+            auto control = std::make_unique<TSkinButton>();
+            control->name = line.name;
+            control->main.rect = g.rect;
+            control->lookRect = g.rect;
+            control->textRect = g.textRect;
+            control->slantX = g.slantX;
+            control->slantY = g.slantY;
+            // The default text colour stands out from the control's middle.
+            const int cx = line.x + line.w / 2;
+            const int cy = line.y + line.h / 2;
+            const PackedColour centre =
+                normal_.valid(cx, cy) ? PackedPixel(normal_, cx, cy) : PackedColour{0xFFFFFF};
+            for (SkinFontRecord& f : control->fonts) f.colour = ~centre & 0xFFFFFF;
+            control->numberArea = control->main;
+            control->upArea = control->main;
+            control->downArea = control->main;
+            control->trackArea = control->main;
+            controls_.push_back(std::move(control));
+        }
+    }
+    backBuffer_ = normal_.isNull() ? QImage() : normal_.copy();
+    return true;
+}
+
+void TSkin::FitOwnerToSkin(SkinRect centreIn, PackedColour transparent) {
+    if (!owner_ || !picture_) return;
+    const QRect area = picture_->geometry();
+    owner_->resize(area.right() + 1, area.bottom() + 1);
+    if (centreIn.width() > 0 && centreIn.height() > 0) {
+        owner_->move(centreIn.left + (centreIn.width() - area.width()) / 2,
+                     centreIn.top + (centreIn.height() - area.height()) / 2);
+    }
+    if (const auto region = RegionFromMaskFile(maskPath_, transparent)) owner_->setMask(*region);
+    else owner_->clearMask();
+}
+
+void TSkin::RedrawSkinPage() {
+    for (auto& control : controls_) DrawControl(*control);
+    FlushSkinPage(true);
+}
+
+void TSkin::MarkDirty(const SkinRect& rect) {
+    dirty_ = true;
+    const QRect r(rect.left, rect.top, rect.width(), rect.height());
+    if (r.isEmpty()) return;
+    dirtyRect_ = dirtyRect_ ? dirtyRect_->united(r) : r;
+}
+
+void TSkin::FlushSkinPage(bool force) {
+    if (!force && !dirty_) return;
+    if (picture_) picture_->showBuffer(force ? std::nullopt : dirtyRect_);
+    dirty_ = false;
+    dirtyRect_.reset();
+}
+
+void TSkin::SetSkinPageFont(const QString& fontName, int charset) {
+    if (font_.name == fontName && font_.charset == charset) return;
+    font_.name = fontName;
+    font_.charset = charset;
+    RedrawSkinPage();
+}
+
+void TSkin::BringSkinPageToFront() {
+    if (picture_) picture_->raise();
+}
+
+void TSkin::ResetSkinPageMouse() { MouseEvent(0, 0, false, false); }
+
+TSkinButton* TSkin::FindSkinControl(std::string_view name) {
+    for (auto& control : controls_) {
+        if (control->name == name) return control.get();
+    }
+    return nullptr;
+}
+
+const TSkinButton* TSkin::FindSkinControl(std::string_view name) const {
+    return const_cast<TSkin*>(this)->FindSkinControl(name);
+}
+
+void TSkin::Redraw(TSkinButton& control) {
+    DrawControl(control);
+    FlushSkinPage(false);
+}
+
+void TSkin::SetControlCaption(std::string_view name, const QString& text) {
+    if (TSkinButton* c = FindSkinControl(name)) ApplyCaption(*c, text);
+}
+
+void TSkin::SetControlText(std::string_view name, const QString& text, int alignment, int size, PackedColour colour,
+                           unsigned style, bool disable, bool wrap, bool fit, SkinRect textRect) {
+    const SkinFontRecord record{size, style, colour};
+    SetControlTextStates(name, text, alignment, record, record, record, disable, wrap, fit, textRect);
+}
+
+void TSkin::SetControlTextStates(std::string_view name, const QString& text, int alignment, SkinFontRecord normal,
+                                 SkinFontRecord over, SkinFontRecord down, bool disable, bool wrap, bool fit,
+                                 SkinRect textRect) {
+    TSkinButton* c = FindSkinControl(name);
+    if (!c) return;
+    c->alignment = alignment;
+    c->wrap = wrap;
+    AssignFont(c->fonts[kFontNormal], normal);
+    AssignFont(c->fonts[kFontOver], over);
+    AssignFont(c->fonts[kFontDown], down);
+    AssignFont(c->fonts[kFontDisable], normal);
+    if (textRect.width() > 0 && textRect.height() > 0) c->textRect = textRect;
+    if (disable) c->enabled = false;
+    c->fitHitArea = fit;
+    ApplyCaption(*c, text);
+}
+
+void TSkin::SetControlTextColour(std::string_view name, PackedColour colour, bool redraw) {
+    TSkinButton* c = FindSkinControl(name);
+    if (!c) return;
+    for (SkinFontRecord& f : c->fonts) f.colour = colour & 0xFFFFFF;
+    if (redraw) Redraw(*c);
+}
+
+void TSkin::SetControlEnabled(std::string_view name, bool enabled) {
+    TSkinButton* c = FindSkinControl(name);
+    if (!c || c->enabled == enabled) return;
+    c->enabled = enabled;
+    Redraw(*c);
+}
+
+void TSkin::SetControlsEnabled(std::span<const std::string_view> names, bool enabled) {
+    for (std::string_view name : names) SetControlEnabled(name, enabled);
+}
+
+void TSkin::SetControlVisible(std::string_view name, bool visible) {
+    TSkinButton* c = FindSkinControl(name);
+    if (!c || c->visible == visible) return;
+    c->visible = visible;
+    Redraw(*c);
+}
+
+void TSkin::SetControlsChecked(std::span<const std::string_view> names, bool checked) {
+    for (std::string_view name : names) SetControlChecked(name, checked);
+}
+
+bool TSkin::IsControlChecked(std::string_view name) const {
+    const TSkinButton* c = FindSkinControl(name);
+    return c != nullptr && c->checked;
+}
+
+void TSkin::FireControlClick(std::string_view name) {
+    TSkinButton* c = FindSkinControl(name);
+    if (c && onClick_) onClick_(*this, c);
+}
+
+int IndexOfControlName(std::span<const std::string_view> names, std::string_view name) {
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == name) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+}  // namespace varkel

@@ -1,0 +1,249 @@
+// A skin page: one skin description made into a live surface on an owner
+// window. The page composes its look in a back buffer shown by one picture
+// widget on the owner, tracks the mouse over its controls, draws each in the
+// look of its state and calls the page's click handler on a completed click.
+// It also lets the user move a borderless owner by dragging an empty spot and,
+// where enabled, select controls with a rubber band.
+#pragma once
+
+#include "skin/skin_button.h"
+
+#include <QEvent>
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace varkel {
+
+class TSkin;
+class SkinPicture;
+
+// Called after a completed click that the control's kind accepts; `control`
+// is null once after a rubber-band selection ends.
+using SkinClickHandler = std::function<void(TSkin& page, TSkinButton* control)>;
+
+// Posted (never sent) to the owner after the page moved it: the window code
+// checks the marker pair before acting, e.g. restarting the key colour timer.
+constexpr QEvent::Type kSkinOwnerMovedEvent = static_cast<QEvent::Type>(QEvent::User + 200);
+constexpr quint16 kSkinMovedWParam = 0x5D17;
+constexpr quint32 kSkinMovedLParam = 0x6B2E91C4;
+
+class SkinOwnerMovedEvent : public QEvent {
+public:
+    SkinOwnerMovedEvent() : QEvent(kSkinOwnerMovedEvent) {}
+    quint16 wParam = kSkinMovedWParam;
+    quint32 lParam = kSkinMovedLParam;
+};
+
+// What the mouse routine reads from the devices and the windowing system
+// rather than from the event. Tests replace it.
+struct SkinPointerState {
+    std::function<bool()> leftButtonDown;  // physical state now
+    std::function<bool()> ctrlDown;
+    std::function<QPoint()> cursorPos;  // screen coordinates
+    std::function<bool(const QWidget* owner)> ownerInFront;
+    std::function<QWidget*(QPoint screenPos)> widgetAt;
+    // False where the windowing system does not let a program place its own
+    // windows (Wayland): a drag is then handed to the system.
+    std::function<bool()> canPlaceWindows;
+};
+SkinPointerState SystemPointerState();
+
+// The font of the back buffer's canvas.
+struct SkinPageFont {
+    QString name;     // empty: the application font's family
+    int charset = 1;  // character set of the interface language (kept for change checks)
+};
+
+// A colour argument of the text operations that leaves the record's colour.
+constexpr PackedColour kKeepColour = 0x80000000u;
+
+class TSkin : public QObject {
+    Q_OBJECT
+public:
+    // Reads `descriptionFile` from `skinFolder` and places the page's picture
+    // at (left, top) of `owner`. Null when the description file is missing.
+    static std::unique_ptr<TSkin> CreateSkinPage(const QString& skinFolder, const QString& descriptionFile,
+                                                 QWidget* owner, SkinClickHandler onClick, int left, int top,
+                                                 const SkinPageFont& font = {});
+    // DestroySkinPage: stops the timer and frees the picture, images and controls.
+    ~TSkin() override;
+
+    // --- Page lifetime and display -------------------------------------
+    // Gives the owner the page's size, centred in `centreIn` when that has
+    // positive size, and shapes it by the mask file (pixels other than
+    // `transparent` belong to the window).
+    void FitOwnerToSkin(SkinRect centreIn, PackedColour transparent);
+    void RedrawSkinPage();
+    void FlushSkinPage(bool force);
+    void SetSkinPageFont(const QString& fontName, int charset);
+    void BringSkinPageToFront();
+    // Clears every hover and press state.
+    void ResetSkinPageMouse();
+    TSkinButton* FindSkinControl(std::string_view name);
+    const TSkinButton* FindSkinControl(std::string_view name) const;
+
+    // --- Control operations (an unknown name does nothing; getters answer false)
+    void SetControlCaption(std::string_view name, const QString& text);
+    // All four font records := {size, style, colour}, then as SetControlTextStates.
+    void SetControlText(std::string_view name, const QString& text, int alignment, int size, PackedColour colour,
+                        unsigned style, bool disable, bool wrap, bool fit, SkinRect textRect = {});
+    // Normal, Over and Down fonts as given (kKeepColour keeps a colour), the
+    // Disable font := Normal. A text rectangle of positive size replaces the
+    // control's; `disable` only ever disables.
+    void SetControlTextStates(std::string_view name, const QString& text, int alignment, SkinFontRecord normal,
+                              SkinFontRecord over, SkinFontRecord down, bool disable, bool wrap, bool fit,
+                              SkinRect textRect = {});
+    void SetControlTextColour(std::string_view name, PackedColour colour, bool redraw);
+    void SetControlEnabled(std::string_view name, bool enabled);
+    void SetControlsEnabled(std::span<const std::string_view> names, bool enabled);
+    // An invisible control is not erased: its area keeps its last look.
+    void SetControlVisible(std::string_view name, bool visible);
+    void SetControlChecked(std::string_view name, bool checked);
+    void SetControlsChecked(std::span<const std::string_view> names, bool checked);
+    bool IsControlChecked(std::string_view name) const;
+    // Calls the click handler with the control, changing no state.
+    void FireControlClick(std::string_view name);
+
+    // --- Control kinds ---------------------------------------------------
+    // Negative group: independent check control; 0 or more: radio group.
+    void MakeCheckControl(std::string_view name, int group);
+    void MakeCheckControls(std::span<const std::string_view> names, int group);
+    void MakeColourCell(std::string_view name, bool tintWhite);
+    void MakeTintArea(std::string_view name, int alpha);
+    void SetControlColour(std::string_view name, PackedColour colour, int alpha);
+    void MakeSpinControl(std::string_view name, int min, int max, int value, bool showNumber,
+                         const QString& text = {});
+    void SetSpinValue(std::string_view name, int value, const QString& text = {});
+    // `extentName` names a control whose rectangle gives the lit area next to
+    // the thumb (offset from the thumb and size); `thumbSide` picks the
+    // down (horizontal) or right (vertical) thumb image.
+    void MakeSlider(std::string_view name, std::string_view extentName, int min, int max, int value,
+                    bool reversed, bool thumbSide);
+    void SetSliderValue(std::string_view name, int value);
+    // Pastes the control's rectangle from four image files into the page's
+    // Normal, Disable, Over and Down images (the Normal file stands in for a
+    // Disable file that gives no image); from (0, 0) of each file, or from the
+    // control's own position when `keepPosition`.
+    void ReplaceControlImages(std::string_view name, const QString& folder, const QString& normalFile,
+                              const QString& overFile, const QString& downFile, const QString& disableFile,
+                              bool keepPosition);
+    // Control `name` paints `labelName`'s rectangle and (when `show`) its
+    // caption in its own state; `labelName` becomes visible only when `show`.
+    void AttachControlLabel(std::string_view name, std::string_view labelName, bool show);
+
+    // --- Page flags set by the window code ---------------------------------
+    bool selectionMode = false;    // a drag on an empty spot draws a rubber band
+    bool selectionEnabled = false; // the rubber band acts only when set
+    bool dragAllowed = true;       // a drag on an empty spot starts at all
+
+    // --- Access ------------------------------------------------------------
+    const std::vector<std::unique_ptr<TSkinButton>>& controls() const { return controls_; }
+    QWidget* owner() const { return owner_; }
+    QWidget* picture() const;
+    const QImage& backBuffer() const { return backBuffer_; }
+    // The page images (null image when absent).
+    const QImage& normalImage() const { return normal_; }
+    const QImage& overImage() const { return over_; }
+    const QImage& downImage() const { return down_; }
+    const QImage& disableImage() const { return disable_; }
+    const QImage& maskImage() const { return mask_; }
+    const QImage& thumbImage(int index) const { return thumbs_[index]; }
+    PackedColour thumbKey(int index) const { return thumbKeys_[index]; }
+    const QString& maskPath() const { return maskPath_; }
+    const SkinPageFont& font() const { return font_; }
+    bool isLeaveTimerRunning() const { return timer_.isActive(); }
+    bool isDragActive() const { return dragActive_; }
+    TSkinButton* capturedControl() const { return captured_; }
+
+    void setPointerState(SkinPointerState state) { pointer_ = std::move(state); }
+    const SkinPointerState& pointerState() const { return pointer_; }
+
+    // The mouse routine: (x, y) in page pixels, `down` the physical left
+    // button state, `front` whether the owner is the active window.
+    void MouseEvent(int x, int y, bool down, bool front);
+    // The picture's mouse events: reads the button and the active window.
+    void PictureMouseEvent(QPoint pagePos);
+
+    // Draws one control into the back buffer (not shown until a flush).
+    void DrawControl(TSkinButton& control);
+
+private:
+    TSkin(QWidget* owner, SkinClickHandler onClick);
+
+    bool Load(const QString& skinFolder, const QString& descriptionFile);
+    void Redraw(TSkinButton& control);  // draw, then flush without force
+    void SetChecked(TSkinButton& control, bool checked);        // the flag and the pressed look only
+    void CheckControl(TSkinButton& control, bool checked);      // with its radio group, drawn
+    void SetSpin(TSkinButton& control, int value, const QString& text);
+    void SetSlider(TSkinButton& control, int value);
+    void PlaceThumb(TSkinButton& control);
+    std::optional<int> SliderValueAt(const TSkinButton& control, int x, int y) const;
+    void ApplyCaption(TSkinButton& control, const QString& text);
+    bool AcceptClick(TSkinButton& control);
+
+    bool UpdateControl(TSkinButton& control, int x, int y, bool down, bool front);
+    bool UpdateArea(TSkinButton& control, SkinArea& area, SubArea which, int x, int y, bool down, bool front);
+    bool UpdateSlider(TSkinButton& control, int x, int y, bool down, bool front);
+    void SetCursorFor(const TSkinButton* control);
+    void MoveOwner();
+    void StartDrag();
+    SkinRect SelectionRect() const;
+    bool IsSelected(const TSkinButton& control, const SkinRect& selection) const;
+    void UpdateRubberBand();
+    void FinishRubberBand();
+    void LeaveTimerTick();
+    void MarkDirty(const SkinRect& rect);
+
+    void DrawLook(TSkinButton& control, const QImage& image, const SkinRect& rect, bool slanted);
+    // The caption of `textOwner` with its text settings and the given font
+    // record; a number rectangle draws it centred there instead.
+    void DrawCaption(const TSkinButton& textOwner, int fontIndex, std::optional<SkinRect> numberRect);
+    void DrawSpin(TSkinButton& control);
+    void DrawSlider(TSkinButton& control);
+    void DrawColourCell(const TSkinButton& control);
+    void DrawTint(const TSkinButton& control);
+    void DrawAttachedLabel(const TSkinButton& control);
+    const QImage* StateImage(const TSkinButton& control, const SkinArea& area) const;
+
+    QImage normal_, over_, down_, disable_, mask_;
+    SkinClickHandler onClick_;
+    std::array<QImage, 8> thumbs_;
+    std::array<PackedColour, 8> thumbKeys_{};
+    QTimer timer_;
+    QPointer<QWidget> owner_;
+    QPointer<SkinPicture> picture_;
+    std::vector<std::unique_ptr<TSkinButton>> controls_;
+    TSkinButton* captured_ = nullptr;
+    QPoint dragStart_;
+    bool dragActive_ = false;
+    bool dirty_ = false;
+    std::optional<QRect> dirtyRect_;
+    QString maskPath_;
+    QImage backBuffer_;
+    SkinPageFont font_;
+    SkinPointerState pointer_;
+    QPoint lastMouse_;  // page point of the mouse routine running now
+    bool lastDown_ = false;
+    bool lastFront_ = false;
+};
+
+// The index of the first entry of `names` equal to `name`, or -1.
+int IndexOfControlName(std::span<const std::string_view> names, std::string_view name);
+
+// Destroys a page and marks it missing.
+inline void DestroySkinPage(std::unique_ptr<TSkin>& page) { page.reset(); }
+
+}  // namespace varkel

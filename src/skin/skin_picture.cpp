@@ -1,0 +1,56 @@
+#include "skin/skin_picture.h"
+
+#include "skin/skin_page.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPen>
+
+namespace varkel {
+
+SkinPicture::SkinPicture(TSkin& page, const QImage& backBuffer, QWidget* owner)
+    : QWidget(owner), page_(&page), buffer_(backBuffer) {
+    setObjectName(QStringLiteral("SkinPicture"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setCursor(Qt::ArrowCursor);
+}
+
+void SkinPicture::showBuffer(std::optional<QRect> area) {
+    if (band_) {  // the outline is erased by showing the buffer again
+        band_.reset();
+        area.reset();
+    }
+    if (area) update(*area);
+    else update();
+}
+
+void SkinPicture::showRubberBand(const QRect& band) {
+    band_ = band;
+    update();
+}
+
+void SkinPicture::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QRect r = event->rect();
+    painter.drawImage(r.topLeft(), buffer_, r);
+    if (buffer_.width() < width() || buffer_.height() < height()) {
+        painter.fillRect(QRect(buffer_.width(), 0, width() - buffer_.width(), height()), Qt::black);
+        painter.fillRect(QRect(0, buffer_.height(), width(), height() - buffer_.height()), Qt::black);
+    }
+    if (band_) {
+        painter.setPen(QPen(Qt::white, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(*band_);
+    }
+}
+
+void SkinPicture::forward(QMouseEvent* event) {
+    if (page_) page_->PictureMouseEvent(event->position().toPoint());
+}
+
+void SkinPicture::mousePressEvent(QMouseEvent* event) { forward(event); }
+void SkinPicture::mouseMoveEvent(QMouseEvent* event) { forward(event); }
+void SkinPicture::mouseReleaseEvent(QMouseEvent* event) { forward(event); }
+
+}  // namespace varkel
