@@ -19,8 +19,7 @@ void AddMacroCommands(CLI::App& app) {
         if (!std::filesystem::exists(*showPath, error)) throw CommandError(*showPath + ": no such file");
         const MacroFileContents file = ReadMacroFile(*showPath);
         if (!file.valid())
-            throw CommandError(*showPath + ": not a valid macro file: " +
-                               std::string(DescribeMacroFileProblem(file.problem)));
+            throw CommandError(*showPath + ": " + std::string(DescribeMacroFileProblem(file.problem)));
         PrintJson(MacroFileJson(file, EnglishTexts()));
     });
 }
