@@ -8,14 +8,17 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSocketNotifier>
 
 namespace varkel::hid {
 
 std::optional<std::vector<uint8_t>> ReadHidrawDescriptor(const QString& deviceNode, const QString& sysfsRoot) {
+    // Only "hidrawN" names a sysfs folder of ours; nothing else is read.
+    static const QRegularExpression kNodeName(QStringLiteral("^hidraw[0-9]+$"));
     const QString node = QFileInfo(deviceNode).fileName();
-    if (!node.startsWith(QStringLiteral("hidraw"))) return std::nullopt;
+    if (!kNodeName.match(node).hasMatch()) return std::nullopt;
     QFile file(sysfsRoot + QStringLiteral("/class/hidraw/") + node + QStringLiteral("/device/report_descriptor"));
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray bytes = file.readAll();

@@ -17,6 +17,11 @@
 // file is removed by unplug() and by the destructor; to have that happen on
 // SIGINT/SIGTERM too, let the signal end the event loop (QuitOnTermination-
 // Signals in termination_signals.h) and destroy the server normally.
+//
+// A host's feature calls block the thread they are made on until the answer
+// comes, so a server in the same process as its host must run on another
+// thread (a QThread with its own event loop); in its own process (varkel-sim)
+// it simply runs on the main thread.
 #pragma once
 
 #include "platform/hid/virtual_wire.h"
