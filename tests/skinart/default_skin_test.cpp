@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QImageReader>
 #include <QWidget>
 #include <cstdlib>
@@ -143,7 +144,15 @@ TEST_P(EveryPage, LoadsWithEveryControlAndAllFourLooks) {
         EXPECT_EQ(Intersected(control->lookRect, bounds), control->lookRect) << control->name << " leaves the page";
     }
 
-    // Windows are shaped by the mask: white corners, solid inside.
+    // Windows are shaped by the mask: white corners, solid inside. The
+    // shape is read only from BMPs of 8, 16, 24 or 32 bits per pixel.
+    QFile maskFile(page->maskPath());
+    ASSERT_TRUE(maskFile.open(QIODevice::ReadOnly));
+    const QByteArray header = maskFile.read(30);
+    ASSERT_EQ(header.size(), 30);
+    EXPECT_TRUE(header.startsWith("BM"));
+    const int bitsPerPixel = static_cast<uint8_t>(header[28]) | static_cast<uint8_t>(header[29]) << 8;
+    EXPECT_TRUE(bitsPerPixel == 8 || bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32) << bitsPerPixel;
     const QImage& mask = page->maskImage();
     EXPECT_EQ(mask.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(mask.pixel(mask.width() - 1, mask.height() - 1) & 0xFFFFFF, 0xFFFFFFu);

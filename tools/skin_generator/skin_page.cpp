@@ -86,8 +86,14 @@ bool SkinPage::write(const QDir& folder, QString& error) const {
         }
         screen += QString::fromLatin1(look.key) + QLatin1Char('=') + name + QLatin1String("\r\n");
     }
+    // Masks hold three colours: an 8-bit palette BMP keeps them small. The
+    // window shape reads only 8, 16, 24 and 32 bits per pixel, so the
+    // palette is filled up to 256 entries (Qt writes fewer bits for short ones).
     const QString maskName = imageName("mask", "bmp");
-    if (!SaveSkinImage(renderMask(), folder.filePath(maskName))) {
+    QList<QRgb> palette = {colour::kMaskTransparent.rgb(), colour::kMaskOpaque.rgb(), colour::kMaskTint.rgb()};
+    while (palette.size() < 256) palette.append(colour::kMaskTint.rgb());
+    const QImage mask = renderMask().convertToFormat(QImage::Format_Indexed8, palette, Qt::ThresholdDither);
+    if (!mask.save(folder.filePath(maskName), "BMP")) {
         error = QStringLiteral("cannot write ") + folder.filePath(maskName);
         return false;
     }
