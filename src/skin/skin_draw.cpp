@@ -167,6 +167,9 @@ void TSkin::DrawTint(const TSkinButton& c) {
                          mask_.height() >= backBuffer_.height();
     const int threshold = useMask ? 10 : 50;
     const int alpha = std::clamp(c.alpha, 0, 255);
+    // The blend divides by 256, so weight 0 would still darken every
+    // tinted pixel by one step; no weight means no tint.
+    if (alpha == 0) return;
     const int colour[3] = {RedOf(c.colour), GreenOf(c.colour), BlueOf(c.colour)};
     for (int y = r.top; y < r.bottom; ++y) {
         for (int x = r.left; x < r.right; ++x) {

@@ -1,0 +1,39 @@
+// A skin page on an owner widget, with a recording click handler and a
+// pointer state the test drives.
+#pragma once
+
+#include "skin_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace varkel::test {
+
+class PageTest : public ::testing::Test {
+protected:
+    void SetUp() override { EnsureApplication(); }
+
+    std::unique_ptr<TSkin> MakePage(const std::vector<std::string>& lines, int w = 120, int h = 60,
+                                    bool withDisable = true) {
+        WriteSolidSkin(folder, "page.ini", w, h, lines, withDisable);
+        return OpenPage("page.ini");
+    }
+    std::unique_ptr<TSkin> OpenPage(const std::string& file) {
+        owner = std::make_unique<QWidget>();
+        auto page = TSkin::CreateSkinPage(
+            folder.path(), QString::fromStdString(file), owner.get(),
+            [this](TSkin&, TSkinButton* c) { clicks.push_back(c ? c->name : "<none>"); }, 0, 0);
+        if (page) page->setPointerState(pointer.state());
+        return page;
+    }
+
+    SkinFolder folder;
+    std::unique_ptr<QWidget> owner;
+    FakePointer pointer;
+    std::vector<std::string> clicks;
+};
+
+}  // namespace varkel::test

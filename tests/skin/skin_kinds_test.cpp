@@ -1,0 +1,271 @@
+// Control kinds: check controls and radio groups, colour cells, tint areas,
+// number controls, sliders, pasted control images and attached labels.
+#include "page_fixture.h"
+
+#include "skin/skin_pixels.h"
+
+namespace varkel {
+namespace {
+
+using test::Bmp24;
+using test::Click;
+using test::kDownColour;
+using test::kNormalColour;
+using test::kOverColour;
+using test::PageTest;
+using test::PixelOf;
+using test::SolidBmp24;
+
+TEST_F(PageTest, RadioGroupChecksOneAndCallsTheHandlerOnce) {
+    auto page = MakePage({"R1,0,0,20,20", "R2,30,0,20,20", "R3,60,0,20,20", "Solo,90,0,20,20"});
+    const std::string_view group[] = {"R1", "R2", "R3"};
+    page->MakeCheckControls(group, 0);
+    page->MakeCheckControl("Solo", -1);
+    page->SetControlChecked("R1", true);
+
+    Click(*page, pointer, 35, 5);
+    EXPECT_TRUE(page->IsControlChecked("R2"));
+    EXPECT_FALSE(page->IsControlChecked("R1"));
+    EXPECT_EQ(PixelOf(*page, 5, 5), kNormalColour);
+    EXPECT_EQ(PixelOf(*page, 35, 5), kDownColour);
+    // Again at once: the checked control needs the mouse to leave first.
+    Click(*page, pointer, 35, 5);
+    page->MouseEvent(25, 5, false, true);
+    // Then a click on the checked member is refused by its rule.
+    Click(*page, pointer, 35, 5);
+    EXPECT_EQ(clicks, std::vector<std::string>{"R2"});
+    EXPECT_TRUE(page->IsControlChecked("R2"));
+
+    page->SetControlChecked("R2", false);
+    for (auto name : group) EXPECT_FALSE(page->IsControlChecked(name));
+
+    // An independent check control toggles on each click.
+    Click(*page, pointer, 95, 5);
+    page->MouseEvent(115, 50, false, true);
+    Click(*page, pointer, 95, 5);
+    EXPECT_FALSE(page->IsControlChecked("Solo"));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"R2", "Solo", "Solo"}));
+}
+
+TEST_F(PageTest, ColourCellFillsOrRecoloursNearWhitePixels) {
+    folder.write("n.bmp", Bmp24(20, 10, [](int x, int) -> PackedColour {
+                     if (x == 1) return PackColour(230, 230, 230);
+                     if (x == 2) return PackColour(229, 255, 255);
+                     return 0x101010;
+                 }));
+    folder.writeText("p.ini", "[SCREEN]\nNormal=n.bmp\n[BUTTONPOS]\n1=W,0,0,5,5\n2=F,10,0,5,5\n");
+    auto page = OpenPage("p.ini");
+    page->MakeColourCell("W", true);
+    page->MakeColourCell("F", false);
+    page->SetControlCaption("F", "X");
+    page->SetControlColour("W", 0x0000FF, 100);
+    page->SetControlColour("F", 0x00FF00, 100);
+    EXPECT_EQ(PixelOf(*page, 1, 1), 0x0000FFu);
+    EXPECT_EQ(PixelOf(*page, 2, 1), PackColour(229, 255, 255));
+    EXPECT_EQ(PixelOf(*page, 0, 1), 0x101010u);
+    for (int x = 10; x < 15; ++x)
+        for (int y = 0; y < 5; ++y) EXPECT_EQ(PixelOf(*page, x, y), 0x00FF00u);  // caption included
+}
+
+TEST_F(PageTest, TintAreaBlendsDarkPixelsByAlpha) {
+    // Column 0 dark (40), column 1 above the own-pixel threshold (60).
+    folder.write("n.bmp", Bmp24(4, 2, [](int x, int) { return x == 1 ? 0x3C3C3Cu : 0x282828u; }));
+    folder.writeText("p.ini", "[SCREEN]\nNormal=n.bmp\n[BUTTONPOS]\n1=K,0,0,2,2\n");
+    auto page = OpenPage("p.ini");
+    page->MakeTintArea("K", 100);
+    page->SetControlColour("K", PackColour(255, 128, 0), 0);
+    EXPECT_EQ(PixelOf(*page, 0, 0), 0x282828u);
+    page->SetControlColour("K", PackColour(255, 128, 0), 255);
+    EXPECT_EQ(PixelOf(*page, 0, 0), PackColour(254, 127, 0));
+    EXPECT_EQ(PixelOf(*page, 1, 0), 0x3C3C3Cu);
+    // Tinting never accumulates, and an invisible tint area is still drawn.
+    page->SetControlVisible("K", false);
+    page->RedrawSkinPage();
+    EXPECT_EQ(PixelOf(*page, 0, 0), PackColour(254, 127, 0));
+}
+
+TEST_F(PageTest, TintAreaWithAPageSizedMaskTintsWhereTheMaskIsNearBlack) {
+    folder.write("n.bmp", SolidBmp24(4, 2, 0xC8C8C8));
+    folder.write("m.bmp", Bmp24(4, 2, [](int x, int) { return x == 0 ? 0x0A0A0Au : 0x0B0B0Bu; }));
+    folder.write("small.bmp", SolidBmp24(2, 2, 0));
+    folder.writeText("p.ini", "[SCREEN]\nNormal=n.bmp\nMask=m.bmp\n[BUTTONPOS]\n1=K,0,0,2,2\n");
+    auto page = OpenPage("p.ini");
+    page->MakeTintArea("K", 255);
+    page->SetControlColour("K", 0xFFFFFF, 255);
+    EXPECT_EQ(PixelOf(*page, 0, 0), 0xFEFEFEu);
+    EXPECT_EQ(PixelOf(*page, 1, 0), 0xC8C8C8u);
+    // A mask smaller than the page: the bright own pixels are left alone.
+    folder.writeText("q.ini", "[SCREEN]\nNormal=n.bmp\nMask=small.bmp\n[BUTTONPOS]\n1=K,0,0,2,2\n");
+    auto second = OpenPage("q.ini");
+    second->MakeTintArea("K", 255);
+    second->SetControlColour("K", 0xFFFFFF, 255);
+    EXPECT_EQ(PixelOf(*second, 0, 0), 0xC8C8C8u);
+}
+
+TEST_F(PageTest, NumberControlStepsWithinItsRange) {
+    auto page = MakePage({"N,0,0,40,20"});
+    page->MakeSpinControl("N", 0, 5, 9, true);
+    TSkinButton& n = *page->FindSkinControl("N");
+    EXPECT_EQ(n.spinValue, 5);
+    EXPECT_EQ(n.caption, "5");
+    EXPECT_EQ(n.numberArea.rect, (SkinRect{0, 0, 24, 20}));
+    EXPECT_EQ(n.upArea.rect, (SkinRect{25, 0, 40, 10}));
+    EXPECT_EQ(n.downArea.rect, (SkinRect{25, 11, 40, 20}));
+
+    Click(*page, pointer, 30, 4);  // up at the maximum
+    EXPECT_TRUE(clicks.empty());
+    Click(*page, pointer, 30, 15);  // down
+    EXPECT_EQ(n.spinValue, 4);
+    EXPECT_EQ(n.caption, "4");
+    Click(*page, pointer, 10, 10);  // the number itself
+    EXPECT_EQ(clicks, std::vector<std::string>{"N"});
+    // Pressing the down arrow shows the Down look there only.
+    page->MouseEvent(30, 15, true, true);
+    EXPECT_EQ(PixelOf(*page, 30, 15), kDownColour);
+    EXPECT_EQ(PixelOf(*page, 30, 4), kNormalColour);
+    page->MouseEvent(30, 15, false, true);
+
+    page->MakeSpinControl("N", 0, 5, 0, false, "text");
+    EXPECT_EQ(n.caption, "text");
+    page->SetSpinValue("N", 3, "three");
+    EXPECT_EQ(n.caption, "three");
+    Click(*page, pointer, 30, 4);
+    EXPECT_EQ(n.spinValue, 4);
+    EXPECT_EQ(n.caption, "");
+}
+
+class SliderTest : public PageTest {
+protected:
+    // Thumbs: up 6x8 for horizontal tracks, left 8x6 for vertical ones; the
+    // key colour is white and one thumb pixel is red.
+    void WriteThumbs() {
+        auto thumb = [](int w, int h) {
+            return Bmp24(w, h, [](int x, int y) { return (x == 2 && y == 2) ? 0x0000FFu : 0xFFFFFFu; });
+        };
+        folder.write("scroll_arrow_up.bmp", thumb(6, 8));
+        folder.write("scroll_arrow_left.bmp", thumb(8, 6));
+    }
+};
+
+TEST_F(SliderTest, ReversedSliderAtMinimumShowsItsThumbAtTheFarEnd) {
+    WriteThumbs();
+    auto page = MakePage({"H,10,0,100,8", "V,0,10,8,100"}, 120, 120);
+    page->MakeSlider("H", "", 0, 3, 0, true, false);
+    page->MakeSlider("V", "", 0, 3, 0, true, false);
+    EXPECT_EQ(page->FindSkinControl("H")->thumbArea.rect, (SkinRect{104, 0, 110, 8}));
+    EXPECT_EQ(page->FindSkinControl("V")->thumbArea.rect, (SkinRect{0, 10, 8, 16}));
+    page->SetSliderValue("H", 3);
+    EXPECT_EQ(page->FindSkinControl("H")->thumbArea.rect, (SkinRect{10, 0, 16, 8}));
+    // The thumb is drawn without its key colour; the lit part comes from Down.
+    EXPECT_EQ(PixelOf(*page, 12, 2), 0x0000FFu);
+    EXPECT_EQ(PixelOf(*page, 15, 2), kNormalColour);
+    page->SetSliderValue("H", 2);
+    const SkinRect thumb = page->FindSkinControl("H")->thumbArea.rect;
+    EXPECT_EQ(PixelOf(*page, thumb.left - 2, 5), kDownColour);
+    EXPECT_EQ(PixelOf(*page, thumb.right + 2, 5), kNormalColour);
+    page->SetControlEnabled("H", false);
+    EXPECT_EQ(PixelOf(*page, thumb.left + 2, 2), kNormalColour);  // only the track
+}
+
+TEST_F(SliderTest, TrackClicksTakeTheValueAtThePoint) {
+    WriteThumbs();
+    auto page = MakePage({"H,10,0,100,8", "V,0,10,8,100"}, 120, 120);
+    page->MakeSlider("H", "", 0, 10, 0, false, false);
+    page->MakeSlider("V", "", 0, 10, 0, false, false);
+    // Usable range 13..107: x 60 is 47 of 94 steps of 10.
+    Click(*page, pointer, 60, 4);
+    EXPECT_EQ(page->FindSkinControl("H")->sliderValue, 5);
+    Click(*page, pointer, 11, 4);
+    EXPECT_EQ(page->FindSkinControl("H")->sliderValue, 0);
+    Click(*page, pointer, 11, 4);  // no change, no handler
+    // Vertical values grow upwards.
+    Click(*page, pointer, 4, 106);
+    EXPECT_EQ(page->FindSkinControl("V")->sliderValue, 0);
+    // The mouse leaves the thumb before it presses on the track.
+    page->MouseEvent(4, 14, false, true);
+    Click(*page, pointer, 4, 14);
+    EXPECT_EQ(page->FindSkinControl("V")->sliderValue, 10);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"H", "H", "V"}));
+}
+
+TEST_F(SliderTest, DraggingPastTheEndKeepsTheThumbInsideAndSnapsOnRelease) {
+    WriteThumbs();
+    auto page = MakePage({"H,10,0,100,8"}, 120, 20);
+    page->MakeSlider("H", "", 0, 10, 5, false, false);
+    TSkinButton& h = *page->FindSkinControl("H");
+    const SkinRect start = h.thumbArea.rect;
+    const int cx = start.left + 3;
+    page->MouseEvent(cx, 4, true, true);
+    EXPECT_EQ(h.activeArea, SubArea::Thumb);
+    page->MouseEvent(cx + 7, 4, true, true);  // the thumb follows the mouse
+    EXPECT_EQ(h.thumbArea.rect.left, start.left + 7);
+    page->MouseEvent(500, 4, true, true);
+    EXPECT_EQ(h.thumbArea.rect.right, 110);
+    EXPECT_EQ(h.sliderValue, 10);
+    page->MouseEvent(500, 4, false, true);
+    EXPECT_EQ(h.thumbArea.rect, (SkinRect{104, 0, 110, 8}));
+    EXPECT_EQ(h.activeArea, SubArea::None);
+    // Dragging back to a point between two values snaps to the nearer one.
+    page->MouseEvent(107, 4, true, true);
+    page->MouseEvent(62, 4, true, true);
+    EXPECT_EQ(h.thumbArea.rect.left, 59);
+    page->MouseEvent(62, 4, false, true);
+    EXPECT_EQ(h.sliderValue, 5);
+    EXPECT_EQ(h.thumbArea.rect.left, 10 + 47);
+    EXPECT_FALSE(clicks.empty());
+}
+
+TEST_F(SliderTest, MissingThumbStillTakesValuesFromTrackClicks) {
+    auto page = MakePage({"H,10,0,100,8", "Lit,0,2,10,4"}, 120, 20);
+    page->MakeSlider("H", "Lit", 0, 100, 0, false, true);
+    TSkinButton& h = *page->FindSkinControl("H");
+    EXPECT_TRUE(h.thumbArea.rect.isEmpty());
+    EXPECT_FALSE(page->FindSkinControl("Lit")->visible);
+    EXPECT_EQ(h.extentRect, (SkinRect{0, 2, 10, 6}));
+    EXPECT_EQ(h.direction, kThumbDown);
+    Click(*page, pointer, 60, 4);
+    EXPECT_EQ(h.sliderValue, 50);
+    EXPECT_EQ(clicks, std::vector<std::string>{"H"});
+}
+
+TEST_F(PageTest, ReplacedImagesUseTheNormalFileForAMissingDisableFile) {
+    auto page = MakePage({"A,10,10,4,4"});
+    folder.write("rn.bmp", SolidBmp24(4, 4, 0x0000AA));
+    folder.write("ro.bmp", SolidBmp24(4, 4, 0x00AA00));
+    folder.write("rd.bmp", SolidBmp24(4, 4, 0xAA0000));
+    page->ReplaceControlImages("A", folder.path(), "rn.bmp", "ro.bmp", "rd.bmp", "absent.bmp", false);
+    EXPECT_EQ(PixelOf(*page, 11, 11), 0x0000AAu);
+    page->SetControlEnabled("A", false);
+    EXPECT_EQ(PixelOf(*page, 11, 11), 0x0000AAu);
+    page->SetControlEnabled("A", true);
+    page->MouseEvent(11, 11, false, true);
+    EXPECT_EQ(PixelOf(*page, 11, 11), 0x00AA00u);
+    page->MouseEvent(11, 11, true, true);
+    EXPECT_EQ(PixelOf(*page, 11, 11), 0xAA0000u);
+    // Keep-position copies from the control's own place in the file.
+    folder.write("big.bmp", Bmp24(20, 20, [](int x, int y) { return x >= 10 && y >= 10 ? 0x123456u : 0u; }));
+    page->ReplaceControlImages("A", folder.path(), "big.bmp", "big.bmp", "big.bmp", "big.bmp", true);
+    EXPECT_EQ(page->normalImage().pixelColor(11, 11), QColor(0x56, 0x34, 0x12));
+}
+
+TEST_F(PageTest, AttachedLabelPaintsTheSecondAreaInTheHostsState) {
+    auto page = MakePage({"Tab,0,0,20,20", "Ext,40,0,20,20", "Hidden,80,0,20,20", "Host,80,30,20,20"});
+    page->AttachControlLabel("Tab", "Ext", true);
+    page->AttachControlLabel("Ext", "Tab", true);
+    page->RedrawSkinPage();
+    page->MouseEvent(45, 5, false, true);  // hovering one lights up both
+    EXPECT_EQ(PixelOf(*page, 45, 5), kOverColour);
+    EXPECT_EQ(PixelOf(*page, 5, 5), kOverColour);
+    page->SetControlChecked("Tab", true);
+    EXPECT_EQ(PixelOf(*page, 45, 5), kDownColour);
+
+    page->SetControlCaption("Hidden", "label");
+    page->AttachControlLabel("Host", "Hidden", false);
+    EXPECT_FALSE(page->FindSkinControl("Hidden")->visible);
+    EXPECT_TRUE(page->FindSkinControl("Host")->attachedName.empty());
+    page->AttachControlLabel("Host", "Nope", true);  // unknown: nothing changes
+    EXPECT_EQ(page->FindSkinControl("Host")->attachedRect, (SkinRect{80, 0, 100, 20}));
+}
+
+}  // namespace
+}  // namespace varkel

@@ -1,0 +1,118 @@
+// The skinned message box: answers by control name, captions from the
+// language table, a missing skin, and the window shape from the mask.
+#include "skin/mask_region.h"
+#include "skin/skin_message.h"
+#include "skin_fixture.h"
+
+#include "i18n/language_tables.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace varkel {
+namespace {
+
+using test::Bmp24;
+using test::SkinFolder;
+using test::SolidBmp24;
+
+class MessageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::EnsureApplication();
+        texts.setting = 0;
+        texts.ChooseLanguage(0x0409);
+        test::WriteSolidSkin(folder, "skin_message.ini", 200, 100,
+                             {"Caption Title,0,0,200,20", "Caption Message,0,20,200,40", "BUTTON_OK,10,70,40,20",
+                              "BUTTON_CANCEL,60,70,40,20", "BUTTON_EXIT,110,70,40,20"});
+    }
+
+    // Shows the box and clicks the given points in turn once it is up.
+    int ShowAndClick(TFormHint& form, std::vector<QPoint> points, const QString& title = {}) {
+        QObject::connect(&form, &TFormHint::pageShown, &form, [points](TSkin* page) {
+            QTimer::singleShot(0, page, [page, points] {
+                for (QPoint p : points) {
+                    page->MouseEvent(p.x(), p.y(), true, true);
+                    page->MouseEvent(p.x(), p.y(), false, true);
+                }
+            });
+        });
+        return form.ShowSkinMessage("skin_message.ini", "Sure?", title, "note");
+    }
+
+    SkinFolder folder;
+    Localisation texts;
+};
+
+TEST_F(MessageTest, AnswersByTheClickedControl) {
+    TFormHint form(folder.path(), texts, nullptr);
+    EXPECT_EQ(form.objectName(), "TFormHint");
+    EXPECT_EQ(ShowAndClick(form, {{20, 75}}), kMessageOk);
+    EXPECT_EQ(form.page(), nullptr);
+    EXPECT_EQ(ShowAndClick(form, {{120, 75}}), kMessageCancel);
+    // A click on the message does nothing; the box stays up for the next one.
+    EXPECT_EQ(ShowAndClick(form, {{50, 30}, {20, 75}}), kMessageOk);
+}
+
+TEST_F(MessageTest, EmptyTitleShowsTheWarningRowAndButtonsTheirRows) {
+    TFormHint form(folder.path(), texts, nullptr);
+    QString title, ok, cancel;
+    bool messageEnabled = true;
+    QObject::connect(&form, &TFormHint::pageShown, &form, [&](TSkin* page) {
+        title = page->FindSkinControl("Caption Title")->caption;
+        ok = page->FindSkinControl("BUTTON_OK")->caption;
+        cancel = page->FindSkinControl("BUTTON_CANCEL")->caption;
+        messageEnabled = page->FindSkinControl("Caption Message")->enabled;
+    });
+    EXPECT_EQ(ShowAndClick(form, {{70, 75}}), kMessageCancel);
+    EXPECT_EQ(title, "Warning!");
+    EXPECT_EQ(ok, "OK");
+    EXPECT_EQ(cancel, "CANCEL");
+    EXPECT_FALSE(messageEnabled);
+}
+
+TEST_F(MessageTest, MissingSkinAnswersCancelWithoutShowing) {
+    TFormHint form(folder.path(), texts, nullptr);
+    bool shown = false;
+    QObject::connect(&form, &TFormHint::pageShown, &form, [&](TSkin*) { shown = true; });
+    EXPECT_EQ(form.ShowSkinMessage("absent.ini", "m", "t", "n"), kMessageCancel);
+    EXPECT_FALSE(shown);
+}
+
+TEST(MessageAnswers, HandlerTable) {
+    EXPECT_EQ(MessageAnswerOf("BUTTON_OK1"), 1);
+    EXPECT_EQ(MessageAnswerOf("Ok"), 1);
+    EXPECT_EQ(MessageAnswerOf("Cancle"), 2);
+    EXPECT_EQ(MessageAnswerOf("Exit"), 2);
+    EXPECT_EQ(MessageAnswerOf("Caption Message"), 0);
+    EXPECT_EQ(MessageAnswerOf("ok"), 0);
+}
+
+TEST(WindowShape, OwnerIsShapedByTheMaskAndCentredInTheGivenRectangle) {
+    test::EnsureApplication();
+    SkinFolder folder;
+    folder.write("n.bmp", SolidBmp24(6, 4, 0x202020));
+    // A white corner at the top left; the rest belongs to the window.
+    folder.write("m.bmp", Bmp24(6, 4, [](int x, int y) { return x < 2 && y < 2 ? 0xFFFFFFu : 0u; }));
+    folder.writeText("p.ini", "[SCREEN]\nNormal=n.bmp\nMask=m.bmp\n");
+    folder.writeText("nomask.ini", "[SCREEN]\nNormal=n.bmp\nMask=absent.bmp\n");
+    QWidget owner;
+    auto page = TSkin::CreateSkinPage(folder.path(), "p.ini", &owner, {}, 0, 0);
+    ASSERT_NE(page, nullptr);
+    page->FitOwnerToSkin({100, 200, 110, 210}, 0xFFFFFF);
+    EXPECT_EQ(owner.size(), QSize(6, 4));
+    EXPECT_EQ(owner.pos(), QPoint(102, 203));
+    QRegion expected = QRegion(0, 0, 6, 4).subtracted(QRegion(0, 0, 2, 2));
+    EXPECT_TRUE(owner.mask().xored(expected).isEmpty());
+    EXPECT_FALSE(owner.mask().isEmpty());
+
+    QWidget plain;
+    auto second = TSkin::CreateSkinPage(folder.path(), "nomask.ini", &plain, {}, 0, 0);
+    second->FitOwnerToSkin({}, 0xFFFFFF);
+    EXPECT_TRUE(plain.mask().isEmpty());
+    EXPECT_EQ(plain.size(), QSize(6, 4));
+}
+
+}  // namespace
+}  // namespace varkel
