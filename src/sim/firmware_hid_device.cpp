@@ -1,9 +1,16 @@
 #include "sim/firmware_hid_device.h"
 
+#include "platform/hid/report_descriptor.h"
+#include "sim/keyboard_layout.h"
+
 #include <chrono>
 #include <thread>
 
 namespace varkel::sim {
+
+std::vector<uint8_t> KeyboardReportDescriptor() {
+    return hid::BuildKeyboardDescriptor({kSimKeyRows, kSimKeyColumns, kSimLedRows, kSimLedColumns});
+}
 
 hid::DeviceInfo SimulatedKeyboardInfo(uint16_t vendorId, uint16_t productId, const QString& path) {
     hid::DeviceInfo info;
@@ -13,28 +20,19 @@ hid::DeviceInfo SimulatedKeyboardInfo(uint16_t vendorId, uint16_t productId, con
     info.release = 0x0110;
     info.productName = QStringLiteral("Varkel Gaming Keyboard (simulated)");
     info.isVirtual = true;
-    hid::ReportLayout& l = info.layout;
-    l.usagePage = 0xFF19;
-    l.usage = 0xFF19;
-    l.inputIds = {kCommandReportId};
-    l.outputIds = {kCommandReportId};
-    l.featureIds = {16, 17, 18, 19, 20, 21, 22, 32, 33, 34, 35};
-    l.inputLength = kReportLength;
-    l.outputLength = kReportLength;
-    int longest = 0;
-    for (uint8_t id : l.featureIds) longest = std::max(longest, FeatureDataSize(id));
-    l.featureLength = longest + 1;
+    info.layout = hid::ParseReportLayout(KeyboardReportDescriptor());
     return info;
 }
 
 FirmwareHidDevice::FirmwareHidDevice(FirmwareModel& model, UsbLatency latency, hid::DeviceInfo info,
                                      std::function<int64_t()> clockMs, QObject* parent)
-    : model_(model), latency_(latency), info_(std::move(info)), clockMs_(std::move(clockMs)) {
+    : model_(model),
+      latency_(latency),
+      info_(std::move(info)),
+      clockMs_(std::move(clockMs)),
+      scheduler_([this](FirmwareEvent& e) { deliver(e); }) {
     setParent(parent);
     elapsed_.start();
-    timer_.setSingleShot(true);
-    timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, &FirmwareHidDevice::deliverDue);
     present_ = model_.isPlugged();
 }
 
@@ -74,43 +72,23 @@ bool FirmwareHidDevice::setFeature(std::span<const uint8_t> report) {
 void FirmwareHidDevice::pumpModel() { collect(0); }
 
 void FirmwareHidDevice::collect(int inboundDelayMs) {
-    const qint64 t = elapsed_.elapsed();
     for (FirmwareEvent& e : model_.takeEvents()) {
-        qint64 due = t + inboundDelayMs + e.extraDelayMs;
-        if (e.kind == FirmwareEvent::Kind::InputReport) due += latency_.deviceToHostMs;
-        // Reports leave in the order the keyboard queued them: a held-back
-        // answer holds back what follows it.
-        if (!queue_.empty()) due = std::max(due, queue_.back().dueMs);
-        queue_.push_back({due, std::move(e)});
+        int delay = inboundDelayMs + e.extraDelayMs;
+        if (e.kind == FirmwareEvent::Kind::InputReport) delay += latency_.deviceToHostMs;
+        scheduler_.add(std::move(e), delay);  // delay was read before the move
     }
-    scheduleNext();
 }
 
-void FirmwareHidDevice::scheduleNext() {
-    if (queue_.empty()) return;
-    const qint64 wait = std::max<qint64>(0, queue_.front().dueMs - elapsed_.elapsed());
-    // Even with no latency the answer comes from the event loop, later than
-    // the write that caused it.
-    if (!timer_.isActive() || timer_.remainingTime() > wait) timer_.start(static_cast<int>(wait));
-}
-
-void FirmwareHidDevice::deliverDue() {
-    const qint64 t = elapsed_.elapsed();
-    while (!queue_.empty() && queue_.front().dueMs <= t) {
-        FirmwareEvent e = std::move(queue_.front().event);
-        queue_.pop_front();
-        if (!present_) continue;
-        if (e.kind == FirmwareEvent::Kind::Unplugged) {
-            present_ = false;
-            queue_.clear();
-            emit removed();
-            return;
-        }
-        if (e.kind == FirmwareEvent::Kind::InputReport)
-            emit inputReport(QByteArray(reinterpret_cast<const char*>(e.report.data()),
-                                        static_cast<qsizetype>(e.report.size())));
+void FirmwareHidDevice::deliver(FirmwareEvent& e) {
+    if (!present_) return;
+    if (e.kind == FirmwareEvent::Kind::Unplugged) {
+        present_ = false;
+        scheduler_.clear();
+        emit removed();
+    } else if (e.kind == FirmwareEvent::Kind::InputReport) {
+        emit inputReport(QByteArray(reinterpret_cast<const char*>(e.report.data()),
+                                    static_cast<qsizetype>(e.report.size())));
     }
-    scheduleNext();
 }
 
 }  // namespace varkel::sim

@@ -9,12 +9,11 @@
 #include "sim/firmware_model.h"
 
 #include <QElapsedTimer>
-#include <QTimer>
 
-#include <deque>
 #include <functional>
 
 #include "platform/hid/hid_device.h"
+#include "sim/event_scheduler.h"
 
 namespace varkel::sim {
 
@@ -22,6 +21,9 @@ struct UsbLatency {
     int hostToDeviceMs = 0;  // output reports and feature requests
     int deviceToHostMs = 0;  // input reports and feature answers
 };
+
+// The simulated keyboard's HID report descriptor.
+std::vector<uint8_t> KeyboardReportDescriptor();
 
 // The DeviceInfo of the simulated keyboard (report layout as its descriptor
 // declares it). `path` names it in the device list.
@@ -49,16 +51,11 @@ public:
     // lighting changes, unplugging); call after driving the model directly.
     void pumpModel();
     // Reports written and not yet delivered.
-    int pendingDeliveries() const { return static_cast<int>(queue_.size()); }
+    int pendingDeliveries() const { return scheduler_.pending(); }
 
 private:
-    struct Delivery {
-        qint64 dueMs;
-        FirmwareEvent event;
-    };
     void collect(int inboundDelayMs);
-    void deliverDue();
-    void scheduleNext();
+    void deliver(FirmwareEvent& event);
     void waitRoundTrip() const;
     int64_t now() const;
 
@@ -67,8 +64,7 @@ private:
     hid::DeviceInfo info_;
     std::function<int64_t()> clockMs_;
     QElapsedTimer elapsed_;
-    QTimer timer_;
-    std::deque<Delivery> queue_;
+    EventScheduler scheduler_;
     bool present_ = true;
 };
 

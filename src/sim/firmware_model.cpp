@@ -44,6 +44,9 @@ void SealColours(DeviceImage& image) { SetChecksum(image.colours, sizeof image.c
 
 }  // namespace
 
+const SlotBlock& SlotOf(const DeviceImage& image, int key) { return image.slots[key]; }
+SlotBlock& SlotOf(DeviceImage& image, int key) { return image.slots[key]; }
+
 int FeatureDataSize(uint8_t id) {
     switch (id) {
         case feature::kDescription: return 7;
