@@ -26,6 +26,7 @@ DeviceLink::DeviceLink(ProfileSet& profiles, const LinkOptions& options, QObject
     TimerDevAck.setObjectName(QStringLiteral("TimerDevAck"));
     TimerDevAck.setInterval(options.ackTimeoutMs);
     TimerDevAck.setSingleShot(true);  // its tick only disables it
+    TimerDevAck.setTimerType(Qt::PreciseTimer);  // the limit is a promise, not a hint
     connect(&TimerDevAck, &QTimer::timeout, this, &DeviceLink::wake);
     if (auto* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &DeviceLink::setTerminating);

@@ -38,6 +38,20 @@ bool SameBytes(const T& a, const T& b) {
 constexpr int kUploadPolls = 10;
 constexpr int kUploadPollMs = 5;
 constexpr int kSettingsBit = 1;
+
+// Bits of the areas whose stored checksum does not match their bytes.
+enum AreaBit { kSettingsArea = 1, kColourArea = 2, kSlotArea0 = 4 };
+int DamagedAreas(const DeviceImage& image) {
+    int damaged = 0;
+    if (image.settings.checksum.get() != Checksum16(Bytes(image.settings.block), sizeof(SettingsBlock)))
+        damaged |= kSettingsArea;
+    if (image.colours.checksum.get() != Checksum16(Bytes(image.colours.maps), sizeof(image.colours.maps)))
+        damaged |= kColourArea;
+    for (int k = 0; k < kProgrammableKeys; ++k)
+        if (image.slots[k].checksum.get() != Checksum16(Bytes(image.slots[k].block), sizeof(FunctionBlock)))
+            damaged |= kSlotArea0 << k;
+    return damaged;
+}
 }  // namespace
 
 ProfileSync::ProfileSync(DeviceLink& link, KeyboardLeds& leds, ProfileSet& profiles, MacroTable& macros,
@@ -68,6 +82,7 @@ bool ProfileSync::ReadDeviceImage() {
     // Unwritten edits of the current profile are dropped here; the image
     // starts from the stored profile.
     LoadProfiles(profiles_, programFolder_, profiles_.currentProfile);
+    damagedAreas_ = 0;
     if (!link_.SendCommand(kGetState)) return false;
     DeviceImage& image = profiles_.image;
     if (!link_.GetFeatureReport(kFeatureSettingsArea, Bytes(image.settings), kSettingsAreaSize) &&
@@ -80,7 +95,13 @@ bool ProfileSync::ReadDeviceImage() {
 }
 
 bool ProfileSync::ReconcileDeviceImage() {
-    if (!ImageChecksumsValid(profiles_.image)) return false;
+    if (!ImageChecksumsValid(profiles_.image)) {
+        // The write that follows compares contents with recomputed
+        // checksums, which alone would leave a broken checksum on the
+        // keyboard; these areas are therefore sent whatever they hold.
+        damagedAreas_ = DamagedAreas(profiles_.image);
+        return false;
+    }
     ProfileRecord& record = profiles_.current();
     CopyImageToRecord(profiles_.image, record);
     bool changed = false;
@@ -119,13 +140,14 @@ void ProfileSync::WriteProfileToDevice(bool select, bool force) {
         image.settings.checksum.set(Checksum16(Bytes(image.settings.block), sizeof(SettingsBlock)));
         image.colours.checksum.set(Checksum16(Bytes(image.colours.maps), sizeof(image.colours.maps)));
         const ProfileRecord& r = profiles_.edited();
+        const int damaged = damagedAreas_;
         bool ok = true;
-        if (force || !SameBytes(image.settings, r.settings))
+        if (force || (damaged & kSettingsArea) || !SameBytes(image.settings, r.settings))
             ok = link_.WriteDeviceMemory(kSettingsAddress, kSettingsAreaSize, Bytes(r.settings), kWriteMemory);
-        if (ok && (force || !SameBytes(image.colours, r.keyColours)))
+        if (ok && (force || (damaged & kColourArea) || !SameBytes(image.colours, r.keyColours)))
             ok = link_.WriteDeviceMemory(kColourAddress, kColourAreaSize, Bytes(r.keyColours), kWriteMemory);
         for (int k = 0; ok && k < kProgrammableKeys; ++k) {
-            if (force || !SameBytes(image.slots[k], r.slotBlocks[k]))
+            if (force || (damaged & (kSlotArea0 << k)) || !SameBytes(image.slots[k], r.slotBlocks[k]))
                 ok = link_.WriteDeviceMemory(static_cast<uint16_t>(kSlotAddress + 256 * k), sizeof(SlotBlock),
                                              Bytes(r.slotBlocks[k]), kWriteSlotMemory);
         }
@@ -134,6 +156,7 @@ void ProfileSync::WriteProfileToDevice(bool select, bool force) {
         link_.SendCommand(kEndProfileWrite);
         leds_.RefreshKeyLeds(true);
         CopyRecordToImage(profiles_.edited(), profiles_.image);
+        damagedAreas_ = 0;
     }
     SetInterfaceEnabled(true);
     previewPending_ = false;

@@ -87,6 +87,9 @@ private:
     std::filesystem::path programFolder_;
     bool previewPending_ = false;
     int previewDirty_ = 0;
+    // Areas the last image read from the keyboard held with a wrong
+    // checksum: the next write sends them even when their bytes match.
+    int damagedAreas_ = 0;
 };
 
 }  // namespace varkel::device

@@ -1,0 +1,293 @@
+// Connection and profile synchronisation against the firmware model
+// in-process, asserting on what reached the keyboard.
+#include "link_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include <cstring>
+
+#include "macros/macro_file.h"
+#include "macros/macro_record.h"
+#include "profiles/settings_file.h"
+
+#undef slots
+
+namespace varkel::testing {
+namespace {
+
+using Wire = std::vector<std::string>;
+
+Wire Concat(std::initializer_list<Wire> parts) {
+    Wire all;
+    for (const Wire& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+// What a connection reads: the description, the state, the two areas as
+// feature reports and the slot area in 18 commands.
+Wire ConnectionReads() {
+    return Concat({{"get16", "get17", "get19", "get18", "01", "get20", "get21"}, SlotAreaReads()});
+}
+
+void SealSlot(DeviceImage& image, int k) {
+    image.slots[k].checksum.set(Checksum16(reinterpret_cast<const uint8_t*>(&image.slots[k].block), sizeof(FunctionBlock)));
+}
+
+TEST(Connection, CleanImageIsReadAndNothingWritten) {
+    LinkRig rig;
+    QSignalSpy changed(&rig.connection, &device::KeyboardConnection::connectionChanged);
+    ASSERT_TRUE(rig.connect());
+    EXPECT_EQ(rig.wire(), ConnectionReads());
+    EXPECT_TRUE(rig.connection.matrixValid());
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(1).toString(), QStringLiteral("1.10"));
+    EXPECT_TRUE(rig.profiles.image == sim::FirmwareModel::FactoryImage());
+    // The applied key repeat is the current profile's (factory: 1 and 31).
+    EXPECT_EQ(rig.profiles.appliedDelay, 1);
+    EXPECT_EQ(rig.profiles.appliedSpeed, 31);
+}
+
+TEST(Connection, DamagedAreaIsWrittenBack) {
+    LinkRig rig;
+    rig.model.damageArea(sim::MemoryArea::Colours);
+    ASSERT_TRUE(rig.connect());
+    Wire colourWrites;
+    char text[32];
+    for (int offset = 0; offset < 1298; offset += 59) {
+        std::snprintf(text, sizeof text, "05@%03x/%d", 0x100 + offset, std::min(59, 1298 - offset));
+        colourWrites.emplace_back(text);
+    }
+    ASSERT_EQ(colourWrites.size(), 22u);
+    EXPECT_EQ(rig.wire(), Concat({ConnectionReads(), {"02"}, colourWrites, {"07"}}));
+    EXPECT_TRUE(ImageChecksumsValid(rig.model.image()));
+}
+
+TEST(Connection, SlotBlockWithoutFunctionCodeGetsItAndOnlyThatBlockIsWritten) {
+    LinkRig rig;
+    DeviceImage image = sim::FirmwareModel::FactoryImage();
+    ASSERT_NE(image.slots[2].block.functionCode, 0);
+    const uint8_t code = image.slots[2].block.functionCode;
+    image.slots[2].block.functionCode = 0;
+    SealSlot(image, 2);
+    rig.model.setImage(image);
+    ASSERT_TRUE(rig.connect());
+    EXPECT_EQ(rig.commands(),
+              Concat({{"01"}, SlotAreaReads(), {"02", "04@b00/59", "04@b3b/59", "04@b76/59", "04@bb1/59", "04@bec/20", "07"}}));
+    EXPECT_EQ(rig.model.image().slots[2].block.functionCode, code);
+    EXPECT_TRUE(ImageChecksumsValid(rig.model.image()));
+}
+
+FunctionBlock MacroBlock(std::initializer_list<uint16_t> events, uint8_t repeat = 1) {
+    FunctionBlock block = MacroTemplate();
+    block.repeat = repeat;
+    block.eventCount = static_cast<uint8_t>(events.size());
+    int i = 0;
+    for (uint16_t e : events) block.events[i++].set(e);
+    return block;
+}
+
+TEST(Connection, MacroFoundOnTheKeyboardIsAddedToTheMacroFile) {
+    LinkRig rig;
+    DeviceImage image = sim::FirmwareModel::FactoryImage();
+    image.slots[1].block = MacroBlock({0x8041, 0x0032, 0x0041});
+    SealSlot(image, 1);
+    image.slots[3].block = MacroBlock({0x8042, 0x0042});
+    SealSlot(image, 3);
+    rig.model.setImage(image);
+    ASSERT_TRUE(rig.connect());
+
+    const MacroFileContents file = ReadMacroFile(MacroFilePath(rig.folder.path()));
+    ASSERT_TRUE(file.valid());
+    ASSERT_EQ(file.count(), 2);
+    EXPECT_EQ(file.macros()[0].header.name.text(), u"[00000]");
+    EXPECT_EQ(file.macros()[1].header.name.text(), u"[00001]");
+    EXPECT_EQ(std::memcmp(&file.macros()[0].block, &image.slots[1].block, sizeof(FunctionBlock)), 0);
+    // The slot holds the library record; the profile file has it too.
+    const auto stored = ReadProfileFile(ProfileFilePath(rig.folder.path(), 0));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->slots[1].header.name.text(), u"[00000]");
+    EXPECT_EQ(stored->slots[3].header.name.text(), u"[00001]");
+    // Nothing needed writing back.
+    for (const std::string& c : rig.commands()) EXPECT_NE(c, "02");
+}
+
+TEST(Connection, KnownMacroReplacesTheSlotWithTheLibraryRecord) {
+    LinkRig rig;
+    rig.macros.loadMacroFile(false);
+    const int row = rig.macros.addMacro();
+    rig.macros.workingRecord.block = MacroBlock({0x8041, 0x0041}, 5);
+    rig.macros.renameMacro(row, u"Fire");
+    rig.macros.saveMacroFile();
+
+    DeviceImage image = sim::FirmwareModel::FactoryImage();
+    image.slots[2].block = MacroBlock({0x8041, 0x0041}, 2);  // same events, other repeat
+    SealSlot(image, 2);
+    rig.model.setImage(image);
+    ASSERT_TRUE(rig.connect());
+    const FunctionRecord& slot = rig.profiles.profiles[0].slots[2];
+    EXPECT_EQ(slot.header.name.text(), u"Fire");
+    EXPECT_EQ(slot.block.repeat, 5);
+    EXPECT_EQ(ReadMacroFile(MacroFilePath(rig.folder.path())).count(), 1);
+}
+
+struct ConnectedRig : ::testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(rig.connect());
+        rig.model.clearRecorded();
+    }
+    LinkRig rig{300};
+};
+
+TEST_F(ConnectedRig, ApplyWithNothingChangedSendsBeginAndEndOnly) {
+    rig.sync.WriteProfileToDevice(true, false);
+    EXPECT_EQ(rig.wire(), (Wire{"02", "07"}));
+}
+
+TEST_F(ConnectedRig, ApplyAfterOneKeyColourSendsExactlyTheColourArea) {
+    rig.profiles.edited().keyColours.maps[0].red[5] = 0x40;
+    rig.sync.WriteProfileToDevice(true, false);
+    const auto out = rig.outputs();
+    ASSERT_EQ(out.size(), 24u);
+    EXPECT_EQ(out.front()[1], device::kBeginProfileWrite);
+    EXPECT_EQ(out.back()[1], device::kEndProfileWrite);
+    const ColourArea& area = rig.profiles.edited().keyColours;
+    EXPECT_EQ(area.checksum.get(), Checksum16(reinterpret_cast<const uint8_t*>(area.maps), 1296));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&area);
+    for (int i = 0; i < 22; ++i) {
+        const int offset = 59 * i;
+        const int n = std::min(59, 1298 - offset);
+        const auto expected = device::BuildCommandReport(device::kWriteMemory, static_cast<uint16_t>(0x100 + offset), n,
+                                                         {bytes + offset, static_cast<std::size_t>(n)});
+        EXPECT_EQ(out[1 + i], std::vector<uint8_t>(expected.begin(), expected.end())) << "chunk " << i;
+    }
+    EXPECT_EQ(rig.model.image().colours.maps[0].red[5], 0x40);
+}
+
+TEST_F(ConnectedRig, SelectingStoresTheCurrentProfileAndSavesAllFiles) {
+    rig.profiles.editedProfile = 3;
+    rig.profiles.profiles[3].name.setText(u"Raid");
+    rig.sync.WriteProfileToDevice(true, false);
+    EXPECT_EQ(rig.profiles.currentProfile, 3);
+    SettingsDocument settings;
+    ASSERT_TRUE(settings.load(rig.folder / kSettingsFileName));
+    EXPECT_EQ(settings.value("CurrentProfile"), "3");
+    EXPECT_EQ(ReadProfileFile(ProfileFilePath(rig.folder.path(), 3))->name.text(), u"Raid");
+}
+
+TEST_F(ConnectedRig, PreviewOfAnotherProfileSendsNothingUntilItIsCurrent) {
+    rig.profiles.editedProfile = 1;
+    rig.sync.PreviewChange(0);
+    EXPECT_TRUE(rig.wire().empty());
+    EXPECT_EQ(rig.sync.previewDirty() & 1, 1);
+    rig.profiles.editedProfile = 0;
+    rig.sync.PreviewChange(1);
+    EXPECT_EQ(rig.wire().front(), "21");
+    const Wire w = rig.wire();
+    EXPECT_EQ(Wire(w.begin(), w.begin() + 5), (Wire{"21", "05@000/59", "05@03b/59", "05@076/48", "set32"}));
+    EXPECT_EQ(w.back(), "22");
+    EXPECT_EQ(rig.sync.previewDirty(), 0);
+    EXPECT_TRUE(rig.model.previewOpen());
+}
+
+TEST_F(ConnectedRig, ClosingCommitsAPreviewOnceAndThenSendsNothing) {
+    rig.sync.PreviewChange(0);
+    rig.model.clearRecorded();
+    rig.sync.CommitPreview(true);
+    EXPECT_EQ(rig.wire(), (Wire{"23"}));
+    rig.model.clearRecorded();
+    // The commit alone does not end the preview state; a full write does.
+    rig.sync.WriteProfileToDevice(false, false);
+    rig.model.clearRecorded();
+    rig.sync.CommitPreview(false);
+    EXPECT_TRUE(rig.wire().empty());
+}
+
+TEST_F(ConnectedRig, NonQuietCommitReadsTheKeyboardBack) {
+    rig.sync.PreviewChange(0);
+    rig.model.clearRecorded();
+    QSignalSpy enabled(&rig.sync, &device::ProfileSync::interfaceEnabledChanged);
+    rig.sync.CommitPreview(false);
+    EXPECT_EQ(rig.commands(), Concat({{"23", "01"}, SlotAreaReads()}));
+    ASSERT_EQ(enabled.count(), 2);
+    EXPECT_FALSE(enabled.at(0).at(0).toBool());
+    EXPECT_TRUE(enabled.at(1).at(0).toBool());
+}
+
+TEST_F(ConnectedRig, DataChangeDuringAWriteIsReadAfterTheWrite) {
+    QTimer::singleShot(0, &rig.app, [&] {
+        sim::LightingChange change;
+        change.brightness = 2;
+        rig.model.changeLighting(change);
+        rig.backend->opened()->pumpModel();
+    });
+    rig.sync.WriteProfileToDevice(false, true);
+    const Wire during = rig.commands();
+    ASSERT_EQ(during.back(), "07");
+    EXPECT_EQ(std::count(during.begin(), during.end(), "01"), 0);
+    EXPECT_TRUE(rig.sync.TimerDeviceDataChange.isActive());
+    ASSERT_TRUE(WaitUntil([&] { return rig.commands().size() > during.size() + 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return !rig.link.busy() && !rig.sync.TimerDeviceDataChange.isActive(); }));
+    const Wire after = rig.commands();
+    EXPECT_EQ(after[during.size()], "01");
+}
+
+TEST_F(ConnectedRig, RemovalInTheMiddleOfAWriteStopsSendingAndDisconnects) {
+    QSignalSpy changed(&rig.connection, &device::KeyboardConnection::connectionChanged);
+    QSignalSpy closeWindow(&rig.connection, &device::KeyboardConnection::closeWindowRequested);
+    sim::FirmwareFaults faults;
+    faults.goAwayAfterReports = 6;  // counted from now
+    rig.model.setFaults(faults);
+    rig.sync.WriteProfileToDevice(false, true);
+    EXPECT_EQ(rig.commands(), (Wire{"02", "05@000/59", "05@03b/59", "05@076/48", "05@100/59", "05@13b/59"}));
+    ASSERT_TRUE(WaitUntil([&] { return closeWindow.count() == 1; }));
+    EXPECT_FALSE(rig.connection.present());
+    EXPECT_FALSE(changed.last().at(0).toBool());
+    // Plugged in again, it is connected again.
+    rig.model.plug();
+    rig.backend->pump();
+    ASSERT_TRUE(WaitUntil([&] { return rig.connection.present(); }));
+}
+
+TEST_F(ConnectedRig, UnacknowledgedWriteIsGivenUpTheRestSkippedAndTheWriteClosed) {
+    sim::FirmwareFaults faults;
+    faults.dropAcks = {device::kWriteMemory, 0, 1};
+    rig.model.setFaults(faults);
+    QElapsedTimer clock;
+    clock.start();
+    rig.sync.WriteProfileToDevice(false, true);
+    EXPECT_GE(clock.elapsed(), 295);
+    EXPECT_EQ(rig.commands(), (Wire{"02", "05@000/59", "07"}));
+    // The image holds what should be on the keyboard.
+    EXPECT_EQ(std::memcmp(&rig.profiles.image.colours, &rig.profiles.edited().keyColours, sizeof(ColourArea)), 0);
+}
+
+TEST_F(ConnectedRig, FactoryResetReadsBack) {
+    rig.sync.FactoryResetDevice();
+    EXPECT_EQ(rig.commands(), Concat({{"71", "01"}, SlotAreaReads()}));
+}
+
+TEST_F(ConnectedRig, WriteAskedForInsideACommandRunsWholeAfterIt) {
+    // A key action that switches profiles arrives while the state is asked.
+    QTimer::singleShot(0, &rig.app, [&] { rig.sync.WriteProfileToDevice(true, false); });
+    rig.link.SendCommand(device::kGetState);
+    EXPECT_EQ(rig.commands(), (Wire{"01"}));
+    ASSERT_TRUE(WaitUntil([&] { return rig.commands().size() == 3; }));
+    EXPECT_EQ(rig.commands(), (Wire{"01", "02", "07"}));
+}
+
+TEST_F(ConnectedRig, WriteAppliesTheProfileKeyRepeatPermanently) {
+    rig.profiles.edited().repeatDelay.set(3);
+    rig.profiles.edited().repeatSpeed.set(0);
+    rig.keyRepeat.calls.clear();
+    rig.sync.WriteProfileToDevice(true, false);
+    EXPECT_EQ(rig.keyRepeat.calls, (std::vector<std::string>{"delay 3 permanent", "speed 0 permanent"}));
+    EXPECT_EQ(rig.profiles.appliedDelay, 3);
+    rig.keyRepeat.calls.clear();
+    rig.sync.ApplyKeyRepeat(3, 0, false);  // already so: nothing set
+    EXPECT_TRUE(rig.keyRepeat.calls.empty());
+}
+
+}  // namespace
+}  // namespace varkel::testing
