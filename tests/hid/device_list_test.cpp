@@ -178,6 +178,24 @@ TEST_F(DeviceListTest, ReplugAfterTheDeviceHungUpIsSeenAgain) {
     EXPECT_TRUE(list.checkOutFirst([](const DeviceInfo&) { return true; }));
 }
 
+TEST_F(DeviceListTest, ADeviceThatDiedWithoutCleaningUpDropsOutOnCheckOut) {
+    testing::RawDevice device(runtime_.socketPath("dead"));
+    device.run([](testing::RawDevice& d) {
+        testing::RawConnection probe = d.accept();
+        probe.write(testing::HelloFrame({1, 2, 0x110, {}, "dead"}));
+        probe.waitClosed();
+    });
+    DeviceList list(virtualOnly());
+    list.waitForProbes();
+    ASSERT_EQ(list.devices().size(), 1u);
+    device.stop();
+    device.closeListener();  // as a crash leaves it: the socket file stays
+    QSignalSpy changed(&list, &DeviceList::devicesChanged);
+    EXPECT_FALSE(list.checkOutFirst([](const DeviceInfo&) { return true; }));
+    ASSERT_TRUE(changed.wait(3000));
+    EXPECT_TRUE(list.devices().empty());
+}
+
 TEST(VirtualDeviceFolder, RefusesFoldersThatAreNotSafelyOurs) {
     testing::PrivateRuntimeDir runtime;
     const QString folder = runtime.path() + "/varkel-hid";

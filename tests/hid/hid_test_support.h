@@ -168,7 +168,7 @@ public:
     }
     ~RawDevice() {
         stop();
-        ::close(listenFd_);
+        if (listenFd_ >= 0) ::close(listenFd_);
         QFile::remove(path_);
     }
     bool bound() const { return bound_; }
@@ -192,7 +192,11 @@ public:
         if (::poll(&p, 1, int(limit.count())) <= 0) return RawConnection();
         return RawConnection(::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC));
     }
-    void removeSocketFile() { QFile::remove(path_); }
+    // Stops listening but leaves the socket file, as a crashed device does.
+    void closeListener() {
+        ::close(listenFd_);
+        listenFd_ = -1;
+    }
 
 private:
     QString path_;

@@ -198,10 +198,17 @@ std::unique_ptr<HidDevice> VirtualBackend::open(const QString& path) {
     const QString socketPath = path.mid(prefix.size());
     const auto it = entries_.find(socketPath);
     if (it == entries_.end() || it->second.state != State::Plugged) return nullptr;
-    std::unique_ptr<VirtualHidDevice> device = VirtualHidDevice::open(socketPath, timeouts_);
-    if (!device) return nullptr;
-    // The device closing our connection is its removal from the list.
     const FileId file = it->second.file;
+    std::unique_ptr<VirtualHidDevice> device = VirtualHidDevice::open(socketPath, timeouts_);
+    if (!device) {
+        // A device that died without removing its socket file, or one that
+        // no longer answers: no longer plugged. Reported from the event loop,
+        // as the caller may be in the middle of walking the list.
+        QMetaObject::invokeMethod(this, [this, socketPath, file] { onDeviceRemoved(socketPath, file); },
+                                  Qt::QueuedConnection);
+        return nullptr;
+    }
+    // The device closing our connection is its removal from the list.
     connect(device.get(), &HidDevice::removed, this, [this, socketPath, file] { onDeviceRemoved(socketPath, file); },
             Qt::QueuedConnection);
     return device;
