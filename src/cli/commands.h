@@ -18,5 +18,7 @@ public:
 void AddProfileCommands(CLI::App& app);
 // varkelctl macros show FILE
 void AddMacroCommands(CLI::App& app);
+// varkelctl device list | read | apply FILE | reset
+void AddDeviceCommands(CLI::App& app);
 
 }  // namespace varkel

@@ -11,8 +11,7 @@ int main(int argc, char** argv) {
 
     varkel::AddProfileCommands(app);
     varkel::AddMacroCommands(app);
-    // Further groups register here, each from a file of its own (the device
-    // commands from device_commands.cpp: varkel::AddDeviceCommands(app)).
+    varkel::AddDeviceCommands(app);
 
     try {
         app.parse(argc, argv);

@@ -83,15 +83,18 @@ bool ProfileSync::ReadDeviceImage() {
     // starts from the stored profile.
     LoadProfiles(profiles_, programFolder_, profiles_.currentProfile);
     damagedAreas_ = 0;
-    if (!link_.SendCommand(kGetState)) return false;
-    DeviceImage& image = profiles_.image;
-    if (!link_.GetFeatureReport(kFeatureSettingsArea, Bytes(image.settings), kSettingsAreaSize) &&
-        !link_.ReadDeviceMemory(kSettingsAddress, kSettingsAreaSize))
+    return ReadKeyboardImage(link_, profiles_.image);
+}
+
+bool ReadKeyboardImage(DeviceLink& link, DeviceImage& image) {
+    if (!link.SendCommand(kGetState)) return false;
+    if (!link.GetFeatureReport(kFeatureSettingsArea, Bytes(image.settings), kSettingsAreaSize) &&
+        !link.ReadDeviceMemory(kSettingsAddress, kSettingsAreaSize))
         return false;
-    if (!link_.GetFeatureReport(kFeatureColourArea, Bytes(image.colours), kColourAreaSize) &&
-        !link_.ReadDeviceMemory(kColourAddress, kColourAreaSize))
+    if (!link.GetFeatureReport(kFeatureColourArea, Bytes(image.colours), kColourAreaSize) &&
+        !link.ReadDeviceMemory(kColourAddress, kColourAreaSize))
         return false;
-    return link_.ReadDeviceMemory(kSlotAddress, kSlotAreaSize);
+    return link.ReadDeviceMemory(kSlotAddress, kSlotAreaSize);
 }
 
 bool ProfileSync::ReconcileDeviceImage() {
@@ -119,13 +122,14 @@ bool ProfileSync::ReconcileDeviceImage() {
     return !changed;
 }
 
-void ProfileSync::WriteProfileToDevice(bool select, bool force) {
+bool ProfileSync::WriteProfileToDevice(bool select, bool force) {
     if (link_.busy()) {
         // Asked from inside another command's wait: the write runs whole
         // once that sequence is over.
         link_.whenIdle([this, select, force] { WriteProfileToDevice(select, force); });
-        return;
+        return false;
     }
+    bool written = false;
     emit keySelectionClearRequested();
     TimerSetDeviceTemp.stop();
     TimerDeviceDataChange.stop();
@@ -153,7 +157,7 @@ void ProfileSync::WriteProfileToDevice(bool select, bool force) {
         }
         // Closed even after a failure; the image then holds what should be
         // on the keyboard, so the next write compares against that.
-        link_.SendCommand(kEndProfileWrite);
+        written = link_.SendCommand(kEndProfileWrite) && ok;
         leds_.RefreshKeyLeds(true);
         CopyRecordToImage(profiles_.edited(), profiles_.image);
         damagedAreas_ = 0;
@@ -161,6 +165,7 @@ void ProfileSync::WriteProfileToDevice(bool select, bool force) {
     SetInterfaceEnabled(true);
     previewPending_ = false;
     previewDirty_ = 0;
+    return written;
 }
 
 void ProfileSync::PreviewChange(int part) {
@@ -231,18 +236,21 @@ void ProfileSync::previewOrCommit(bool commit, int part, bool quiet) {
     previewPending_ = true;
 }
 
-void ProfileSync::readBackAndReconcile() {
-    if (ReadDeviceImage() && !ReconcileDeviceImage()) WriteProfileToDevice(false, false);
+bool ProfileSync::readBackAndReconcile() {
+    if (!ReadDeviceImage()) return false;
+    if (!ReconcileDeviceImage()) return WriteProfileToDevice(false, false);
+    return true;
 }
 
-void ProfileSync::FactoryResetDevice() {
+bool ProfileSync::FactoryResetDevice() {
     if (link_.busy()) {
         link_.whenIdle([this] { FactoryResetDevice(); });
-        return;
+        return false;
     }
     SetInterfaceEnabled(false);
-    if (link_.SendCommand(kFactoryReset)) readBackAndReconcile();
+    const bool done = link_.SendCommand(kFactoryReset) && readBackAndReconcile();
     SetInterfaceEnabled(true);
+    return done;
 }
 
 void ProfileSync::onDeviceDataChangeTimer() {

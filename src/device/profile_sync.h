@@ -29,6 +29,11 @@ namespace varkel::device {
 class DeviceLink;
 class KeyboardLeds;
 
+// Asks for the state, then reads the three areas into `image`, which must
+// be the image of the profiles the link was given (the 0x03 answers land
+// there). False at the first step that fails.
+bool ReadKeyboardImage(DeviceLink& link, DeviceImage& image);
+
 class ProfileSync : public QObject {
     Q_OBJECT
 public:
@@ -42,12 +47,15 @@ public:
     // profile has to be written back (damaged image, or a function code only
     // the program knows was filled in).
     bool ReconcileDeviceImage();
-    // Writes the edited profile; `select` makes it the current one.
-    void WriteProfileToDevice(bool select, bool force);
+    // Writes the edited profile; `select` makes it the current one. True
+    // when every command of the write was acknowledged (false also when the
+    // write was put off until a command in flight has ended).
+    bool WriteProfileToDevice(bool select, bool force);
     // part 0 = the settings area, 1 to 4 = key colour map part - 1.
     void PreviewChange(int part);
     void CommitPreview(bool quiet);
-    void FactoryResetDevice();
+    // True when the reset was acknowledged and the image read back.
+    bool FactoryResetDevice();
     void ApplyKeyRepeat(int delay, int speed, bool permanent);
     void ApplyProfileKeyRepeat(int profile);
 
@@ -77,7 +85,7 @@ private:
     void SetInterfaceEnabled(bool enabled);
     void previewOrCommit(bool commit, int part, bool quiet);
     void onDeviceDataChangeTimer();
-    void readBackAndReconcile();
+    bool readBackAndReconcile();
 
     DeviceLink& link_;
     KeyboardLeds& leds_;

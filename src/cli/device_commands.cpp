@@ -1,0 +1,284 @@
+// varkelctl device: the keyboard through the same link code as the program.
+// list | read [-o FILE] | apply FILE.pro | reset, with --vid/--pid to name
+// the keyboard (default: the program's settings) and --trace for a raw
+// trace of every report on standard error.
+//
+// The profile write and the reset run in a scratch program folder, so the
+// program's own profile files, macro file and settings stay as they are.
+
+// First: the record layout has members named "slots", which Qt's keyword
+// macro would otherwise swallow.
+#include "device/profile_sync.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cli/commands.h"
+#include "device/device_link.h"
+#include "device/keyboard_leds.h"
+#include "device/keyboard_match.h"
+#include "device/report_trace.h"
+#include "macros/macro_table.h"
+#include "platform/hid/device_list.h"
+#include "platform/repeat/key_repeat.h"
+#include "profiles/atomic_file.h"
+#include "profiles/profile_files.h"
+#include "profiles/settings_file.h"
+
+// The record layout has members named "slots"; Qt's keyword macro of that
+// name is not used here.
+#undef slots
+
+namespace varkel {
+
+namespace {
+
+struct DeviceOptions {
+    std::string vid;  // hexadecimal, as in the settings file
+    std::string pid;
+    bool trace = false;
+    int timeoutMs = 5000;
+};
+
+// A QCoreApplication for the commands' event loop, made only when the tool
+// has none (main stays free of Qt).
+class EventLoopScope {
+public:
+    EventLoopScope() {
+        if (!QCoreApplication::instance()) app_ = std::make_unique<QCoreApplication>(argc_, argv_);
+    }
+
+private:
+    int argc_ = 1;
+    char name_[10] = "varkelctl";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QCoreApplication> app_;
+};
+
+std::filesystem::path ProgramFolder() {
+    std::error_code error;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::current_path() : exe.parent_path();
+}
+
+// VID and PID from the options, else from config.ini of the program folder,
+// else from its factory copy; the files are only read.
+std::pair<int, int> KeyboardIds(const DeviceOptions& options) {
+    AppSettings settings;
+    const std::filesystem::path folder = ProgramFolder();
+    for (const char* name : {kSettingsFileName, kFactorySettingsFileName}) {
+        SettingsDocument document;
+        if (!std::filesystem::exists(folder / name) || !document.load(folder / name)) continue;
+        try {
+            ReadStartupSettings(document, settings);
+        } catch (const InvalidIntegerError& e) {
+            throw CommandError(std::string(name) + ": " + e.what());
+        }
+        break;
+    }
+    try {
+        if (!options.vid.empty()) settings.vid = ParseSettingInteger(options.vid, IntegerFormat::Hexadecimal);
+        if (!options.pid.empty()) settings.pid = ParseSettingInteger(options.pid, IntegerFormat::Hexadecimal);
+    } catch (const InvalidIntegerError& e) {
+        throw CommandError(std::string("--vid/--pid: ") + e.what());
+    }
+    if (settings.vid < 0 || settings.pid < 0)
+        throw CommandError("no keyboard ids: give --vid and --pid, or put VID and PID into config.ini");
+    return {settings.vid, settings.pid};
+}
+
+std::string Hex4(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
+    return text;
+}
+
+std::string IdList(const std::vector<uint8_t>& ids) {
+    std::string text;
+    for (uint8_t id : ids) text += (text.empty() ? "" : ",") + std::to_string(id);
+    return text.empty() ? "-" : text;
+}
+
+// The link with the keyboard checked out, in a scratch program folder.
+class KeyboardSession {
+public:
+    explicit KeyboardSession(const DeviceOptions& options)
+        : macros_(MacroFilePath(scratchPath())),
+          link_(profiles_, device::LinkOptions{options.timeoutMs}),
+          leds_(link_, profiles_),
+          sync_(link_, leds_, profiles_, macros_, keyRepeat_, scratchPath()) {
+        if (!scratch_.isValid()) throw CommandError("cannot make a temporary folder");
+        const auto [vid, pid] = KeyboardIds(options);
+        if (options.trace) {
+            trace_ = device::TraceToStderr();
+            link_.setTrace(trace_.get());
+        }
+        devices_.waitForProbes();
+        keyboard_ = devices_.checkOutFirst(
+            [vid, pid](const hid::DeviceInfo& d) { return device::IsKeyboard(d, vid, pid); });
+        if (!keyboard_)
+            throw CommandError("no keyboard found (vendor " + Hex4(vid) + ", product " + Hex4(pid) + ")");
+        LoadProfiles(profiles_, scratchPath(), -1);
+        link_.attach(keyboard_.get());
+        link_.setReady(true);
+    }
+    ~KeyboardSession() {
+        link_.attach(nullptr);
+        if (keyboard_) devices_.checkIn(keyboard_);
+    }
+
+    // Turns a failed step into the message the user sees.
+    void require(bool ok, const std::string& what) const {
+        if (ok) return;
+        if (!link_.isPresent()) throw CommandError(what + ": the keyboard was removed");
+        throw CommandError(what + ": the keyboard did not answer in time");
+    }
+
+    std::filesystem::path scratchPath() const { return scratch_.path().toStdString(); }
+    const hid::DeviceInfo& info() const { return keyboard_->info(); }
+    ProfileSet& profiles() { return profiles_; }
+    device::DeviceLink& link() { return link_; }
+    device::KeyboardLeds& leds() { return leds_; }
+    device::ProfileSync& sync() { return sync_; }
+
+private:
+    EventLoopScope loop_;
+    QTemporaryDir scratch_;
+    ProfileSet profiles_;
+    MacroTable macros_;
+    platform::StoredOnlyKeyRepeat keyRepeat_;  // a command-line write leaves the desktop's key repeat alone
+    hid::DeviceList devices_;
+    device::DeviceLink link_;
+    device::KeyboardLeds leds_;
+    device::ProfileSync sync_;
+    std::unique_ptr<device::ReportTrace> trace_;
+    std::unique_ptr<hid::HidDevice> keyboard_;
+};
+
+void PrintKeyboard(KeyboardSession& session) {
+    const hid::DeviceInfo& info = session.info();
+    std::cout << "keyboard: " << info.path.toStdString() << " (" << Hex4(info.vendorId) << ":" << Hex4(info.productId)
+              << "), firmware " << device::FirmwareVersionText(info.release).toStdString() << ", \""
+              << info.productName.toStdString() << "\"\n";
+}
+
+// One line per area with its stored and computed checksum; true when all match.
+bool PrintImage(const DeviceImage& image) {
+    struct Area {
+        std::string name;
+        int address;
+        const uint8_t* bytes;
+        std::size_t summed;
+        uint16_t stored;
+    };
+    std::vector<Area> areas = {
+        {"settings area", kSettingsAddress, reinterpret_cast<const uint8_t*>(&image.settings.block),
+         sizeof(SettingsBlock), image.settings.checksum.get()},
+        {"colour area", kColourAddress, reinterpret_cast<const uint8_t*>(&image.colours.maps),
+         sizeof(image.colours.maps), image.colours.checksum.get()},
+    };
+    for (int k = 0; k < kProgrammableKeys; ++k)
+        areas.push_back({"slot block " + std::to_string(k), kSlotAddress + 256 * k,
+                         reinterpret_cast<const uint8_t*>(&image.slots[k].block), sizeof(FunctionBlock),
+                         image.slots[k].checksum.get()});
+    bool allValid = true;
+    for (const Area& a : areas) {
+        const uint16_t computed = Checksum16(a.bytes, a.summed);
+        const bool valid = computed == a.stored;
+        allValid = allValid && valid;
+        std::printf("%-14s 0x%03X %5zu bytes  checksum %04X  computed %04X  %s\n", a.name.c_str(), a.address,
+                    a.summed + 2, a.stored, computed, valid ? "valid" : "WRONG");
+    }
+    std::cout << "image: " << (allValid ? "valid" : "damaged") << '\n';
+    return allValid;
+}
+
+void ListDevices(const DeviceOptions& options, bool keyboardOnly) {
+    EventLoopScope loop;
+    const auto [vid, pid] = KeyboardIds(options);
+    hid::DeviceList devices;
+    devices.waitForProbes();
+    for (const QString& problem : devices.problems()) std::cerr << "varkelctl: " << problem.toStdString() << '\n';
+    int keyboards = 0;
+    for (const hid::DeviceInfo& d : devices.devices()) {
+        const device::MatchResult match = device::MatchKeyboard(d, vid, pid);
+        if (match == device::MatchResult::Keyboard) ++keyboards;
+        if (keyboardOnly && match != device::MatchResult::Keyboard) continue;
+        const hid::ReportLayout& l = d.layout;
+        std::printf("%s  %s:%s  release %s  usage %04X:%04X  input %d [%s]  output %d [%s]  feature %d [%s]  \"%s\"  %s\n",
+                    d.path.toStdString().c_str(), Hex4(d.vendorId).c_str(), Hex4(d.productId).c_str(),
+                    device::FirmwareVersionText(d.release).toStdString().c_str(), l.usagePage, l.usage,
+                    l.inputLength, IdList(l.inputIds).c_str(), l.outputLength, IdList(l.outputIds).c_str(),
+                    l.featureLength, IdList(l.featureIds).c_str(), d.productName.toStdString().c_str(),
+                    match == device::MatchResult::Keyboard
+                        ? "KEYBOARD"
+                        : ("not the keyboard: " + device::DescribeMatch(match).toStdString()).c_str());
+    }
+    if (keyboardOnly && keyboards == 0)
+        throw CommandError("no keyboard found (vendor " + Hex4(vid) + ", product " + Hex4(pid) + ")");
+}
+
+}  // namespace
+
+void AddDeviceCommands(CLI::App& app) {
+    auto options = std::make_shared<DeviceOptions>();
+    CLI::App* device = app.add_subcommand("device", "The keyboard over USB (or the simulated keyboard)");
+    device->require_subcommand(1);
+    device->add_option("--vid", options->vid, "vendor id, hexadecimal (default: VID of config.ini)");
+    device->add_option("--pid", options->pid, "product id, hexadecimal (default: PID of config.ini)");
+    device->add_flag("--trace", options->trace, "write every report to standard error");
+    device->add_option("--timeout", options->timeoutMs, "how long a command waits for its answer, in ms")
+        ->check(CLI::Range(1, 600000));
+
+    auto keyboardOnly = std::make_shared<bool>(false);
+    CLI::App* list = device->add_subcommand("list", "Every HID device, and whether it is the keyboard");
+    list->add_flag("--keyboard-only", *keyboardOnly, "only the keyboard; exit status 1 when there is none");
+    list->callback([options, keyboardOnly] { ListDevices(*options, *keyboardOnly); });
+
+    auto readOutput = std::make_shared<std::string>();
+    CLI::App* read = device->add_subcommand("read", "Read the keyboard's memory image and check its checksums");
+    read->add_option("-o,--output", *readOutput, "write the image (2488 bytes: settings, colour and slot areas)");
+    read->callback([options, readOutput] {
+        KeyboardSession session(*options);
+        PrintKeyboard(session);
+        session.require(device::ReadKeyboardImage(session.link(), session.profiles().image), "reading the memory");
+        PrintImage(session.profiles().image);
+        if (!readOutput->empty()) {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(&session.profiles().image);
+            if (!WriteFileAtomically(*readOutput, std::span<const uint8_t>(bytes, sizeof(DeviceImage))))
+                throw CommandError(*readOutput + ": cannot be written");
+        }
+    });
+
+    auto applyPath = std::make_shared<std::string>();
+    CLI::App* apply = device->add_subcommand("apply", "Write a profile file into the keyboard (every area)");
+    apply->add_option("FILE", *applyPath, "profile file (.pro)")->required();
+    apply->callback([options, applyPath] {
+        const auto record = ReadProfileFile(*applyPath);
+        if (!record) throw CommandError(*applyPath + ": not a valid profile file");
+        KeyboardSession session(*options);
+        PrintKeyboard(session);
+        ProfileSet& profiles = session.profiles();
+        profiles.profiles[0] = *record;
+        profiles.currentProfile = profiles.editedProfile = profiles.homeProfile = 0;
+        session.require(session.sync().WriteProfileToDevice(false, true), "writing the profile");
+        std::cout << "profile written\n";
+    });
+
+    CLI::App* reset = device->add_subcommand("reset", "Factory reset of the keyboard, then read its memory back");
+    reset->callback([options] {
+        KeyboardSession session(*options);
+        PrintKeyboard(session);
+        session.require(session.sync().FactoryResetDevice(), "factory reset");
+        PrintImage(session.profiles().image);
+    });
+}
+
+}  // namespace varkel
