@@ -206,6 +206,7 @@ TEST_F(DefaultSkin, SlidersGetAThumbAndKeepTheirLitAreaInTheTrackRows) {
             const TSkinButton* slider = page->FindSkinControl(s.slider);
             ASSERT_NE(slider, nullptr);
             const SkinRect track = slider->trackArea.rect;
+            ASSERT_FALSE(slider->extentRect.isEmpty()) << s.extent;
             for (int value : {s.min, s.max}) {
                 page->SetSliderValue(s.slider, value);
                 const SkinRect thumb = slider->thumbArea.rect;

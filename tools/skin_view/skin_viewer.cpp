@@ -12,6 +12,11 @@ SkinViewer::SkinViewer(std::ostream& clicks, ViewerOptions options)
     setFocusPolicy(Qt::StrongFocus);
 }
 
+SkinViewer::~SkinViewer() {
+    if (watchedPicture_) watchedPicture_->removeEventFilter(this);
+    page_.reset();
+}
+
 bool SkinViewer::open(const QString& descriptionPath, QString& error) {
     const QFileInfo info(descriptionPath);
     if (!info.isFile()) {
@@ -36,7 +41,10 @@ bool SkinViewer::open(const QString& descriptionPath, QString& error) {
             page_->SetControlText(control->name, QString::fromStdString(control->name), 0, 7, 0xFFFFFF, 0,
                                   false, true, false);
     }
-    if (QWidget* picture = page_->picture()) picture->installEventFilter(this);
+    if (QWidget* picture = page_->picture()) {
+        picture->installEventFilter(this);
+        watchedPicture_ = picture;
+    }
     page_->RedrawSkinPage();
     return true;
 }
@@ -111,7 +119,7 @@ void SkinViewer::keyPressEvent(QKeyEvent* event) {
 }
 
 bool SkinViewer::eventFilter(QObject* watched, QEvent* event) {
-    if (page_ && watched == page_->picture() && event->type() == QEvent::MouseButtonPress) {
+    if (page_ && watched == watchedPicture_.data() && event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         TSkinButton* control = controlAt(mouse->position().toPoint());
         if (control && mouse->button() == Qt::RightButton) {

@@ -4,6 +4,7 @@
 // click's control name is written to an output stream.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <ostream>
@@ -20,6 +21,7 @@ struct ViewerOptions {
 class SkinViewer : public QWidget {
 public:
     SkinViewer(std::ostream& clicks, ViewerOptions options);
+    ~SkinViewer() override;
 
     // Loads `descriptionPath`; false (with the reason in `error`) when the
     // description is missing.
@@ -45,6 +47,10 @@ private:
     std::ostream& clicks_;
     ViewerOptions options_;
     std::unique_ptr<TSkin> page_;
+    // The page's picture, watched for right and middle clicks. Compared as a
+    // plain object: the filter also sees events while the picture is being
+    // destroyed, when it is no longer a picture.
+    QPointer<QObject> watchedPicture_;
 };
 
 }  // namespace varkel::skinview
