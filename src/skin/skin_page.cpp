@@ -67,8 +67,11 @@ TSkin::TSkin(QWidget* owner, SkinClickHandler onClick)
 TSkin::~TSkin() {
     timer_.stop();
     if (picture_) {
+        // A click handler may free the page from inside the picture's own
+        // mouse event; the hidden picture goes once that event is done.
         picture_->detachPage();
-        delete picture_.data();
+        picture_->hide();
+        picture_->deleteLater();
     }
 }
 

@@ -31,6 +31,7 @@ void SkinPicture::showRubberBand(const QRect& band) {
 }
 
 void SkinPicture::paintEvent(QPaintEvent* event) {
+    if (!page_) return;  // the page and its buffer are gone
     QPainter painter(this);
     const QRect r = event->rect();
     painter.drawImage(r.topLeft(), buffer_, r);
