@@ -27,7 +27,10 @@ HelloProbe::HelloProbe(const QString& socketPath, std::chrono::milliseconds time
     connect(timer_, &QTimer::timeout, this, [this] { finish(std::nullopt); });
     connect(socket_, &QLocalSocket::readyRead, this, &HelloProbe::onReadyRead);
     connect(socket_, &QLocalSocket::errorOccurred, this, &HelloProbe::onError);
-    connect(socket_, &QLocalSocket::disconnected, this, [this] { finish(std::nullopt); });
+    connect(socket_, &QLocalSocket::disconnected, this, [this] {
+        onReadyRead();  // a HELLO that came just before the close still counts
+        finish(std::nullopt);
+    });
     started_.start();
     timer_->start(timeout);
     connectNow();
@@ -38,6 +41,8 @@ void HelloProbe::connectNow() {
 }
 
 void HelloProbe::onError() {
+    if (finished_) return;
+    if (socket_->bytesAvailable() > 0) onReadyRead();
     if (finished_) return;
     if (socket_->error() == QLocalSocket::ConnectionRefusedError && started_.elapsed() < kRefusedRetryWindowMs) {
         socket_->abort();
@@ -52,6 +57,7 @@ void HelloProbe::onError() {
 }
 
 void HelloProbe::onReadyRead() {
+    if (finished_) return;
     const QByteArray bytes = socket_->readAll();
     reader_.append({reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())});
     while (std::optional<wire::Frame> frame = reader_.next()) {
