@@ -11,6 +11,7 @@ packages=(
   libjpeg62-turbo-dev libturbojpeg0-dev
   libsimpleini-dev nlohmann-json3-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  python3
   clang-14 libclang-rt-14-dev
   fonts-dejavu-core fonts-noto-cjk
 )
