@@ -99,10 +99,34 @@ int ParseSettingInteger(std::string_view text, IntegerFormat format) {
     return static_cast<int>(value);
 }
 
+// The comment lines after the last section or key of an INI text. The INI
+// reader attaches comments to the entry that follows them, so these would be
+// lost on a write; they are kept aside and written back at the end.
+std::string TrailingComments(std::string_view text) {
+    std::string comments;
+    std::size_t end = text.size();
+    while (end > 0) {
+        const std::size_t newline = text.rfind('\n', end - 1);
+        const std::size_t start = newline == std::string_view::npos ? 0 : newline + 1;
+        const std::string_view line = text.substr(start, end - start);
+        const std::size_t first = line.find_first_not_of(" \t\r");
+        if (first != std::string_view::npos) {
+            if (line[first] != ';' && line[first] != '#') return comments;  // the last entry
+            std::string kept(line.substr(first));
+            while (!kept.empty() && kept.back() == '\r') kept.pop_back();
+            comments.insert(0, kept + "\n");
+        }
+        if (start == 0) break;
+        end = start - 1;
+    }
+    return {};  // nothing but comments: the reader keeps them as the file comment
+}
+
 struct SettingsDocument::Impl {
     // CSimpleIniA compares sections and keys without regard to case (the
     // "Case" variant is the case-sensitive one); single values, comments kept.
     CSimpleIniA ini{false, false, false};
+    std::string trailingComments;
 };
 
 SettingsDocument::SettingsDocument() : impl_(std::make_unique<Impl>()) { impl_->ini.SetSpaces(false); }
@@ -112,7 +136,7 @@ bool SettingsDocument::load(const std::filesystem::path& path) {
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
         if (error) return false;
-        impl_->ini.Reset();
+        loadText({});
         return true;
     }
     const auto bytes = ReadWholeFile(path, kMaxSettingsFileSize);
@@ -124,6 +148,7 @@ bool SettingsDocument::load(const std::filesystem::path& path) {
 void SettingsDocument::loadText(std::string_view text) {
     impl_->ini.Reset();
     impl_->ini.LoadData(text.data(), text.size());
+    impl_->trailingComments = TrailingComments(text);
 }
 
 std::string SettingsDocument::value(const char* key) const {
@@ -138,6 +163,7 @@ void SettingsDocument::setValue(const char* key, const std::string& value) {
 std::string SettingsDocument::text() const {
     std::string out;
     impl_->ini.Save(out, false);
+    if (!impl_->trailingComments.empty()) out += "\n" + impl_->trailingComments;
     return out;
 }
 

@@ -101,7 +101,9 @@ TEST(SettingsFile, MissingKeysAreWrittenBackAndEverythingElseKept) {
               "vid=1a2c\n"
               "Extra=kept\n"
               "WWW=\n"
-              "CurrentProfile=\n");
+              "CurrentProfile=\n"
+              "\n"
+              "# last words\n");
     ProfileSet profiles;
     AppSettings s = LoadSettings(folder.path(), profiles);
     EXPECT_EQ(s.vid, 0x1A2C);
@@ -121,6 +123,8 @@ TEST(SettingsFile, MissingKeysAreWrittenBackAndEverythingElseKept) {
     EXPECT_NE(text.find("; written by hand"), std::string::npos) << text;
     EXPECT_NE(text.find("; the keyboard"), std::string::npos) << text;
     EXPECT_NE(text.find("Colour=blue"), std::string::npos) << text;
+    EXPECT_EQ(text.find("# last words"), text.rfind("# last words")) << "kept once: " << text;
+    EXPECT_NE(text.find("# last words"), std::string::npos) << text;
     EXPECT_EQ(text.find("[Setting]"), std::string::npos) << "no second section: " << text;
 }
 
