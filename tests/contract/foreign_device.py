@@ -31,11 +31,11 @@ def key_to_led_table():
 class ForeignDevice:
     def __init__(self, folder, name="foreign", vid=wire.KEYBOARD_VID, pid=wire.KEYBOARD_PID,
                  release=0x0110, usage_page=wire.KEYBOARD_USAGE_PAGE,
-                 usage=wire.KEYBOARD_USAGE, product="Foreign keyboard"):
+                 usage=wire.KEYBOARD_USAGE, product="Foreign keyboard", reports=None):
         self.folder = folder
         self.path = os.path.join(folder, name + ".sock")
         self.vid, self.pid, self.release, self.product = vid, pid, release, product
-        self.reports = wire.keyboard_reports(KEY_ROWS, KEY_COLUMNS, LED_ROWS, LED_COLUMNS)
+        self.reports = reports or wire.keyboard_reports(KEY_ROWS, KEY_COLUMNS, LED_ROWS, LED_COLUMNS)
         self.descriptor = wire.build_descriptor(usage_page, usage, self.reports)
         self.feature_sizes = {rid: size for rid, kind, size in self.reports if kind == "feature"}
         self.memory = KeyboardMemory()

@@ -8,6 +8,7 @@ import unittest
 
 import hid_wire as wire
 from foreign_host import ForeignHost, Sandbox, command_report, program
+from keyboard_memory import SLOTS_ADDRESS, SLOTS_LENGTH, KeyboardMemory
 
 START_TIMEOUT = 10.0
 ANSWER_TIMEOUT = 2.0
@@ -122,6 +123,19 @@ class OutputAndInputReports(SimulatedKeyboardCase):
         address, count = struct.unpack_from("<HB", answer, 2)
         self.assertEqual((address, count), (0x03B, 59))
         self.assertEqual(answer[5:5 + 59], settings[1 + 0x3B:1 + 0x3B + 59])
+
+    def test_fresh_keyboard_holds_the_factory_image(self):
+        host = self.connect()
+        _, _, settings = host.get_feature(20, 167, ANSWER_TIMEOUT)
+        _, _, colours = host.get_feature(21, 1299, ANSWER_TIMEOUT)
+        slots = bytearray()
+        for address in range(SLOTS_ADDRESS, SLOTS_ADDRESS + SLOTS_LENGTH, 59):
+            count = min(59, SLOTS_ADDRESS + SLOTS_LENGTH - address)
+            host.output(command_report(0x03, param=address, length=count))
+            answer = host.wait_input(lambda r: r[0] == 9 and r[1] == 0x03, ANSWER_TIMEOUT)
+            self.assertEqual(struct.unpack_from("<HB", answer, 2), (address, count))
+            slots += answer[5:5 + count]
+        self.assertEqual(settings[1:] + colours[1:] + bytes(slots), KeyboardMemory().image())
 
     def test_get_state_is_acknowledged_with_the_first_settings_bytes(self):
         host = self.connect()

@@ -1,0 +1,225 @@
+"""varkelctl (the program's host side) against virtual devices written to the
+wire contract alone."""
+
+import os
+import re
+import socket
+import struct
+import unittest
+
+import hid_wire as wire
+from foreign_device import ForeignDevice
+from foreign_host import Sandbox, program
+from keyboard_memory import COLOURS_ADDRESS, SETTINGS_ADDRESS, sealed
+
+RUN_TIMEOUT = 20  # far above any answer the contract allows; only a hang reaches it
+# Commands wait this long for their answer, so a host that misses a removal
+# would run into RUN_TIMEOUT instead of failing fast.
+LONG_COMMAND_WAIT = ["--timeout", "60000"]
+
+
+class ForeignDeviceCase(unittest.TestCase):
+    def setUp(self):
+        if not os.access(program("varkelctl"), os.X_OK):
+            self.skipTest("varkelctl is not built")
+        self.sandbox = Sandbox()
+        self.addCleanup(self.sandbox.close)
+        self.folder = self.sandbox.device_folder
+
+    def plug(self, device):
+        device.start()
+        self.addCleanup(device.stop)
+        return device
+
+    def varkelctl(self, *args):
+        return self.sandbox.run([program("varkelctl"), "device", *args], timeout=RUN_TIMEOUT)
+
+    def list_lines(self):
+        result = self.varkelctl("list")
+        lines = {}
+        for line in result.stdout.splitlines():
+            found = re.search(r"(\S+\.sock)", line)
+            if found:
+                lines[os.path.basename(found.group(1))] = line
+        return result, lines
+
+
+def customised_memory(device):
+    """Gives the device an image unlike the factory one, so a read that falls
+    back on anything else shows."""
+    settings = bytearray(device.memory.settings[:164])
+    settings[2] = 2  # brightness
+    settings[4] = 1  # active lighting slot
+    device.memory.write(SETTINGS_ADDRESS, sealed(settings))
+    colours = bytes((i * 7) & 0xFF for i in range(1296))
+    device.memory.write(COLOURS_ADDRESS, sealed(colours))
+
+
+class MatchTest(ForeignDeviceCase):
+    def test_list_shows_every_device_and_only_the_matching_one_as_keyboard(self):
+        keyboard = wire.keyboard_reports(6, 21, 6, 18)
+        long_output = [r if r[:2] != (9, "output") else (9, "output", 64) for r in keyboard]
+        other_output_id = [r if r[:2] != (9, "output") else (10, "output", 63) for r in keyboard]
+        cases = {  # name: (device options, is the keyboard)
+            "good": ({}, True),
+            "old": ({"release": 0x10F}, False),
+            "page": ({"usage_page": 0xFF00}, False),
+            "ids": ({"pid": 0x0B78}, False),
+            "long": ({"reports": long_output}, False),
+            "outid": ({"reports": other_output_id}, False),
+        }
+        for name, (options, _) in cases.items():
+            self.plug(ForeignDevice(self.folder, name=name, **options))
+        with open(os.path.join(self.folder, "notes.txt"), "w") as other:
+            other.write("not a device")
+        with open(os.path.join(self.folder, "plain.sock"), "w") as fake:
+            fake.write("a file, not a socket")
+        stale = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        stale.bind(os.path.join(self.folder, "stale.sock"))  # never listens
+        self.addCleanup(stale.close)
+
+        result, lines = self.list_lines()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        for name, (_, is_keyboard) in cases.items():
+            with self.subTest(device=name):
+                self.assertIn(name + ".sock", lines, result.stdout)
+                self.assertEqual("KEYBOARD" in lines[name + ".sock"], is_keyboard, lines[name + ".sock"])
+        self.assertNotIn("notes.txt", result.stdout)
+
+        good = lines["good.sock"]
+        for part in ("3F1A:0B77", "1.10", "FF19:FF19", "input 64 [9]", "output 64 [9]",
+                     "Foreign keyboard"):
+            self.assertIn(part, good)
+        self.assertRegex(lines["page.sock"], r"FF00:FF19")
+        self.assertRegex(lines["long.sock"], r"output 65 ")
+
+    def test_host_lets_go_of_devices_it_does_not_want(self):
+        # The keyboard answers its first command only once the mouse is free
+        # again (or after 3 s), and notes whether it was.
+        mouse = self.plug(ForeignDevice(self.folder, name="a-mouse", usage_page=1, usage=2))
+
+        class PatientKeyboard(ForeignDevice):
+            mouse_was_free = None
+
+            def on_output(self, report_id, data):
+                if self.mouse_was_free is None:
+                    self.mouse_was_free = mouse.wait_for(
+                        lambda m: m.connections >= 1 and m.ended == m.connections, 3)
+                return super().on_output(report_id, data)
+
+        keyboard = self.plug(PatientKeyboard(self.folder, name="keyboard"))
+        result = self.varkelctl("read")
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertTrue(keyboard.mouse_was_free,
+                        "the mouse stayed connected while the keyboard was in use")
+        self.assertEqual(mouse.frames(), [], "the host talked to a device it does not want")
+
+
+class ReadingTheKeyboard(ForeignDeviceCase):
+    def read_image(self, device, *extra):
+        image_file = os.path.join(self.sandbox.root, "image.bin")
+        result = self.varkelctl(*extra, "read", "-o", image_file)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        with open(image_file, "rb") as stored:
+            self.assertEqual(stored.read(), device.memory.image())
+        return result
+
+    def test_read_returns_the_devices_memory_image(self):
+        device = ForeignDevice(self.folder)
+        customised_memory(device)
+        self.plug(device)
+        result = self.read_image(device)
+        self.assertIn("valid", result.stdout)
+
+    def test_input_reports_between_request_and_answer_do_not_disturb_it(self):
+        class ChattyKeyboard(ForeignDevice):
+            def answer(self, kind, payload):
+                noise = [self.input_report(b"\x55" + bytes(62)),
+                         wire.frame(wire.INPUT, bytes([1, 2, 3, 4])),
+                         wire.frame(0x60, b"a frame type from a later contract")]
+                replies = super().answer(kind, payload)
+                return noise + replies if replies else replies
+
+        device = ChattyKeyboard(self.folder)
+        customised_memory(device)
+        self.plug(device)
+        self.read_image(device)
+
+    def test_late_feature_answer_is_dropped(self):
+        class LateKeyboard(ForeignDevice):
+            """Holds back the answer to the first feature request until the host
+            asks for another; then sends the stale one first, dressed up as an
+            answer to the new request but with other colours."""
+            held = None
+
+            def on_get_feature(self, sequence, report_id, wanted):
+                if self.held is None:
+                    self.held = sequence
+                    return []
+                if self.held is not False:
+                    stale_colours = sealed(bytes([0xEE]) * 1296)
+                    report = bytes([report_id]) + (stale_colours if report_id == 21 else
+                                                   self.feature_report(report_id))[:wanted - 1]
+                    stale = wire.frame(wire.FEATURE, struct.pack("<HB", self.held, 0) + report)
+                    self.held = False
+                    return [stale, self.feature_answer(sequence, report_id, wanted)]
+                return super().on_get_feature(sequence, report_id, wanted)
+
+        device = LateKeyboard(self.folder)
+        customised_memory(device)
+        self.plug(device)
+        self.read_image(device)
+        sequences = [struct.unpack_from("<H", p)[0] for _, _, p in device.frames(wire.GET_FEATURE)]
+        self.assertGreaterEqual(len(sequences), 2, "the host asked for one feature report only")
+        self.assertEqual(len(set(sequences)), len(sequences), "feature requests reuse a sequence")
+
+
+class MisbehavingDevices(ForeignDeviceCase):
+    def test_device_without_hello_does_not_hang_the_list(self):
+        class Silent(ForeignDevice):
+            def on_connect(self, conn):
+                pass
+
+        self.plug(Silent(self.folder, name="silent"))
+        self.plug(ForeignDevice(self.folder, name="good"))
+        result, lines = self.list_lines()
+        self.assertIn("KEYBOARD", lines.get("good.sock", ""), result.stdout + result.stderr)
+        self.assertNotIn("KEYBOARD", lines.get("silent.sock", ""))
+
+    def test_bad_frame_length_counts_as_unplugged(self):
+        class Broken(ForeignDevice):
+            length = 0
+
+            def on_output(self, report_id, data):
+                return [struct.pack("<I", self.length) + b"\x03" + bytes(63)]
+
+        for length in (0, wire.MAX_FRAME + 1):
+            with self.subTest(length=length):
+                device = Broken(self.folder, name="broken%d" % length)
+                device.length = length
+                self.plug(device)
+                result = self.varkelctl(*LONG_COMMAND_WAIT, "read")
+                self.assertNotEqual(result.returncode, 0)
+                self.assertTrue(result.stderr.strip() or result.stdout.strip())
+                self.assertEqual(len(device.frames(wire.OUTPUT)), 1,
+                                 "the host went on talking to a device that broke the framing")
+                device.stop()
+
+    def test_device_closing_the_connection_mid_read_is_a_removal(self):
+        class Quitter(ForeignDevice):
+            def on_output(self, report_id, data):
+                replies = super().on_output(report_id, data)
+                if data[0] == 0x03:
+                    raise BrokenPipeError("pulled out")
+                return replies
+
+        device = self.plug(Quitter(self.folder))
+        result = self.varkelctl(*LONG_COMMAND_WAIT, "read")
+        self.assertNotEqual(result.returncode, 0)
+        commands = [payload[1] for _, _, payload in device.frames(wire.OUTPUT)]
+        self.assertEqual(commands[-1], 0x03, "the host went on after the device was gone")
+        self.assertEqual(commands.count(0x03), 1)
+
+
+if __name__ == "__main__":
+    unittest.main()
