@@ -165,6 +165,9 @@ bool ProfileSync::WriteProfileToDevice(bool select, bool force) {
     SetInterfaceEnabled(true);
     previewPending_ = false;
     previewDirty_ = 0;
+    // A change the keyboard reported during the write is read a full
+    // interval after it, not in the middle of it.
+    if (TimerDeviceDataChange.isActive()) TimerDeviceDataChange.start();
     return written;
 }
 
