@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 
 #include "cli/commands.h"
@@ -17,6 +18,8 @@ void AddMacroCommands(CLI::App& app) {
     show->callback([showPath] {
         std::error_code error;
         if (!std::filesystem::exists(*showPath, error)) throw CommandError(*showPath + ": no such file");
+        // Only plain files: reading a pipe or a device could block for ever.
+        if (!std::filesystem::is_regular_file(*showPath, error)) throw CommandError(*showPath + ": not a plain file");
         const MacroFileContents file = ReadMacroFile(*showPath);
         if (!file.valid())
             throw CommandError(*showPath + ": " + std::string(DescribeMacroFileProblem(file.problem)));

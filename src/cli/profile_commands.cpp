@@ -16,6 +16,7 @@ ProfileRecord ReadRecordOrThrow(const std::filesystem::path& path) {
     std::error_code error;
     if (!std::filesystem::exists(path, error)) throw CommandError(path.string() + ": no such file");
     if (std::filesystem::is_directory(path, error)) throw CommandError(path.string() + ": is a folder");
+    if (!std::filesystem::is_regular_file(path, error)) throw CommandError(path.string() + ": not a plain file");
     // Read a little past one record so a longer file is told by its size.
     const auto bytes = ReadWholeFile(path, 1u << 20);
     if (!bytes) throw CommandError(path.string() + ": cannot be read, or is far too long for a profile file");

@@ -30,6 +30,9 @@ std::optional<ProfileRecord> ParseProfileFile(std::span<const uint8_t> bytes) {
 }
 
 std::optional<ProfileRecord> ReadProfileFile(const std::filesystem::path& path) {
+    // Only plain files: reading a pipe or a device could block for ever.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
     // Anything longer than one record is invalid, so there is no need to read
     // more than one byte past it.
     const auto bytes = ReadWholeFile(path, sizeof(ProfileRecord));

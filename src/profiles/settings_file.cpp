@@ -50,6 +50,7 @@ void CopyFactoryFileIfMissing(const std::filesystem::path& programFolder) {
     const std::filesystem::path target = programFolder / kSettingsFileName;
     std::error_code error;
     if (std::filesystem::exists(target, error) || error) return;
+    if (!std::filesystem::is_regular_file(programFolder / kFactorySettingsFileName, error)) return;
     const auto factory = ReadWholeFile(programFolder / kFactorySettingsFileName, kMaxSettingsFileSize);
     if (factory) WriteFileAtomically(target, std::span<const uint8_t>(*factory));
 }
@@ -139,6 +140,8 @@ bool SettingsDocument::load(const std::filesystem::path& path) {
         loadText({});
         return true;
     }
+    // Only plain files: reading a pipe or a device could block for ever.
+    if (!std::filesystem::is_regular_file(path, error)) return false;
     const auto bytes = ReadWholeFile(path, kMaxSettingsFileSize);
     if (!bytes) return false;
     loadText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));

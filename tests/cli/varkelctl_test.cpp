@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -204,6 +205,9 @@ TEST(VarkelctlProfile, BadFilesFailWithOneLineAndStayUnchanged) {
     ExpectOneLineError(Varkelctl(folder, {"profile", "show", (folder / "missing.pro").string()}), "missing");
     EXPECT_FALSE(std::filesystem::exists(folder / "missing.pro"));
     ExpectOneLineError(Varkelctl(folder, {"profile", "show", folder.path().string()}), "folder");
+    ASSERT_EQ(::mkfifo((folder / "pipe.pro").c_str(), 0600), 0);
+    ExpectOneLineError(Varkelctl(folder, {"profile", "show", (folder / "pipe.pro").string()}), "pipe");
+    ExpectOneLineError(Varkelctl(folder, {"macros", "show", (folder / "pipe.pro").string()}), "pipe");
 }
 
 TEST(VarkelctlMacros, ShowListsMacrosWithEventNames) {

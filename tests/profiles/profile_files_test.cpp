@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -97,6 +98,14 @@ TEST(ProfileFiles, UnreadableEntryIsReplacedOrSkippedWithoutHarm) {
     LoadProfiles(set, folder.path(), 2);
     EXPECT_TRUE(SameBytes(set.profiles[2], Factory(2)));
     EXPECT_TRUE(std::filesystem::is_directory(ProfileFilePath(folder.path(), 2)));
+
+    // A pipe is never read (a read would wait for a writer for ever); it is
+    // replaced by the factory file.
+    ASSERT_EQ(::mkfifo(ProfileFilePath(folder.path(), 3).c_str(), 0600), 0);
+    set.profiles[3] = Customised(3);
+    LoadProfiles(set, folder.path(), 3);
+    EXPECT_TRUE(SameBytes(set.profiles[3], Factory(3)));
+    EXPECT_EQ(ReadBytes(ProfileFilePath(folder.path(), 3)), BytesOf(Factory(3)));
 }
 
 TEST(ProfileFiles, AreaChecksumsInsideAreNotChecked) {
