@@ -10,6 +10,7 @@ import os
 import socket
 import struct
 import threading
+import time
 
 import hid_wire as wire
 from keyboard_memory import KeyboardMemory
@@ -48,6 +49,9 @@ class ForeignDevice:
         self._listener = None
         self._current = None
         self._thread = None
+        # A pause after each send keeps pieces of a frame from being joined
+        # again on the way, so the host really sees them one by one.
+        self.pause_between_sends = 0
 
     # --- lifecycle ---------------------------------------------------------
 
@@ -134,6 +138,8 @@ class ForeignDevice:
                     self.lock.notify_all()
                 for data in self.answer(kind, payload):
                     conn.sendall(data)
+                    if self.pause_between_sends:
+                        time.sleep(self.pause_between_sends)
         except (wire.ConnectionEnded, BrokenPipeError, ConnectionResetError):
             return not self._stop.is_set()
         return False

@@ -23,7 +23,7 @@ class ForeignHost:
         self.reader = wire.FrameReader(self.sock)
         self.inputs = []
         self.skipped = []
-        self.sequence = 0x7FF0  # near the top, so the 16-bit wrap is crossed too
+        self.sequence = 0xFFFC  # near the top, so the 16-bit wrap is crossed too
         kind, payload = self.reader.read(hello_timeout)
         if kind != wire.HELLO:
             raise AssertionError("first frame is type %d, not HELLO" % kind)

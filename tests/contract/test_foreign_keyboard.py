@@ -145,6 +145,37 @@ class ReadingTheKeyboard(ForeignDeviceCase):
         self.plug(device)
         self.read_image(device)
 
+    def test_refused_feature_reports_are_failures_not_empty_answers(self):
+        # The image areas then come through memory-read commands instead.
+        class Refusing(ForeignDevice):
+            def feature_report(self, report_id):
+                return None if report_id in (20, 21) else super().feature_report(report_id)
+
+        device = Refusing(self.folder)
+        customised_memory(device)
+        self.plug(device)
+        self.read_image(device)
+
+    def test_frames_cut_into_pieces_or_run_together_are_read_whole(self):
+        class Fragmenting(ForeignDevice):
+            def answer(self, kind, payload):
+                replies = super().answer(kind, payload)
+                if not replies:
+                    return []
+                noise = self.input_report(b"\x56")
+                replies = noise + b"".join(replies)
+                n = len(noise)
+                cuts = sorted({0, 2, 7, n + 2, n + 5, (n + len(replies)) // 2, len(replies)})
+                return [replies[a:b] for a, b in zip(cuts, cuts[1:]) if b > a]
+
+        # Each reply follows an input report; both go out in pieces cut inside
+        # the length field, after the type byte and in the middle.
+        device = Fragmenting(self.folder)
+        device.pause_between_sends = 0.0005
+        customised_memory(device)
+        self.plug(device)
+        self.read_image(device)
+
     def test_late_feature_answer_is_dropped(self):
         class LateKeyboard(ForeignDevice):
             """Holds back the answer to the first feature request until the host

@@ -80,6 +80,8 @@ class FeatureReports(SimulatedKeyboardCase):
                 self.assertEqual(status, 0)
                 self.assertEqual(report[0], rid)
                 self.assertEqual(len(report), size + 1)
+        host.get_feature(22, 2, ANSWER_TIMEOUT)
+        self.assertEqual(host.skipped, [], "frames besides one answer per request")
 
     def test_answer_never_exceeds_what_was_asked_for(self):
         # Whether a short or long n is refused or served is the device's
