@@ -4,7 +4,9 @@ wire contract alone."""
 import os
 import re
 import socket
+import stat
 import struct
+import subprocess
 import unittest
 
 import hid_wire as wire
@@ -115,6 +117,42 @@ class MatchTest(ForeignDeviceCase):
         self.assertEqual(mouse.frames(), [], "the host talked to a device it does not want")
 
 
+class FallbackFolder(ForeignDeviceCase):
+    """Without XDG_RUNTIME_DIR both sides meet in /tmp/varkel-hid-<uid>/. That
+    folder is shared with anything else running as this user, so the devices
+    here have unique names and do not pass as the keyboard."""
+
+    def setUp(self):
+        super().setUp()
+        self.shared_folder = wire.device_folder("")
+        self.name = "contract-%d" % os.getpid()
+
+    def test_host_finds_devices_in_the_fallback_folder(self):
+        self.plug(ForeignDevice(self.shared_folder, name=self.name, usage_page=0xFF00))
+        for runtime in (None, ""):
+            with self.subTest(XDG_RUNTIME_DIR=runtime):
+                env = dict(self.sandbox.env)
+                env.pop("XDG_RUNTIME_DIR")
+                if runtime is not None:
+                    env["XDG_RUNTIME_DIR"] = runtime
+                result = subprocess.run([program("varkelctl"), "device", "list"], env=env,
+                                        capture_output=True, text=True, timeout=RUN_TIMEOUT)
+                self.assertIn(self.name + ".sock", result.stdout, result.stderr)
+
+    def test_simulator_serves_from_the_fallback_folder(self):
+        if not os.access(program("varkel-sim"), os.X_OK):
+            self.skipTest("varkel-sim is not built")
+        self.sandbox.env["XDG_RUNTIME_DIR"] = ""
+        sim = self.sandbox.start([program("varkel-sim"), "--memory-only", "--vid", "1234",
+                                  "--name", self.name])
+        path = os.path.join(self.shared_folder, self.name + ".sock")
+        self.assertTrue(wire.wait_until(lambda: os.path.exists(path), 10), sim.text())
+        self.assertEqual(stat.S_IMODE(os.stat(self.shared_folder).st_mode), 0o700)
+        sim.tell("quit")
+        sim.process.wait(10)
+        self.assertFalse(os.path.exists(path))
+
+
 class ReadingTheKeyboard(ForeignDeviceCase):
     def read_image(self, device, *extra):
         image_file = os.path.join(self.sandbox.root, "image.bin")
@@ -216,6 +254,42 @@ class MisbehavingDevices(ForeignDeviceCase):
         result, lines = self.list_lines()
         self.assertIn("KEYBOARD", lines.get("good.sock", ""), result.stdout + result.stderr)
         self.assertNotIn("KEYBOARD", lines.get("silent.sock", ""))
+
+    def test_malformed_hello_is_refused_safely(self):
+        good = wire.build_descriptor(wire.KEYBOARD_USAGE_PAGE, wire.KEYBOARD_USAGE,
+                                     wire.keyboard_reports(6, 21, 6, 18))
+        ids = struct.pack("<HHH", wire.KEYBOARD_VID, wire.KEYBOARD_PID, 0x110)
+        # name: (HELLO payload, whether it must be refused). A payload whose
+        # lengths do not add up is no HELLO; a descriptor that ends inside an
+        # item or a name that is not UTF-8 may be read leniently, but safely.
+        hellos = {
+            "empty": (b"", True),
+            "short": (ids[:5], True),
+            "overlong-descriptor": (ids + struct.pack("<H", 5000) + good + b"\0\0", True),
+            "overlong-name": (ids + struct.pack("<H", len(good)) + good
+                              + struct.pack("<H", 900) + b"x", True),
+            "cut-item": (ids + struct.pack("<H", len(good) + 2) + good + b"\x27\x01"
+                         + b"\0\0", False),
+            "not-utf8": (ids + struct.pack("<H", len(good)) + good
+                         + struct.pack("<H", 2) + b"\xff\xfe", False),
+        }
+
+        class Garbled(ForeignDevice):
+            def on_connect(self, conn):
+                conn.sendall(wire.frame(wire.HELLO, self.hello))
+
+        for name, (hello, _) in hellos.items():
+            device = Garbled(self.folder, name=name)
+            device.hello = hello
+            self.plug(device)
+        self.plug(ForeignDevice(self.folder, name="good"))
+        result, lines = self.list_lines()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("KEYBOARD", lines.get("good.sock", ""), result.stdout)
+        for name, (_, refused) in hellos.items():
+            if refused:
+                with self.subTest(hello=name):
+                    self.assertNotIn("KEYBOARD", lines.get(name + ".sock", ""))
 
     def test_bad_frame_length_counts_as_unplugged(self):
         class Broken(ForeignDevice):
