@@ -310,21 +310,36 @@ class MisbehavingDevices(ForeignDeviceCase):
                                  "the host went on talking to a device that broke the framing")
                 device.stop()
 
-    def test_device_closing_the_connection_mid_read_is_a_removal(self):
+    def test_device_closing_the_connection_is_a_removal(self):
         class Quitter(ForeignDevice):
+            """Ends the connection on the first command with this code (0: right
+            after HELLO), without answering it."""
+            quit_on = 0
+
+            def on_connect(self, conn):
+                super().on_connect(conn)
+                if self.quit_on == 0:
+                    conn.shutdown(socket.SHUT_RDWR)
+
             def on_output(self, report_id, data):
-                replies = super().on_output(report_id, data)
-                if data[0] == 0x03:
+                if data[0] == self.quit_on:
                     raise BrokenPipeError("pulled out")
-                return replies
+                return super().on_output(report_id, data)
 
-        device = self.plug(Quitter(self.folder))
-        result = self.varkelctl(*LONG_COMMAND_WAIT, "read")
-        self.assertNotEqual(result.returncode, 0)
-        commands = [payload[1] for _, _, payload in device.frames(wire.OUTPUT)]
-        self.assertEqual(commands[-1], 0x03, "the host went on after the device was gone")
-        self.assertEqual(commands.count(0x03), 1)
-
+        for quit_on in (0, 0x01, 0x03):
+            with self.subTest(quit_on=quit_on):
+                device = Quitter(self.folder, name="quitter%d" % quit_on)
+                device.quit_on = quit_on
+                self.plug(device)
+                result = self.varkelctl(*LONG_COMMAND_WAIT, "read")
+                self.assertGreater(result.returncode, 0, "killed by a signal or no failure:\n"
+                                   + result.stderr)
+                self.assertTrue(result.stderr.strip(), "no message")
+                commands = [payload[1] for _, _, payload in device.frames(wire.OUTPUT)]
+                if quit_on:
+                    self.assertEqual(commands.count(quit_on), 1, "the host went on after the device was gone")
+                    self.assertEqual(commands[-1], quit_on)
+                device.stop()
 
 if __name__ == "__main__":
     unittest.main()
