@@ -107,15 +107,14 @@ std::string TrailingComments(std::string_view text) {
     std::string comments;
     std::size_t end = text.size();
     while (end > 0) {
-        const std::size_t newline = text.rfind('\n', end - 1);
+        // Lines end at CR or LF, as the reader splits them.
+        const std::size_t newline = text.find_last_of("\r\n", end - 1);
         const std::size_t start = newline == std::string_view::npos ? 0 : newline + 1;
         const std::string_view line = text.substr(start, end - start);
-        const std::size_t first = line.find_first_not_of(" \t\r");
+        const std::size_t first = line.find_first_not_of(" \t");
         if (first != std::string_view::npos) {
             if (line[first] != ';' && line[first] != '#') return comments;  // the last entry
-            std::string kept(line.substr(first));
-            while (!kept.empty() && kept.back() == '\r') kept.pop_back();
-            comments.insert(0, kept + "\n");
+            comments.insert(0, std::string(line.substr(first)) + "\n");
         }
         if (start == 0) break;
         end = start - 1;
