@@ -12,7 +12,8 @@ import unittest
 import hid_wire as wire
 from foreign_device import ForeignDevice
 from foreign_host import Sandbox, program
-from keyboard_memory import COLOURS_ADDRESS, SETTINGS_ADDRESS, sealed
+from keyboard_memory import (COLOURS_ADDRESS, SETTINGS_ADDRESS, checksum16, factory_settings,
+                             factory_slots, sealed)
 
 RUN_TIMEOUT = 20  # far above any answer the contract allows; only a hang reaches it
 # Commands wait this long for their answer, so a host that misses a removal
@@ -241,6 +242,37 @@ class ReadingTheKeyboard(ForeignDeviceCase):
         sequences = [struct.unpack_from("<H", p)[0] for _, _, p in device.frames(wire.GET_FEATURE)]
         self.assertGreaterEqual(len(sequences), 2, "the host asked for one feature report only")
         self.assertEqual(len(set(sequences)), len(sequences), "feature requests reuse a sequence")
+
+
+class WritingTheKeyboard(ForeignDeviceCase):
+    def test_apply_writes_every_area_of_the_profile(self):
+        settings = bytearray(factory_settings()[:164])
+        settings[2], settings[5] = 3, 6  # brightness, slot 0's effect
+        colours = bytes((i * 5 + 1) & 0xFF for i in range(1296))
+        blocks = bytearray(factory_slots())
+        blocks[4:6] = struct.pack("<H", 0x10E2)  # P1 sends another consumer key
+        record = bytearray(13204)
+        record[0:16] = "Contract".encode("utf-16-le")
+        for k in range(4):  # the key assignments are the source the blocks come from
+            record[1084 + 295 * k + 41:1084 + 295 * (k + 1)] = blocks[256 * k:256 * k + 254]
+        record[11624:11790] = sealed(settings)
+        record[11790:13088] = sealed(colours)
+        record[13102:13110] = struct.pack("<ii", 1, 31)
+        record[13202:13204] = struct.pack("<H", checksum16(record[:13202]))
+        profile = os.path.join(self.sandbox.root, "contract.pro")
+        with open(profile, "wb") as out:
+            out.write(record)
+
+        device = self.plug(ForeignDevice(self.folder))
+        result = self.varkelctl("apply", profile)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        expected_slots = b"".join(sealed(blocks[256 * k:256 * k + 254]) for k in range(4))
+        self.assertEqual(device.memory.image(), sealed(settings) + sealed(colours) + expected_slots)
+        commands = [payload[1] for _, _, payload in device.frames(wire.OUTPUT)]
+        self.assertIn(0x02, commands)
+        writes = commands[commands.index(0x02) + 1:]
+        self.assertEqual(writes[-1], 0x07, commands)
+        self.assertEqual((writes.count(0x05), writes.count(0x04)), (3 + 22, 20))
 
 
 class MisbehavingDevices(ForeignDeviceCase):
