@@ -1,0 +1,151 @@
+#include "app/instance_channel.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QtEndian>
+
+#include <csignal>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace varkel::app {
+
+namespace {
+
+constexpr int kConnectTimeoutMs = 1000;
+// A peer that connects and sends nothing is dropped after this long.
+constexpr int kIdlePeerMs = 2000;
+
+std::optional<ucred> PeerCredentials(int fd) {
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+        length != sizeof credentials)
+        return std::nullopt;
+    return credentials;
+}
+
+}  // namespace
+
+QByteArray EncodeInstanceMessage(const InstanceMessage& message) {
+    QByteArray bytes(kInstanceMessageSize, '\0');
+    qToLittleEndian<quint32>(message.message, bytes.data());
+    qToLittleEndian<quint32>(message.wParam, bytes.data() + 4);
+    qToLittleEndian<quint32>(message.lParam, bytes.data() + 8);
+    return bytes;
+}
+
+std::optional<InstanceMessage> DecodeInstanceMessage(const QByteArray& bytes) {
+    if (bytes.size() != kInstanceMessageSize) return std::nullopt;
+    InstanceMessage message;
+    message.message = qFromLittleEndian<quint32>(bytes.constData());
+    message.wParam = qFromLittleEndian<quint32>(bytes.constData() + 4);
+    message.lParam = qFromLittleEndian<quint32>(bytes.constData() + 8);
+    return message;
+}
+
+bool HasInstanceGuard(const InstanceMessage& message) {
+    return message.wParam == kInstanceGuardW && message.lParam == kInstanceGuardL;
+}
+
+bool PeerIsUser(int fd, uid_t uid) {
+    const auto credentials = PeerCredentials(fd);
+    return credentials && credentials->uid == uid;
+}
+
+std::optional<pid_t> PeerProcess(int fd) {
+    const auto credentials = PeerCredentials(fd);
+    if (!credentials || credentials->pid <= 0) return std::nullopt;
+    return credentials->pid;
+}
+
+QString UserRuntimeFolder() { return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation); }
+
+InstanceChannel::InstanceChannel(QString folder, QObject* parent) : QObject(parent), folder_(std::move(folder)), allowedUser_(geteuid()) {
+    if (!folder_.endsWith(QLatin1Char('/'))) folder_ += QLatin1Char('/');
+}
+
+InstanceChannel::~InstanceChannel() {
+    if (server_) server_->close();
+}
+
+QString InstanceChannel::lockPath() const { return folder_ + QStringLiteral("varkel-instance.lock"); }
+QString InstanceChannel::socketPath() const { return folder_ + QStringLiteral("varkel-instance.socket"); }
+
+bool InstanceChannel::claim() {
+    if (claimed()) return true;
+    auto lock = std::make_unique<QLockFile>(lockPath());
+    // No lock is stale by age: only one whose process is gone.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) return false;
+    lock_ = std::move(lock);
+    return true;
+}
+
+bool InstanceChannel::claimed() const { return lock_ && lock_->isLocked(); }
+
+bool InstanceChannel::listen() {
+    if (!claimed()) return false;
+    if (server_) return server_->isListening();
+    server_ = new QLocalServer(this);
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    // We hold the lock, so a socket file left here belongs to an instance
+    // that is gone.
+    QLocalServer::removeServer(socketPath());
+    connect(server_, &QLocalServer::newConnection, this, &InstanceChannel::onNewConnection);
+    return server_->listen(socketPath());
+}
+
+void InstanceChannel::onNewConnection() {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!PeerIsUser(static_cast<int>(socket->socketDescriptor()), allowedUser_)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        QTimer::singleShot(kIdlePeerMs, socket, [socket] { socket->abort(); });
+        if (socket->bytesAvailable() > 0) onReadyRead(socket);
+    }
+}
+
+void InstanceChannel::onReadyRead(QLocalSocket* socket) {
+    if (socket->bytesAvailable() < kInstanceMessageSize) return;
+    const auto message = DecodeInstanceMessage(socket->read(kInstanceMessageSize));
+    // One message per connection.
+    socket->disconnectFromServer();
+    if (!message || !HasInstanceGuard(*message)) return;
+    if (message->message == kMessageShow) emit showRequested();
+    if (message->message == kMessageQuit) emit quitRequested();
+}
+
+std::optional<pid_t> InstanceChannel::SendToFirst(const QString& folder, quint32 message) {
+    InstanceChannel names(folder);
+    QLocalSocket socket;
+    socket.connectToServer(names.socketPath());
+    if (!socket.waitForConnected(kConnectTimeoutMs)) return std::nullopt;
+    const auto peer = PeerProcess(static_cast<int>(socket.socketDescriptor()));
+    if (!PeerIsUser(static_cast<int>(socket.socketDescriptor()), geteuid())) return std::nullopt;
+    socket.write(EncodeInstanceMessage({message, kInstanceGuardW, kInstanceGuardL}));
+    if (!socket.waitForBytesWritten(kConnectTimeoutMs)) return std::nullopt;
+    socket.disconnectFromServer();
+    return peer;
+}
+
+void InstanceChannel::EndFirstInstance(pid_t pid, std::chrono::milliseconds timeout) {
+    if (pid <= 0 || pid == getpid()) return;
+    // Through syscall(): the C library's own wrappers are not declared for C++ here.
+    const int process = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (process < 0) return;  // already gone
+    pollfd ended{process, POLLIN, 0};
+    const int ready = poll(&ended, 1, static_cast<int>(timeout.count()));
+    if (ready == 0) syscall(SYS_pidfd_send_signal, process, SIGKILL, nullptr, 0);
+    close(process);
+}
+
+}  // namespace varkel::app

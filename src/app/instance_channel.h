@@ -1,0 +1,103 @@
+// One running program per user. The first instance holds a lock file in the
+// user's runtime folder and listens on a local socket beside it; a second
+// instance finds the lock taken and sends the first one a message over the
+// socket: show your window (1137) or quit (1135). Each message carries a fixed
+// guard pair, and the listener only takes connections from processes of its
+// own user (checked with the socket's peer credentials).
+#pragma once
+
+// First, before any Qt header: the record layout has members named "slots",
+// which Qt's keyword macro would otherwise swallow in the generated code that
+// compiles all of this folder's headers together.
+#include "profiles/profile_set.h"
+
+#include <QByteArray>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace varkel::app {
+
+constexpr quint32 kMessageQuit = 1135;
+constexpr quint32 kMessageShow = 1137;
+// The guard pair that every instance message carries in its two parameters.
+constexpr quint32 kInstanceGuardW = 0x56A7C31Eu;
+constexpr quint32 kInstanceGuardL = 0x2B94E067u;
+
+// A message on the wire: three little-endian 32-bit words.
+struct InstanceMessage {
+    quint32 message = 0;
+    quint32 wParam = kInstanceGuardW;
+    quint32 lParam = kInstanceGuardL;
+};
+constexpr int kInstanceMessageSize = 12;
+
+QByteArray EncodeInstanceMessage(const InstanceMessage& message);
+// nullopt unless `bytes` holds exactly one message.
+std::optional<InstanceMessage> DecodeInstanceMessage(const QByteArray& bytes);
+bool HasInstanceGuard(const InstanceMessage& message);
+
+// The peer of the connected Unix socket `fd` runs as `uid`. False when the
+// credentials cannot be read.
+bool PeerIsUser(int fd, uid_t uid);
+// The process id of the peer of `fd`, or nullopt.
+std::optional<pid_t> PeerProcess(int fd);
+
+// The user's runtime folder (XDG_RUNTIME_DIR, or Qt's private fallback),
+// owned by the user and closed to others.
+QString UserRuntimeFolder();
+
+class InstanceChannel : public QObject {
+    Q_OBJECT
+public:
+    // `folder` holds the lock file and the socket.
+    explicit InstanceChannel(QString folder, QObject* parent = nullptr);
+    ~InstanceChannel() override;
+
+    QString lockPath() const;
+    QString socketPath() const;
+
+    // Takes the instance lock; true for the first instance. A lock left by a
+    // process that no longer runs is taken over.
+    bool claim();
+    bool claimed() const;
+    // Starts answering second instances. Called once the window exists, so a
+    // second instance started earlier finds nobody to talk to and quits.
+    bool listen();
+    // The user whose processes may talk to the listener; the own user unless
+    // changed (tests).
+    void setAllowedUser(uid_t uid) { allowedUser_ = uid; }
+
+    // Second instance: sends `message` with the guard pair to the first one.
+    // The first instance's process id when it was delivered, else nullopt.
+    static std::optional<pid_t> SendToFirst(const QString& folder, quint32 message);
+
+    // Second instance in destroy mode: waits up to `timeout` for process
+    // `pid` to end and ends it when it does not. Uses a process descriptor,
+    // so a recycled id is never hit.
+    static void EndFirstInstance(pid_t pid, std::chrono::milliseconds timeout);
+
+signals:
+    void showRequested();
+    void quitRequested();
+
+private:
+    void onNewConnection();
+    void onReadyRead(QLocalSocket* socket);
+
+    QString folder_;
+    std::unique_ptr<QLockFile> lock_;
+    QLocalServer* server_ = nullptr;
+    uid_t allowedUser_;
+};
+
+}  // namespace varkel::app

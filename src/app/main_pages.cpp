@@ -1,0 +1,221 @@
+#include "app/main_pages.h"
+
+#include <utility>
+
+#include "i18n/language_tables.h"
+
+namespace varkel::app {
+
+namespace {
+
+constexpr PackedColour kWhite = 0xFFFFFF;
+constexpr PackedColour kGrey = 0x808080;
+constexpr PackedColour kLightGrey = 0xC0C0C0;
+constexpr PackedColour kButtonDown = 0x8CC8FA;
+constexpr PackedColour kLinkGreen = 0x00C000;
+
+// Main page controls that show a text in the button style.
+constexpr std::array<std::string_view, 6> kTextButtons = {"Language", "Apply", "Reload", "Default Setting",
+                                                          "Save",     "Load"};
+
+// Captions from the language table, per page (control name, row).
+constexpr std::pair<const char*, int> kMainCaptions[] = {
+    {"Language", 1},        {"Default Setting", 90}, {"Apply", 83},          {"Save", 167},
+    {"Load", 166},          {"Reload", 84},          {"Performance Page", 87}, {"Backlight Page", 88},
+    {"Assignment Page", 89},
+};
+constexpr std::pair<const char*, int> kPerformanceCaptions[] = {
+    {"Key Mode Caption", 94},      {"Key Std Mode Caption", 96},      {"Key Game Mode Caption", 97},
+    {"Key Std Mode", 96},          {"Key Game Mode", 97},             {"Slow Caption", 98},
+    {"Fast Caption", 99},          {"Repeat Speed Slow Caption", 98}, {"Repeat Speed Fast Caption", 99},
+    {"Test Repeat Caption", 85},
+};
+constexpr std::pair<const char*, int> kBacklightCaptions[] = {
+    {"Basic Color Caption", 109},     {"Backlight Effect Caption", 110}, {"Brightness Caption", 111},
+    {"Brightness Dark Caption", 112}, {"Brightness Light Caption", 113}, {"Speed Caption", 114},
+    {"Speed Slow Caption", 98},       {"Speed Fast Caption", 99},        {"Color Preview Caption", 115},
+};
+constexpr std::pair<const char*, int> kAssignmentCaptions[] = {
+    {"Macro Button Caption", 116},
+    {"G Mode On Caption", 117},
+    {"G Mode Off Caption", 118},
+    {"G Mode Function Caption", 119},
+    {"G Mode Option Dis Alt_Tab Caption", 120},
+    {"G Mode Option Dis Alt_F4 Caption", 121},
+    {"G Mode Option Dis Shift_Tab Caption", 122},
+    {"G Mode Option Dis win Caption", 123},
+    {"G Mode Option Swap Macro Caption", 124},
+    {"G Mode Option Swap WASD Caption", 176},
+    {"G Mode On", 117},
+    {"G Mode Off", 118},
+};
+
+std::string Numbered(const char* stem, int number) { return stem + std::to_string(number); }
+
+}  // namespace
+
+MainPageCommand MainPageCommandOf(std::string_view name) {
+    if (int i = IndexOfControlName(kPageTabs, name); i >= 0) return {MainPageCommand::ShowPage, i, kPageTabs[i]};
+    if (int i = IndexOfControlName(kPageTabAreas, name); i >= 0)
+        return {MainPageCommand::ShowPage, i, kPageTabAreas[i]};
+    if (int i = IndexOfControlName(kProfileButtons, name); i >= 0)
+        return {MainPageCommand::SelectProfile, i, kProfileButtons[i]};
+    if (int i = IndexOfControlName(kFileCommands, name); i >= 0)
+        return {MainPageCommand::FileCommand, i, kFileCommands[i]};
+    if (int i = IndexOfControlName(kWindowCommands, name); i >= 0)
+        return {MainPageCommand::WindowCommand, i, kWindowCommands[i]};
+    return {};
+}
+
+MainPages::MainPages(QWidget& owner, ProfileSet& profiles, const Localisation& texts)
+    : owner_(owner), profiles_(profiles), texts_(texts) {}
+
+MainPages::~MainPages() { freeAllPages(); }
+
+TSkin* MainPages::contentPage(int index) const {
+    return index >= 0 && index < static_cast<int>(content_.size()) ? content_[index].get() : nullptr;
+}
+
+void MainPages::freeAllPages() {
+    DestroySkinPage(keyboard_);
+    for (auto& page : content_) DestroySkinPage(page);
+    DestroySkinPage(main_);
+}
+
+bool MainPages::buildMainWindow(const QString& skinFolder, const SkinPageFont& font, SkinClickHandler onMainClick,
+                                PageClickHandler onPageClick) {
+    freeAllPages();
+    main_ = TSkin::CreateSkinPage(skinFolder, QString::fromLatin1(kMainPageFile), &owner_, std::move(onMainClick), 0,
+                                  0, font);
+    if (main_) {
+        main_->FitOwnerToSkin({}, kWhite);
+        if (const TSkinButton* place = main_->FindSkinControl("Page Pos")) {
+            for (int i = 0; i < static_cast<int>(content_.size()); ++i) {
+                content_[i] = TSkin::CreateSkinPage(
+                    skinFolder, QString::fromLatin1(kContentPageFiles[i]), &owner_,
+                    [onPageClick, i](TSkin& page, TSkinButton* control) {
+                        if (onPageClick) onPageClick(i, page, control);
+                    },
+                    place->main.rect.left, place->main.rect.top, font);
+            }
+            main_->SetControlVisible("Page Pos", false);
+        }
+        if (const TSkinButton* place = main_->FindSkinControl("Keyboard Pos")) {
+            keyboard_ = TSkin::CreateSkinPage(
+                skinFolder, QString::fromLatin1(kKeyboardPageFile), &owner_,
+                [onPageClick](TSkin& page, TSkinButton* control) {
+                    if (onPageClick) onPageClick(kKeyboardPage, page, control);
+                },
+                place->main.rect.left, place->main.rect.top, font);
+            main_->SetControlVisible("Keyboard Pos", false);
+        }
+    }
+    lastPage_ = kBacklightPage;
+    if (!main_ || !keyboard_) return false;
+    for (const auto& page : content_)
+        if (!page) return false;
+    setUpMainPage({});
+    return true;
+}
+
+void MainPages::setUpMainPage(const QString& web) {
+    TSkin& page = *main_;
+    page.SetControlTextStates("Version", {}, 1, {10, 0, kGrey}, {10, 0, kGrey}, {10, 0, kGrey}, true, false, false);
+    for (std::string_view name : kProfileNameLabels) page.SetControlEnabled(name, false);
+    page.MakeCheckControls(kProfileButtons, 0);
+    page.MakeCheckControls(kPageTabs, 1);
+    page.MakeCheckControls(kPageTabAreas, 2);
+    for (std::size_t i = 0; i < kPageTabs.size(); ++i) {
+        page.AttachControlLabel(kPageTabs[i], kPageTabAreas[i], true);
+        page.AttachControlLabel(kPageTabAreas[i], kPageTabs[i], true);
+    }
+    for (std::string_view name : kTextButtons)
+        page.SetControlTextStates(name, {}, 0, {10, kFontBold, kGrey}, {10, kFontBold, kLightGrey},
+                                  {10, kFontBold, kButtonDown}, false, false, false);
+    for (std::string_view name : kProfileButtons)
+        page.SetControlTextStates(name, {}, 0, {10, kFontBold, kGrey}, {10, kFontBold, kLightGrey},
+                                  {10, kFontBold, kButtonDown}, false, false, false);
+    page.SetControlTextStates("Web1", web, -1, {10, 0, kGrey}, {10, 0, kLightGrey}, {10, 0, kLinkGreen}, false,
+                              false, false);
+}
+
+QString MainPages::text(int row) const {
+    const std::string_view utf8 = texts_.LanguageText(row);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+void MainPages::applyPageCaptions(TSkin* page, std::span<const std::pair<const char*, int>> rows) {
+    if (!page) return;
+    for (const auto& [name, row] : rows) page->SetControlCaption(name, text(row));
+}
+
+void MainPages::applyCaptions(const QString& version, const QString& web) {
+    if (main_) {
+        main_->SetControlCaption("Version", version);
+        applyPageCaptions(main_.get(), kMainCaptions);
+        main_->SetControlCaption("Web1", web);
+        for (int i = 0; i < static_cast<int>(kProfileButtons.size()); ++i)
+            main_->SetControlCaption(kProfileButtons[i], text(86) + QString::number(i + 1));
+        main_->RedrawSkinPage();
+    }
+    if (TSkin* page = contentPage(kPerformancePage)) {
+        applyPageCaptions(page, kPerformanceCaptions);
+        page->RedrawSkinPage();
+    }
+    if (TSkin* page = contentPage(kBacklightPage)) {
+        for (int i = 1; i <= 4; ++i) page->SetControlCaption(Numbered("LightEffect", i), QStringLiteral("L%1").arg(i));
+        applyPageCaptions(page, kBacklightCaptions);
+        for (int i = 1; i <= 2; ++i)
+            page->SetControlCaption(Numbered("Basic Color A", i) + " Caption", text(168) + QString::number(i));
+        page->RedrawSkinPage();
+    }
+    if (TSkin* page = contentPage(kAssignmentPage)) {
+        for (int i = 1; i <= 4; ++i) page->SetControlCaption(Numbered("MacroLabel", i), QStringLiteral("P%1").arg(i));
+        applyPageCaptions(page, kAssignmentCaptions);
+        page->RedrawSkinPage();
+    }
+}
+
+void MainPages::showFirmwareVersion(const QString& version) {
+    if (main_) main_->SetControlCaption("Firmware Version", version);
+}
+
+void MainPages::showPage(int index) {
+    if (!main_ || !contentPage(index)) return;
+    main_->SetControlChecked(kPageTabs[index], true);
+    main_->SetControlChecked(kPageTabAreas[index], true);
+    content_[index]->BringSkinPageToFront();
+    lastPage_ = index;
+    // The key controls of the keyboard page take part in the backlight page
+    // only; the backlight page decides itself when it is shown.
+    // TODO(pages): overlays, repeat test box and key control states.
+}
+
+void MainPages::selectEditedProfile(int index) {
+    if (index < 0 || index >= kProfileCount || !main_) return;
+    profiles_.editedProfile = index;
+    refreshAllPages();
+}
+
+void MainPages::refreshAllPages() {
+    const ProfileRecord& edited = profiles_.edited();
+    if (main_) {
+        main_->SetControlChecked(kProfileButtons[profiles_.editedProfile], true);
+        for (int i = 0; i < kProfileCount; ++i)
+            main_->SetControlCaption(kProfileNameLabels[i],
+                                     QString::fromStdU16String(profiles_.profiles[i].name.text()));
+    }
+    if (TSkin* page = contentPage(kPerformancePage))
+        page->SetControlChecked(edited.settings.block.rolloverMode == 0 ? "Key Std Mode" : "Key Game Mode", true);
+    if (TSkin* page = contentPage(kAssignmentPage))
+        page->SetControlChecked(edited.settings.block.gameMode == 0 ? "G Mode Off" : "G Mode On", true);
+}
+
+void MainPages::resetAllPagesMouse() {
+    if (main_) main_->ResetSkinPageMouse();
+    if (keyboard_) keyboard_->ResetSkinPageMouse();
+    for (const auto& page : content_)
+        if (page) page->ResetSkinPageMouse();
+}
+
+}  // namespace varkel::app

@@ -1,0 +1,106 @@
+// The five skin pages of the main window: the main page with the profile
+// buttons, page tabs and window commands; three content pages stacked at the
+// main page's "Page Pos" (performance, backlight, assignment), one in front
+// at a time; and the keyboard page at "Keyboard Pos". Builds them, switches
+// the content page, selects the edited profile, writes the captions of the
+// current language and redraws the pages from the profiles.
+#pragma once
+
+// First: the record layout has members named "slots", which Qt's keyword
+// macro would otherwise swallow.
+#include "profiles/profile_set.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "skin/skin_page.h"
+
+namespace varkel {
+class Localisation;
+}
+
+namespace varkel::app {
+
+inline constexpr char kMainPageFile[] = "skin_config.ini";
+inline constexpr char kKeyboardPageFile[] = "skin_keyboard.ini";
+inline constexpr std::array<const char*, 3> kContentPageFiles = {"skin_performance.ini", "skin_backlight.ini",
+                                                                 "skin_assignment.ini"};
+constexpr int kPerformancePage = 0;
+constexpr int kBacklightPage = 1;
+constexpr int kAssignmentPage = 2;
+
+// Control names of the main page, in the order a click is looked up.
+inline constexpr std::array<std::string_view, 3> kPageTabs = {"Performance Page", "Backlight Page",
+                                                              "Assignment Page"};
+inline constexpr std::array<std::string_view, 3> kPageTabAreas = {"Performance Page Ext", "Backlight Page Ext",
+                                                                  "Assignment Page Ext"};
+inline constexpr std::array<std::string_view, 5> kProfileButtons = {"Profile1", "Profile2", "Profile3", "Profile4",
+                                                                    "Profile5"};
+inline constexpr std::array<std::string_view, 5> kProfileNameLabels = {
+    "Profile 1 name", "Profile 2 name", "Profile 3 name", "Profile 4 name", "Profile 5 name"};
+inline constexpr std::array<std::string_view, 5> kFileCommands = {"Create", "Load", "Save", "Edit", "Reset"};
+inline constexpr std::array<std::string_view, 13> kWindowCommands = {
+    "Min",  "Exit",     "Ok",       "Apply",           "Cancel", "Help",         "Web1",
+    "Page Pos", "Language", "Default Setting", "Save",   "Reload", "Keyboard Pos"};
+
+// What a click on the main page asks for.
+struct MainPageCommand {
+    enum Kind { None, ShowPage, SelectProfile, FileCommand, WindowCommand } kind = None;
+    int index = -1;         // page, profile, or index into its command table
+    std::string_view name;  // the command's control name
+};
+MainPageCommand MainPageCommandOf(std::string_view controlName);
+
+// The click handler of the content pages and the keyboard page.
+using PageClickHandler = std::function<void(int page, TSkin& skin, TSkinButton* control)>;
+constexpr int kKeyboardPage = 3;
+
+class MainPages {
+public:
+    MainPages(QWidget& owner, ProfileSet& profiles, const Localisation& texts);
+    ~MainPages();
+
+    // Builds all five pages from `skinFolder`; true only when every one exists.
+    bool buildMainWindow(const QString& skinFolder, const SkinPageFont& font, SkinClickHandler onMainClick,
+                         PageClickHandler onPageClick);
+    void freeAllPages();
+
+    TSkin* mainPage() const { return main_.get(); }
+    TSkin* contentPage(int index) const;
+    TSkin* keyboardPage() const { return keyboard_.get(); }
+
+    // Brings content page `index` (0 to 2) to the front.
+    void showPage(int index);
+    int lastPage() const { return lastPage_; }
+    // For 0 <= index < 5 and an existing main page: the edited profile
+    // becomes `index` and the pages are redrawn.
+    void selectEditedProfile(int index);
+    // Redraws the pages from the edited profile.
+    void refreshAllPages();
+    void resetAllPagesMouse();
+    // The captions of the current language. `version` is the program's
+    // version text, `web` the web address of the settings.
+    void applyCaptions(const QString& version, const QString& web);
+    // The keyboard's firmware version on the main page (empty: none).
+    void showFirmwareVersion(const QString& version);
+
+private:
+    void setUpMainPage(const QString& web);
+    void applyPageCaptions(TSkin* page, std::span<const std::pair<const char*, int>> rows);
+    QString text(int row) const;
+
+    QWidget& owner_;
+    ProfileSet& profiles_;
+    const Localisation& texts_;
+    std::unique_ptr<TSkin> main_;
+    std::array<std::unique_ptr<TSkin>, 3> content_;
+    std::unique_ptr<TSkin> keyboard_;
+    int lastPage_ = kBacklightPage;
+};
+
+}  // namespace varkel::app

@@ -1,0 +1,334 @@
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMenu>
+#include <QUrl>
+
+#include "app/program_core.h"
+#include "app/program_folder.h"
+#include "app/tray_icon.h"
+#include "i18n/language_tables.h"
+#include "profiles/profile_files.h"
+#include "profiles/settings_file.h"
+#include "skin/skin_message.h"
+
+namespace varkel::app {
+
+namespace {
+
+constexpr char kMessageSkin[] = "skin_message.ini";
+constexpr char kProfileFilter[] = "Gaming Mouse Profile (*.pro)";
+
+QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+std::filesystem::path PathOf(const QString& file) { return std::filesystem::path(file.toStdString()); }
+
+}  // namespace
+
+TForm1::TForm1(ProgramCore& core, const QString& programFolder)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      core_(core),
+      programFolder_(programFolder),
+      pages_(*this, core.profiles, core.texts) {
+    setObjectName(QStringLiteral("TForm1"));
+    setWindowTitle(QString::fromLatin1(kProgramTitle));
+    core_.leds.ClearKeyboardDescription();
+}
+
+TForm1::~TForm1() {
+    core_.leds.TimerKeyboardLed.stop();
+    // The message box draws over this window; it goes first.
+    hint_.reset();
+    pages_.freeAllPages();
+}
+
+QString TForm1::text(int row) const { return Utf8(core_.texts.LanguageText(row)); }
+
+bool TForm1::buildMainWindow() {
+    const QString skinFolder = SkinFolderOf(programFolder_);
+    SkinPageFont font;
+    if (core_.texts.current()) font.charset = TableCharset(*core_.texts.current());
+    const bool built = pages_.buildMainWindow(
+        skinFolder, font, [this](TSkin&, TSkinButton* control) { onMainPageClick(control); },
+        // The content pages and the keyboard page answer their own clicks
+        // once their page code is in place; until then a click there only
+        // shows the control's pressed look.
+        PageClickHandler());
+    if (!built) {
+        pages_.freeAllPages();
+        return false;
+    }
+    hint_ = std::make_unique<TFormHint>(skinFolder, core_.texts, this);
+    applyCaptions();
+    pages_.showPage(pages_.lastPage());
+    mainWindowBuilt_ = true;
+    return true;
+}
+
+void TForm1::applyCaptions() {
+    pages_.applyCaptions(QStringLiteral(VARKEL_VERSION_TEXT), QString::fromStdString(core_.settings.www));
+    if (tray_) tray_->setMenuTexts(text(5), text(6));
+}
+
+void TForm1::startTray(bool trayAvailable) {
+    trayAvailable_ = trayAvailable;
+    tray_ = std::make_unique<TrayIcon>(programFolder_);
+    if (!tray_->normalIcon().isNull()) QApplication::setWindowIcon(tray_->normalIcon());
+    tray_->setHint(QString::fromLatin1(kProgramTitle));
+    tray_->setMenuTexts(text(5), text(6));
+    connect(tray_.get(), &TrayIcon::showRequested, this, [this] { ShowMainWindow(true, false); });
+    connect(tray_.get(), &TrayIcon::exitRequested, this, &TForm1::exitProgram);
+
+    if (core_.connection) {
+        connect(core_.connection.get(), &device::KeyboardConnection::connectionChanged, this,
+                &TForm1::updateConnectionState);
+        connect(core_.connection.get(), &device::KeyboardConnection::keyboardConnected, this,
+                &TForm1::onKeyboardConnected);
+        connect(core_.connection.get(), &device::KeyboardConnection::closeWindowRequested, this, [this] {
+            // Without a tray the window is the program's only face: it stays.
+            if (trayAvailable_) close();
+        });
+    }
+    connect(&core_.link, &device::DeviceLink::keyActionRequested, this, &TForm1::performKeyAction);
+    connect(&core_.sync, &device::ProfileSync::interfaceEnabledChanged, this, [this](bool enabled) {
+        setEnabled(enabled);
+        if (tray_) tray_->setEnabled(enabled);
+    });
+    connect(&core_.sync, &device::ProfileSync::pagesRefreshRequested, this, &TForm1::refreshAllPages);
+
+    updateConnectionState(false, QString());
+    tray_->show();
+}
+
+void TForm1::updateConnectionState(bool present, const QString& firmwareVersion) {
+    if (tray_) tray_->setPlugged(present);
+    pages_.showFirmwareVersion(firmwareVersion);
+    if (!present && trayAvailable_) hide();
+}
+
+void TForm1::onKeyboardConnected() {
+    ShowMainWindow(firstShow_ || !trayAvailable_, true);
+    firstShow_ = false;
+}
+
+void TForm1::ShowMainWindow(bool show, bool reload) {
+    pages_.resetAllPagesMouse();
+    const bool present = core_.connection && core_.connection->present();
+    // Without a tray the window is shown even with no keyboard: there would
+    // be nothing else to open it from.
+    if (!present && trayAvailable_) show = false;
+    if (show || present) {
+        if (reload || !isVisible()) {
+            LoadProfiles(core_.profiles, core_.folder, -1);
+            if (present) core_.link.SendCommand(device::kGetState);
+            refreshAllPages();
+            core_.profiles.editedProfile = core_.profiles.currentProfile;
+            refreshAllPages();
+            pages_.showPage(pages_.lastPage());
+            setVisible(show);
+            if (show && present) core_.leds.RefreshKeyLeds(true);
+        }
+        if (show) {
+            if (isMinimized()) showNormal();
+            QWidget::show();
+            raise();
+            activateWindow();
+        }
+    }
+    if (show) {
+        core_.leds.TimerKeyboardLed.start();
+    } else {
+        core_.leds.TimerKeyboardLed.stop();
+    }
+}
+
+void TForm1::refreshAllPages() {
+    if (core_.connection && core_.connection->present()) core_.leds.RefreshKeyLeds(true);
+    pages_.refreshAllPages();
+    const ProfileRecord& edited = core_.profiles.edited();
+    core_.sync.ApplyKeyRepeat(edited.repeatDelay.get(), edited.repeatSpeed.get(), false);
+}
+
+void TForm1::exitProgram() {
+    exiting_ = true;
+    close();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    core_.leds.TimerKeyboardLed.stop();
+    if (hint_ && hint_->isVisible()) hint_->reject();
+    // Undo a key repeat that was only previewed.
+    if (ready_) core_.sync.ApplyKeyRepeat(core_.profiles.appliedDelay, core_.profiles.appliedSpeed, false);
+    // Without a tray there is nothing to hide into: closing ends the program.
+    if (!trayAvailable_) exiting_ = true;
+    if (exiting_) {
+        core_.sync.CommitPreview(true);
+        core_.link.setTerminating();
+        event->accept();
+        Q_EMIT exitFinished();
+        return;
+    }
+    core_.sync.CommitPreview(false);
+    hide();
+    event->ignore();
+}
+
+bool TForm1::event(QEvent* event) {
+    if (event->type() == kSkinOwnerMovedEvent) {
+        const auto* moved = static_cast<SkinOwnerMovedEvent*>(event);
+        if (moved->wParam == kSkinMovedWParam && moved->lParam == kSkinMovedLParam &&
+            core_.leds.TimerKeyboardLed.isActive())
+            core_.leds.TimerKeyboardLed.start();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TForm1::SwitchProfile(int index) {
+    if (index >= 0 && index < kProfileCount && pages_.mainPage()) {
+        core_.profiles.editedProfile = index;
+        refreshAllPages();
+    }
+    core_.sync.WriteProfileToDevice(true, false);
+}
+
+void TForm1::performKeyAction(int code) {
+    const int current = core_.profiles.currentProfile;
+    switch (code) {
+    case kActionOpenWindow:
+        ShowMainWindow(true, false);
+        return;
+    case kActionProfileCycle:
+        SwitchProfile(current + 1 >= kProfileCount ? 0 : current + 1);
+        return;
+    case kActionProfileUp:
+        if (current < kProfileCount - 1) SwitchProfile(current + 1);
+        return;
+    case kActionProfileDown:
+        if (current > 0) SwitchProfile(current - 1);
+        return;
+    default:
+        // Launching a slot's program (0x80 + slot) and typing a slot's text
+        // (0xC0 + slot) belong to the key action code, which is not part of
+        // the program yet: those requests are dropped here for now.
+        return;
+    }
+}
+
+void TForm1::onMainPageClick(TSkinButton* control) {
+    if (!control) return;
+    const MainPageCommand command = MainPageCommandOf(control->name);
+    switch (command.kind) {
+    case MainPageCommand::ShowPage:
+        pages_.showPage(command.index);
+        break;
+    case MainPageCommand::SelectProfile:
+        // Only shown and edited: the keyboard keeps its profile until Apply.
+        pages_.selectEditedProfile(command.index);
+        refreshAllPages();
+        break;
+    case MainPageCommand::FileCommand:
+        runFileCommand(command.name);
+        break;
+    case MainPageCommand::WindowCommand:
+        runWindowCommand(command.name);
+        break;
+    case MainPageCommand::None:
+        break;
+    }
+}
+
+void TForm1::runFileCommand(std::string_view name) {
+    if (name == "Load") loadProfileFile();
+    if (name == "Save") saveProfileFile();
+    // "Create" and "Edit" open the profile dialog, which is not part of the
+    // program yet; "Reset" has no action.
+}
+
+void TForm1::runWindowCommand(std::string_view name) {
+    if (name == "Exit" || name == "Cancel") {
+        close();
+    } else if (name == "Min") {
+        showMinimized();
+    } else if (name == "Apply" || name == "Ok") {
+        core_.profiles.homeProfile = core_.profiles.editedProfile;
+        core_.sync.WriteProfileToDevice(true, false);
+        if (name == "Ok") close();
+    } else if (name == "Help" || name == "Web1") {
+        openWebAddress();
+    } else if (name == "Language") {
+        QMenu menu(this);
+        const std::pair<Language, int> languages[] = {{Language::English, 0},
+                                                      {Language::SimplifiedChinese, 1},
+                                                      {Language::TraditionalChinese, 2}};
+        for (const auto& [language, tag] : languages) {
+            QAction* entry = menu.addAction(Utf8(TableText(language, 1)));
+            entry->setData(tag);
+        }
+        const TSkinButton* control = pages_.mainPage()->FindSkinControl("Language");
+        const QPoint below = control ? QPoint(control->main.rect.left, control->main.rect.bottom) : QPoint();
+        QAction* chosen = menu.exec(mapToGlobal(below));
+        pages_.resetAllPagesMouse();
+        if (chosen) switchLanguage(chosen->data().toInt());
+    } else if (name == "Default Setting") {
+        resetToFactory();
+    } else if (name == "Reload") {
+        reloadProfiles();
+    }
+}
+
+void TForm1::switchLanguage(int tag) {
+    if (tag == core_.texts.setting) return;
+    core_.texts.setting = tag;
+    core_.chooseLanguage(QLocale::system().name());
+    applyCaptions();
+    SaveLanguageSetting(core_.folder, tag);
+    pages_.showPage(pages_.lastPage());
+}
+
+void TForm1::loadProfileFile() {
+    const QString file = QFileDialog::getOpenFileName(this, QString(), programFolder_ + QStringLiteral("config/"),
+                                                      QString::fromLatin1(kProfileFilter));
+    if (file.isEmpty()) return;
+    if (ImportProfile(core_.profiles, PathOf(file))) refreshAllPages();
+}
+
+void TForm1::saveProfileFile() {
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pro"));
+    dialog.setNameFilter(QString::fromLatin1(kProfileFilter));
+    dialog.setDirectory(programFolder_ + QStringLiteral("config/"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    ExportProfile(core_.profiles, PathOf(dialog.selectedFiles().front()));
+}
+
+void TForm1::resetToFactory() {
+    if (!hint_ || hint_->ShowSkinMessage(QString::fromLatin1(kMessageSkin), text(138), QString(), text(139)) !=
+                      kMessageOk)
+        return;
+    core_.profiles.ResetProfile(core_.profiles.editedProfile);
+    core_.sync.FactoryResetDevice();
+    refreshAllPages();
+    core_.sync.WriteProfileToDevice(true, true);
+}
+
+void TForm1::reloadProfiles() {
+    LoadProfiles(core_.profiles, core_.folder, -1);
+    core_.sync.CommitPreview(false);
+    if (core_.connection && core_.connection->present()) core_.link.SendCommand(device::kGetState);
+    refreshAllPages();
+}
+
+void TForm1::openWebAddress() {
+    const QUrl url = QUrl::fromUserInput(QString::fromStdString(core_.settings.www));
+    // Only a web page: the address comes from a file, and must not be able to
+    // open or run a local file.
+    if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
+        QDesktopServices::openUrl(url);
+}
+
+}  // namespace varkel::app

@@ -1,0 +1,103 @@
+// The main window: borderless, drawn entirely by skin pages, hidden most of
+// the time while the program lives in the notification area. Shows and hides
+// itself, hides to the tray when closed (unless the program is exiting),
+// follows the keyboard's connection, and carries out the main page's
+// commands and the keyboard's requests.
+#pragma once
+
+// First: the record layout has members named "slots", which Qt's keyword
+// macro would otherwise swallow.
+#include "profiles/profile_set.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+#include "app/main_pages.h"
+
+namespace varkel {
+class TFormHint;
+}
+
+namespace varkel::app {
+
+struct ProgramCore;
+class TrayIcon;
+
+inline constexpr char kProgramTitle[] = "Varkel Gaming Keyboard";
+
+// Action codes the keyboard sends for keys the computer carries out.
+constexpr int kActionOpenWindow = 0xF0;
+constexpr int kActionProfileCycle = 0xF1;
+constexpr int kActionProfileUp = 0xF2;
+constexpr int kActionProfileDown = 0xF3;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    TForm1(ProgramCore& core, const QString& programFolder);
+    ~TForm1() override;
+
+    // Builds the skin pages and applies the captions; false when a page is
+    // missing (the caller shows "No Skin Files!!" and quits).
+    bool buildMainWindow();
+    // The tray, the connection signals and the disconnected state; after a
+    // successful build.
+    void startTray(bool trayAvailable);
+
+    // Opens the window (show) or only prepares it; the window never opens
+    // while no keyboard is connected.
+    void ShowMainWindow(bool show, bool reload);
+    // Ends the program through the window's close.
+    void exitProgram();
+    void SwitchProfile(int index);
+    // A key the keyboard hands to the computer.
+    void performKeyAction(int code);
+
+    void setFirstShow(bool firstShow) { firstShow_ = firstShow; }
+    void setReady(bool ready) { ready_ = ready; }
+    bool exiting() const { return exiting_; }
+    bool mainWindowBuilt() const { return mainWindowBuilt_; }
+
+    MainPages& pages() { return pages_; }
+    TrayIcon* tray() const { return tray_.get(); }
+    // What a click on a main page control does.
+    void onMainPageClick(TSkinButton* control);
+    void refreshAllPages();
+
+Q_SIGNALS:
+    // The window closed for good: the program ends.
+    void exitFinished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void updateConnectionState(bool present, const QString& firmwareVersion);
+    void onKeyboardConnected();
+    void applyCaptions();
+    void runWindowCommand(std::string_view name);
+    void runFileCommand(std::string_view name);
+    void loadProfileFile();
+    void saveProfileFile();
+    void resetToFactory();
+    void reloadProfiles();
+    void openWebAddress();
+    void switchLanguage(int tag);
+    QString text(int row) const;
+
+    ProgramCore& core_;
+    QString programFolder_;
+    MainPages pages_;
+    std::unique_ptr<TrayIcon> tray_;
+    std::unique_ptr<TFormHint> hint_;
+    bool exiting_ = false;
+    bool ready_ = false;
+    bool firstShow_ = true;
+    bool mainWindowBuilt_ = false;
+    bool trayAvailable_ = false;
+};
+
+}  // namespace varkel::app

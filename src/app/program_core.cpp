@@ -1,0 +1,49 @@
+#include "app/program_core.h"
+
+#include <QString>
+
+#include "profiles/profile_files.h"
+
+namespace varkel::app {
+
+ProgramCore::ProgramCore(std::filesystem::path programFolder, std::unique_ptr<hid::DeviceList> deviceList,
+                         std::unique_ptr<platform::KeyRepeatControl> repeat, const device::LinkOptions& linkOptions)
+    : folder(std::move(programFolder)),
+      macros(MacroFilePath(folder)),
+      keyRepeat(std::move(repeat)),
+      devices(std::move(deviceList)),
+      link(profiles, linkOptions),
+      leds(link, profiles),
+      sync(link, leds, profiles, macros, *keyRepeat, folder) {}
+
+ProgramCore::~ProgramCore() {
+    // The connection checks the keyboard in; it goes before the link.
+    connection.reset();
+    link.setTerminating();
+}
+
+void ProgramCore::loadSettings() {
+    settings = LoadSettings(folder, profiles);
+    texts.setting = LoadLanguageSetting(folder, settings);
+}
+
+void ProgramCore::chooseLanguage(const QString& systemLocaleName) {
+    const std::string locale = systemLocaleName.toStdString();
+    texts.ChooseLanguage(SystemLanguageIdOfLocale(locale));
+}
+
+void ProgramCore::loadProfilesAndMacros() {
+    LoadProfiles(profiles, folder, -1);
+    macros.loadMacroFile(false);
+}
+
+device::KeyboardConnection& ProgramCore::connectKeyboard(int settleMs) {
+    device::ConnectionOptions options;
+    options.vid = settings.vid;
+    options.pid = settings.pid;
+    options.settleMs = settleMs;
+    connection = std::make_unique<device::KeyboardConnection>(*devices, link, leds, sync, profiles, options);
+    return *connection;
+}
+
+}  // namespace varkel::app

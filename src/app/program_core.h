@@ -1,0 +1,55 @@
+// Everything the program keeps for the whole run apart from its windows: the
+// settings, the five profiles with the device image, the macro table, the
+// interface language, the device list and the link to the keyboard. Owned
+// by the start-up code and handed to the main window.
+#pragma once
+
+// First: the record layout has members named "slots", which Qt's keyword
+// macro would otherwise swallow.
+#include "profiles/profile_set.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "device/device_link.h"
+#include "device/keyboard_connection.h"
+#include "device/keyboard_leds.h"
+#include "device/profile_sync.h"
+#include "i18n/language_tables.h"
+#include "macros/macro_table.h"
+#include "platform/hid/device_list.h"
+#include "platform/repeat/key_repeat.h"
+#include "profiles/settings_file.h"
+
+namespace varkel::app {
+
+struct ProgramCore {
+    ProgramCore(std::filesystem::path folder, std::unique_ptr<hid::DeviceList> deviceList,
+                std::unique_ptr<platform::KeyRepeatControl> repeat, const device::LinkOptions& linkOptions = {});
+    ~ProgramCore();
+
+    // The settings file (created from the factory copy when missing) and the
+    // language setting. Throws InvalidIntegerError for a value that is not a
+    // number.
+    void loadSettings();
+    // The language tables from the setting and the system's locale.
+    void chooseLanguage(const QString& systemLocaleName);
+    // The five profile files and the macro file.
+    void loadProfilesAndMacros();
+    // The connection to the keyboard named by the settings; after loadSettings.
+    device::KeyboardConnection& connectKeyboard(int settleMs = 100);
+
+    std::filesystem::path folder;
+    AppSettings settings;
+    ProfileSet profiles;
+    MacroTable macros;
+    Localisation texts;
+    std::unique_ptr<platform::KeyRepeatControl> keyRepeat;
+    std::unique_ptr<hid::DeviceList> devices;
+    device::DeviceLink link;
+    device::KeyboardLeds leds;
+    device::ProfileSync sync;
+    std::unique_ptr<device::KeyboardConnection> connection;
+};
+
+}  // namespace varkel::app

@@ -1,0 +1,91 @@
+// First: the record layout has members named "slots", which Qt's keyword
+// macro would otherwise swallow.
+#include "profiles/profile_set.h"
+
+#include "app/start_up.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QMessageBox>
+
+#include <chrono>
+
+#include "app/command_line.h"
+#include "app/instance_channel.h"
+#include "app/main_window.h"
+#include "app/program_core.h"
+#include "app/program_folder.h"
+#include "app/tray_icon.h"
+#include "platform/hid/termination_signals.h"
+
+namespace varkel::app {
+
+namespace {
+
+// How long a first instance may take to end after a "Destroy" start.
+constexpr std::chrono::milliseconds kDestroyWait{2000};
+
+void ShowPlainMessage(const QString& text) {
+    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kProgramTitle), text, QMessageBox::Ok);
+    box.exec();
+}
+
+// A second instance: asks the first one to show itself or, in destroy mode,
+// to quit, and ends it when it does not. An instance still starting up (no
+// listener yet) is left alone.
+int SignalFirstInstance(const StartOptions& options) {
+    const auto firstProcess =
+        InstanceChannel::SendToFirst(UserRuntimeFolder(), options.destroy ? kMessageQuit : kMessageShow);
+    if (firstProcess && options.destroy) InstanceChannel::EndFirstInstance(*firstProcess, kDestroyWait);
+    return 0;
+}
+
+}  // namespace
+
+int RunProgram() {
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName(QString::fromLatin1(kProgramTitle));
+    const StartOptions options = ParseCommandLine(QCoreApplication::arguments().mid(1));
+    const QString folder = ProgramFolder();
+
+    ProgramCore core(ProgramFolderPath(), std::make_unique<hid::DeviceList>(),
+                     platform::MakeKeyRepeatControl(QGuiApplication::platformName().toStdString()));
+    try {
+        core.loadSettings();
+    } catch (const InvalidIntegerError& error) {
+        ShowPlainMessage(QString::fromStdString(error.what()));
+        return 1;
+    }
+    core.chooseLanguage(QLocale::system().name());
+
+    InstanceChannel channel(UserRuntimeFolder());
+    if (!channel.claim()) return SignalFirstInstance(options);
+    if (options.destroy) return 0;
+
+    core.loadProfilesAndMacros();
+    TForm1 window(core, folder);
+    if (!window.buildMainWindow()) {
+        ShowPlainMessage(QString::fromLatin1(kNoSkinFilesMessage));
+        return 1;
+    }
+    core.connectKeyboard();
+    window.setFirstShow(options.firstShow);
+    const bool trayAvailable = TrayIcon::available();
+    window.startTray(trayAvailable);
+
+    hid::TerminationSignals termination;
+    QObject::connect(&termination, &hid::TerminationSignals::received, &window, &TForm1::exitProgram);
+    QObject::connect(&window, &TForm1::exitFinished, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&channel, &InstanceChannel::showRequested, &window, [&window] { window.ShowMainWindow(true, false); });
+    QObject::connect(&channel, &InstanceChannel::quitRequested, &window, &TForm1::exitProgram);
+    channel.listen();
+
+    window.setReady(true);
+    core.link.setReady(true);
+    // A keyboard already plugged in is connected from here.
+    core.devices->enumerateNow();
+    if (!trayAvailable) window.ShowMainWindow(true, true);
+    return QApplication::exec();
+}
+
+}  // namespace varkel::app

@@ -1,0 +1,64 @@
+#include "app/tray_icon.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace varkel::app {
+
+QIcon LoadIconFile(const QString& path) {
+    if (!QFileInfo::exists(path)) return {};
+    QIcon icon(path);
+    return icon.availableSizes().isEmpty() ? QIcon() : icon;
+}
+
+TrayIcon::TrayIcon(const QString& programFolder, QObject* parent)
+    : QObject(parent),
+      normal_(LoadIconFile(programFolder + QLatin1String(kNormalIconFile))),
+      unplug_(LoadIconFile(programFolder + QLatin1String(kUnplugIconFile))),
+      menu_(std::make_unique<QMenu>()),
+      tray_(new QSystemTrayIcon(this)) {
+    config_ = menu_->addAction(QString());
+    exit_ = menu_->addAction(QString());
+    menu_->setDefaultAction(config_);
+    config_->setEnabled(false);
+    connect(config_, &QAction::triggered, this, &TrayIcon::showRequested);
+    connect(exit_, &QAction::triggered, this, &TrayIcon::exitRequested);
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::DoubleClick) Q_EMIT showRequested();
+    });
+    tray_->setContextMenu(menu_.get());
+}
+
+TrayIcon::~TrayIcon() {
+    tray_->setContextMenu(nullptr);
+}
+
+bool TrayIcon::available() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+QIcon TrayIcon::currentIcon() const { return tray_->icon(); }
+
+void TrayIcon::setHint(const QString& hint) { tray_->setToolTip(hint); }
+
+void TrayIcon::setMenuTexts(const QString& config, const QString& exit) {
+    config_->setText(config);
+    exit_->setText(exit);
+}
+
+void TrayIcon::setPlugged(bool present) {
+    config_->setEnabled(present);
+    // Without the normal icon the tray keeps what it shows.
+    if (normal_.isNull()) return;
+    tray_->setIcon(!present && !unplug_.isNull() ? unplug_ : normal_);
+}
+
+bool TrayIcon::configEnabled() const { return config_->isEnabled(); }
+
+void TrayIcon::setEnabled(bool enabled) { menu_->setEnabled(enabled); }
+
+void TrayIcon::show() {
+    if (available()) tray_->show();
+}
+
+}  // namespace varkel::app

@@ -1,0 +1,66 @@
+// The notification-area icon: the normal icon while the keyboard is
+// connected, the unplugged one while it is not, a hint, and a menu with
+// Config (show the window; only while a keyboard is connected) and Exit.
+// Where the desktop has no notification area nothing is shown and the
+// program keeps its window instead.
+#pragma once
+
+// First, before any Qt header: the record layout has members named "slots",
+// which Qt's keyword macro would otherwise swallow in the generated code that
+// compiles all of this folder's headers together.
+#include "profiles/profile_set.h"
+
+#include <QIcon>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+
+namespace varkel::app {
+
+inline constexpr char kNormalIconFile[] = "Icon.ico";
+inline constexpr char kUnplugIconFile[] = "IconUnplug.ico";
+
+// An icon file's icon, or a null icon when it is missing or holds no image.
+QIcon LoadIconFile(const QString& path);
+
+class TrayIcon : public QObject {
+    Q_OBJECT
+public:
+    // Loads both icons from the program folder (trailing separator).
+    explicit TrayIcon(const QString& programFolder, QObject* parent = nullptr);
+    ~TrayIcon() override;
+
+    static bool available();
+
+    const QIcon& normalIcon() const { return normal_; }
+    const QIcon& unplugIcon() const { return unplug_; }
+    // The icon the tray shows now (null before the first state).
+    QIcon currentIcon() const;
+
+    void setHint(const QString& hint);
+    void setMenuTexts(const QString& config, const QString& exit);
+    // The keyboard's connection state: icon and the Config entry.
+    void setPlugged(bool present);
+    bool configEnabled() const;
+    void setEnabled(bool enabled);
+    void show();
+
+Q_SIGNALS:
+    void showRequested();
+    void exitRequested();
+
+private:
+    QIcon normal_;
+    QIcon unplug_;
+    std::unique_ptr<QMenu> menu_;
+    QAction* config_ = nullptr;
+    QAction* exit_ = nullptr;
+    QSystemTrayIcon* tray_ = nullptr;
+};
+
+}  // namespace varkel::app
