@@ -1,0 +1,245 @@
+// The main window built from the default skin: pages, page switching,
+// profile selection, captions, closing to the tray, and the keyboard's
+// connection through the in-process simulated keyboard.
+#include "app_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "../device/link_rig.h"
+#include "app/main_window.h"
+#include "app/program_core.h"
+#include "app/tray_icon.h"
+
+namespace varkel::app {
+namespace {
+
+using testing::ProgramFolderFixture;
+using testing::WaitFor;
+
+std::vector<std::unique_ptr<hid::HidBackend>> Backends(hid::HidBackend* backend) {
+    std::vector<std::unique_ptr<hid::HidBackend>> backends;
+    if (backend) backends.emplace_back(backend);
+    return backends;
+}
+
+// The program as start-up wires it, on a program folder of its own, with
+// the simulated keyboard as the only device (unplugged until a test plugs it).
+class ProgramRig {
+public:
+    explicit ProgramRig(bool withSkins = true)
+        : folder(withSkins),
+          backend(new testing::FirmwareBackend(model)),
+          core(folder.path(), std::make_unique<hid::DeviceList>(Backends(backend)),
+               std::make_unique<testing::FakeKeyRepeat>()) {
+        testing::WidgetApp();
+        model.unplug();
+        core.loadSettings();
+        core.chooseLanguage(QStringLiteral("en_GB"));
+        core.loadProfilesAndMacros();
+        window = std::make_unique<TForm1>(core, folder.withSeparator());
+    }
+
+    // Start-up after a good build: tray, connection, ready.
+    void start(bool trayAvailable = true) {
+        core.connectKeyboard(0);
+        window->startTray(trayAvailable);
+        window->setReady(true);
+        core.link.setReady(true);
+        core.devices->enumerateNow();
+    }
+
+    bool plug() {
+        model.plug();
+        backend->pump();
+        return WaitFor([&] { return core.connection->present(); });
+    }
+
+    TSkin& mainPage() { return *window->pages().mainPage(); }
+    void click(const char* name) { window->onMainPageClick(mainPage().FindSkinControl(name)); }
+
+    ProgramFolderFixture folder;
+    sim::FirmwareModel model;
+    testing::FirmwareBackend* backend;  // owned by the device list
+    ProgramCore core;
+    std::unique_ptr<TForm1> window;
+};
+
+TEST(MainWindow, BuildsFromTheDefaultSkinWithTheBacklightPageInFront) {
+    ProgramRig rig;
+    ASSERT_TRUE(rig.window->buildMainWindow());
+    EXPECT_EQ(rig.window->objectName(), QStringLiteral("TForm1"));
+    EXPECT_EQ(rig.window->windowTitle(), QStringLiteral("Varkel Gaming Keyboard"));
+    EXPECT_TRUE(rig.window->windowFlags() & Qt::FramelessWindowHint);
+    MainPages& pages = rig.window->pages();
+    for (int i = 0; i < 3; ++i) EXPECT_NE(pages.contentPage(i), nullptr) << i;
+    EXPECT_NE(pages.keyboardPage(), nullptr);
+    EXPECT_EQ(pages.lastPage(), kBacklightPage);
+    EXPECT_TRUE(rig.mainPage().IsControlChecked("Backlight Page"));
+    EXPECT_TRUE(rig.mainPage().IsControlChecked("Backlight Page Ext"));
+    // The window takes the main page's size.
+    EXPECT_EQ(rig.window->size(), pages.mainPage()->normalImage().size());
+}
+
+TEST(MainWindow, MainPageCaptionsComeFromTheLanguageTable) {
+    ProgramRig rig;
+    ASSERT_TRUE(rig.window->buildMainWindow());
+    const std::pair<const char*, const char*> captions[] = {
+        {"Profile1", "PROFILE1"},      {"Profile5", "PROFILE5"},        {"Performance Page", "Performance"},
+        {"Backlight Page", "Backlight"}, {"Assignment Page", "Assignment"}, {"Language", "ENGLISH"},
+        {"Default Setting", "Default"}, {"Apply", "SAVE"},              {"Reload", "RESET"},
+        {"Load", "IN"},                {"Save", "OUT"},                 {"Web1", "https://www.varkel.example/"},
+    };
+    for (const auto& [name, caption] : captions) {
+        const TSkinButton* control = rig.mainPage().FindSkinControl(name);
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_EQ(control->caption, QString::fromUtf8(caption)) << name;
+    }
+    EXPECT_EQ(rig.window->pages().contentPage(kPerformancePage)->FindSkinControl("Key Mode Caption")->caption,
+              QStringLiteral("N Key Rollover"));
+}
+
+TEST(MainWindow, TabsSwitchPagesAndProfileButtonsSelectTheEditedProfile) {
+    ProgramRig rig;
+    ASSERT_TRUE(rig.window->buildMainWindow());
+    MainPages& pages = rig.window->pages();
+
+    rig.click("Performance Page");
+    EXPECT_EQ(pages.lastPage(), kPerformancePage);
+    EXPECT_TRUE(rig.mainPage().IsControlChecked("Performance Page Ext"));
+    EXPECT_FALSE(rig.mainPage().IsControlChecked("Backlight Page"));
+    rig.click("Assignment Page Ext");
+    EXPECT_EQ(pages.lastPage(), kAssignmentPage);
+    EXPECT_TRUE(rig.mainPage().IsControlChecked("Assignment Page"));
+    pages.showPage(3);
+    pages.showPage(-1);
+    EXPECT_EQ(pages.lastPage(), kAssignmentPage);
+
+    rig.click("Profile3");
+    EXPECT_EQ(rig.core.profiles.editedProfile, 2);
+    EXPECT_EQ(rig.core.profiles.currentProfile, 0);  // the keyboard keeps its profile until Apply
+    EXPECT_TRUE(rig.mainPage().IsControlChecked("Profile3"));
+    EXPECT_FALSE(rig.mainPage().IsControlChecked("Profile1"));
+}
+
+TEST(MainWindow, MainPageCommandsAreLookedUpInTableOrder) {
+    const struct {
+        const char* name;
+        MainPageCommand::Kind kind;
+        int index;
+    } cases[] = {
+        {"Performance Page", MainPageCommand::ShowPage, 0}, {"Assignment Page Ext", MainPageCommand::ShowPage, 2},
+        {"Profile5", MainPageCommand::SelectProfile, 4},    {"Save", MainPageCommand::FileCommand, 2},
+        {"Reload", MainPageCommand::WindowCommand, 11},     {"Keyboard Pos", MainPageCommand::WindowCommand, 12},
+        {"Version", MainPageCommand::None, -1},             {"profile1", MainPageCommand::None, -1},
+    };
+    for (const auto& c : cases) {
+        const MainPageCommand command = MainPageCommandOf(c.name);
+        EXPECT_EQ(command.kind, c.kind) << c.name;
+        EXPECT_EQ(command.index, c.index) << c.name;
+    }
+}
+
+TEST(MainWindow, WithoutSkinFilesTheBuildFails) {
+    ProgramRig rig(false);
+    EXPECT_FALSE(rig.window->buildMainWindow());
+    EXPECT_EQ(rig.window->pages().mainPage(), nullptr);
+    EXPECT_FALSE(rig.window->mainWindowBuilt());
+}
+
+TEST(MainWindow, StaysHiddenWithoutAKeyboardAndClosingOnlyHidesIt) {
+    ProgramRig rig;
+    ASSERT_TRUE(rig.window->buildMainWindow());
+    rig.start();
+    EXPECT_FALSE(rig.window->tray()->configEnabled());
+    EXPECT_EQ(rig.window->tray()->currentIcon().cacheKey(), rig.window->tray()->unplugIcon().cacheKey());
+
+    rig.window->performKeyAction(kActionOpenWindow);
+    EXPECT_FALSE(rig.window->isVisible());
+    EXPECT_FALSE(rig.core.leds.TimerKeyboardLed.isActive());
+
+    QSignalSpy finished(rig.window.get(), &TForm1::exitFinished);
+    EXPECT_FALSE(rig.window->close());
+    EXPECT_EQ(finished.count(), 0);
+    rig.window->exitProgram();
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_TRUE(rig.window->exiting());
+}
+
+TEST(MainWindow, PluggingTheKeyboardConnectsItShowsTheWindowAndSwitchesTheTray) {
+    ProgramRig rig;
+    ASSERT_TRUE(rig.window->buildMainWindow());
+    rig.start();
+    ASSERT_TRUE(rig.plug());
+    TrayIcon& tray = *rig.window->tray();
+    EXPECT_TRUE(tray.configEnabled());
+    EXPECT_EQ(tray.currentIcon().cacheKey(), tray.normalIcon().cacheKey());
+    EXPECT_TRUE(rig.window->isVisible());  // the first connection shows the window
+    EXPECT_TRUE(rig.core.leds.TimerKeyboardLed.isActive());
+
+    // The page's Exit only hides the window; the LED timer stops with it.
+    rig.click("Exit");
+    EXPECT_FALSE(rig.window->isVisible());
+    EXPECT_FALSE(rig.core.leds.TimerKeyboardLed.isActive());
+    EXPECT_FALSE(rig.window->exiting());
+
+    // Unplugged: unplugged icon, Config disabled, window hidden.
+    rig.window->ShowMainWindow(true, false);
+    ASSERT_TRUE(rig.window->isVisible());
+    rig.model.unplug();
+    rig.backend->pump();
+    ASSERT_TRUE(WaitFor([&] { return !rig.core.connection->present(); }));
+    ASSERT_TRUE(WaitFor([&] { return !tray.configEnabled(); }));
+    EXPECT_EQ(tray.currentIcon().cacheKey(), tray.unplugIcon().cacheKey());
+    EXPECT_FALSE(rig.window->isVisible());
+}
+
+TEST(MainWindow, HideKeepsTheWindowClosedOnTheFirstConnection) {
+    ProgramRig rig;
+    ASSERT_TRUE(rig.window->buildMainWindow());
+    rig.window->setFirstShow(false);
+    rig.start();
+    ASSERT_TRUE(rig.plug());
+    EXPECT_FALSE(rig.window->isVisible());
+    EXPECT_TRUE(rig.window->tray()->configEnabled());
+    // A key asking for the window opens it.
+    rig.window->performKeyAction(kActionOpenWindow);
+    EXPECT_TRUE(rig.window->isVisible());
+}
+
+TEST(MainWindow, ProfileKeysSwitchTheCurrentProfile) {
+    ProgramRig rig;
+    ASSERT_TRUE(rig.window->buildMainWindow());
+    rig.start();
+    ASSERT_TRUE(rig.plug());
+    ProfileSet& profiles = rig.core.profiles;
+    const struct {
+        int from, code, to;
+    } cases[] = {
+        {0, kActionProfileUp, 1}, {4, kActionProfileUp, 4},     {0, kActionProfileDown, 0},
+        {3, kActionProfileDown, 2}, {4, kActionProfileCycle, 0}, {2, kActionProfileCycle, 3},
+        {2, 0x84, 2},             {2, 0x05, 2},
+    };
+    for (const auto& c : cases) {
+        rig.window->SwitchProfile(c.from);
+        ASSERT_EQ(profiles.currentProfile, c.from);
+        rig.window->performKeyAction(c.code);
+        EXPECT_EQ(profiles.currentProfile, c.to) << c.from << " " << c.code;
+        EXPECT_EQ(profiles.editedProfile, c.to) << c.from << " " << c.code;
+    }
+}
+
+TEST(MainWindow, WithoutATrayTheWindowShowsAndClosingEndsTheProgram) {
+    ProgramRig rig;
+    ASSERT_TRUE(rig.window->buildMainWindow());
+    rig.start(false);
+    rig.window->ShowMainWindow(true, true);
+    EXPECT_TRUE(rig.window->isVisible());
+    QSignalSpy finished(rig.window.get(), &TForm1::exitFinished);
+    rig.click("Exit");
+    EXPECT_EQ(finished.count(), 1);
+}
+
+}  // namespace
+}  // namespace varkel::app
