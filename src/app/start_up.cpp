@@ -33,9 +33,9 @@ void ShowPlainMessage(const QString& text) {
 // A second instance: asks the first one to show itself or, in destroy mode,
 // to quit, and ends it when it does not. An instance still starting up (no
 // listener yet) is left alone.
-int SignalFirstInstance(const StartOptions& options) {
+int SignalFirstInstance(const QString& runtimeFolder, const StartOptions& options) {
     const auto firstProcess =
-        InstanceChannel::SendToFirst(UserRuntimeFolder(), options.destroy ? kMessageQuit : kMessageShow);
+        InstanceChannel::SendToFirst(runtimeFolder, options.destroy ? kMessageQuit : kMessageShow);
     if (firstProcess && options.destroy) InstanceChannel::EndFirstInstance(*firstProcess, kDestroyWait);
     return 0;
 }
@@ -58,9 +58,19 @@ int RunProgram() {
     }
     core.chooseLanguage(QLocale::system().name());
 
-    InstanceChannel channel(UserRuntimeFolder());
-    if (!channel.claim()) return SignalFirstInstance(options);
-    if (options.destroy) return 0;
+    // Without a runtime folder of the user's own there is no safe place for
+    // the lock and the socket: the program then runs without the
+    // single-instance check rather than not at all.
+    const QString runtimeFolder = UserRuntimeFolder();
+    InstanceChannel channel(runtimeFolder);
+    if (runtimeFolder.isEmpty()) {
+        qWarning("No runtime folder of this user: a second start is not noticed.");
+        if (options.destroy) return 0;
+    } else if (!channel.claim()) {
+        return SignalFirstInstance(runtimeFolder, options);
+    } else if (options.destroy) {
+        return 0;
+    }
 
     core.loadProfilesAndMacros();
     TForm1 window(core, folder);
@@ -78,7 +88,7 @@ int RunProgram() {
     QObject::connect(&window, &TForm1::exitFinished, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     QObject::connect(&channel, &InstanceChannel::showRequested, &window, [&window] { window.ShowMainWindow(true, false); });
     QObject::connect(&channel, &InstanceChannel::quitRequested, &window, &TForm1::exitProgram);
-    channel.listen();
+    if (channel.claimed()) channel.listen();
 
     window.setReady(true);
     core.link.setReady(true);
