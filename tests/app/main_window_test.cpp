@@ -31,8 +31,9 @@ public:
     explicit ProgramRig(bool withSkins = true)
         : folder(withSkins),
           backend(new testing::FirmwareBackend(model)),
+          keyRepeat(new testing::FakeKeyRepeat),
           core(folder.path(), std::make_unique<hid::DeviceList>(Backends(backend)),
-               std::make_unique<testing::FakeKeyRepeat>()) {
+               std::unique_ptr<platform::KeyRepeatControl>(keyRepeat)) {
         testing::WidgetApp();
         model.unplug();
         core.loadSettings();
@@ -62,6 +63,7 @@ public:
     ProgramFolderFixture folder;
     sim::FirmwareModel model;
     testing::FirmwareBackend* backend;  // owned by the device list
+    testing::FakeKeyRepeat* keyRepeat;  // owned by the core
     ProgramCore core;
     std::unique_ptr<TForm1> window;
 };
@@ -228,6 +230,53 @@ TEST(MainWindow, ProfileKeysSwitchTheCurrentProfile) {
         EXPECT_EQ(profiles.currentProfile, c.to) << c.from << " " << c.code;
         EXPECT_EQ(profiles.editedProfile, c.to) << c.from << " " << c.code;
     }
+}
+
+TEST(MainWindow, ClosingUndoesAPreviewedKeyRepeat) {
+    ProgramRig rig;
+    ASSERT_TRUE(rig.window->buildMainWindow());
+    rig.start();
+    ASSERT_TRUE(rig.plug());
+    ProfileSet& profiles = rig.core.profiles;
+    const int appliedDelay = profiles.appliedDelay;
+    const int appliedSpeed = profiles.appliedSpeed;
+    ASSERT_EQ(rig.keyRepeat->delayValue, appliedDelay);
+
+    // The page previews other values of the edited profile...
+    profiles.edited().repeatDelay.set(appliedDelay == 3 ? 0 : 3);
+    profiles.edited().repeatSpeed.set(appliedSpeed == 0 ? 31 : 0);
+    rig.window->refreshAllPages();
+    EXPECT_NE(rig.keyRepeat->delayValue, appliedDelay);
+    ASSERT_FALSE(rig.keyRepeat->calls.empty());
+    EXPECT_NE(rig.keyRepeat->calls.back().find("preview"), std::string::npos);
+
+    // ...and closing without applying puts the applied ones back.
+    rig.window->close();
+    EXPECT_EQ(rig.keyRepeat->delayValue, appliedDelay);
+    EXPECT_EQ(rig.keyRepeat->speedValue, appliedSpeed);
+}
+
+TEST(MainWindow, AMovedPageRestartsTheRunningKeyColourTimerOnly) {
+    ProgramRig rig;
+    ASSERT_TRUE(rig.window->buildMainWindow());
+    QTimer& timer = rig.core.leds.TimerKeyboardLed;
+
+    SkinOwnerMovedEvent stopped;
+    QCoreApplication::sendEvent(rig.window.get(), &stopped);
+    EXPECT_FALSE(timer.isActive());
+
+    timer.setTimerType(Qt::PreciseTimer);  // a coarse timer rounds what is left
+    timer.start(100000);
+    ASSERT_TRUE(WaitFor([&] { return timer.remainingTime() < 99990; }));
+    const int beforeNotices = timer.remainingTime();
+    SkinOwnerMovedEvent foreign;
+    foreign.lParam = 1;  // not the marker pair: ignored
+    QCoreApplication::sendEvent(rig.window.get(), &foreign);
+    EXPECT_LE(timer.remainingTime(), beforeNotices);
+    // A restart rearms the full interval.
+    SkinOwnerMovedEvent moved;
+    QCoreApplication::sendEvent(rig.window.get(), &moved);
+    EXPECT_GT(timer.remainingTime(), beforeNotices);
 }
 
 TEST(MainWindow, WithoutATrayTheWindowShowsAndClosingEndsTheProgram) {
