@@ -186,9 +186,9 @@ void MainPages::showPage(int index) {
     main_->SetControlChecked(kPageTabAreas[index], true);
     content_[index]->BringSkinPageToFront();
     lastPage_ = index;
-    // The key controls of the keyboard page take part in the backlight page
-    // only; the backlight page decides itself when it is shown.
-    // TODO(pages): overlays, repeat test box and key control states.
+    // Still to come with the page code: placing each page's ordinary controls
+    // (repeat test box, colour field, number boxes) over their skin controls,
+    // and enabling the keyboard page's keys only on the backlight page.
 }
 
 void MainPages::selectEditedProfile(int index) {
