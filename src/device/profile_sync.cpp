@@ -118,7 +118,7 @@ bool ProfileSync::ReconcileDeviceImage() {
         }
     }
     record.checksum.set(RecordChecksum(record));
-    SaveProfiles(profiles_, programFolder_, profiles_.currentProfile);
+    QueueProfileSaves(profiles_, programFolder_, profiles_.currentProfile, fileWriter_);
     return !changed;
 }
 
@@ -137,7 +137,7 @@ bool ProfileSync::WriteProfileToDevice(bool select, bool force) {
     if (select) SaveCurrentProfile(programFolder_, profiles_, -1);
     profiles_.SealProfiles();
     ApplyProfileKeyRepeat(profiles_.editedProfile);
-    SaveProfiles(profiles_, programFolder_, -1);
+    QueueProfileSaves(profiles_, programFolder_, -1, fileWriter_);
 
     if (link_.SendCommand(kBeginProfileWrite)) {
         DeviceImage& image = profiles_.image;

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 
+#include "profiles/background_file_writer.h"
 #include "profiles/profile_set.h"
 
 namespace varkel {
@@ -68,6 +69,8 @@ public:
     int previewDirty() const { return previewDirty_; }
 
     const std::filesystem::path& programFolder() const { return programFolder_; }
+    // Waits until the profile files saved so far are on disk.
+    void flushProfileFiles() { fileWriter_.flush(); }
 
     QTimer TimerSetDeviceTemp;     // 100 ms: the delayed live preview
     QTimer TimerDeviceDataChange;  // 200 ms: re-read after report 0x72
@@ -93,6 +96,8 @@ private:
     MacroTable& macros_;
     platform::KeyRepeatControl& keyRepeat_;
     std::filesystem::path programFolder_;
+    // The profile files are written beside the keyboard write, not before it.
+    BackgroundFileWriter fileWriter_;
     bool previewPending_ = false;
     int previewDirty_ = 0;
     // Areas the last image read from the keyboard held with a wrong

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "profiles/atomic_file.h"
+#include "profiles/background_file_writer.h"
 
 namespace varkel {
 
@@ -69,6 +70,21 @@ bool SaveProfiles(ProfileSet& set, const std::filesystem::path& programFolder, i
     }
     set.RefreshActionTexts();
     return allWritten;
+}
+
+void QueueProfileSaves(ProfileSet& set, const std::filesystem::path& programFolder, int index,
+                       BackgroundFileWriter& writer) {
+    if (index >= kProfileCount) return;
+    std::error_code ignored;
+    std::filesystem::create_directories(programFolder / "config", ignored);
+    for (int i = 0; i < kProfileCount; ++i) {
+        if (index >= 0 && index != i) continue;
+        ProfileRecord& record = set.profiles[i];
+        record.checksum.set(RecordChecksum(record));
+        writer.write(ProfileFilePath(programFolder, i),
+                     std::vector<uint8_t>(record.bytes(), record.bytes() + sizeof(ProfileRecord)));
+    }
+    set.RefreshActionTexts();
 }
 
 bool ExportProfile(ProfileSet& set, const std::filesystem::path& path) {

@@ -31,6 +31,13 @@ void LoadProfiles(ProfileSet& set, const std::filesystem::path& programFolder, i
 // when a file could not be written (the record stays in memory).
 bool SaveProfiles(ProfileSet& set, const std::filesystem::path& programFolder, int index);
 
+class BackgroundFileWriter;
+// The same as SaveProfiles, except that the files are written by `writer` on
+// its own thread: the records are copied as they are now, and a file that
+// cannot be written is skipped.
+void QueueProfileSaves(ProfileSet& set, const std::filesystem::path& programFolder, int index,
+                       BackgroundFileWriter& writer);
+
 // Writes the edited profile (with its record checksum set) to `path`.
 bool ExportProfile(ProfileSet& set, const std::filesystem::path& path);
 

@@ -105,6 +105,7 @@ TEST(Connection, MacroFoundOnTheKeyboardIsAddedToTheMacroFile) {
     EXPECT_EQ(file.macros()[1].header.name.text(), u"[00001]");
     EXPECT_EQ(std::memcmp(&file.macros()[0].block, &image.slots[1].block, sizeof(FunctionBlock)), 0);
     // The slot holds the library record; the profile file has it too.
+    rig.sync.flushProfileFiles();
     const auto stored = ReadProfileFile(ProfileFilePath(rig.folder.path(), 0));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->slots[1].header.name.text(), u"[00000]");
@@ -173,6 +174,7 @@ TEST_F(ConnectedRig, SelectingStoresTheCurrentProfileAndSavesAllFiles) {
     SettingsDocument settings;
     ASSERT_TRUE(settings.load(rig.folder / kSettingsFileName));
     EXPECT_EQ(settings.value("CurrentProfile"), "3");
+    rig.sync.flushProfileFiles();
     EXPECT_EQ(ReadProfileFile(ProfileFilePath(rig.folder.path(), 3))->name.text(), u"Raid");
 }
 
