@@ -22,8 +22,10 @@ inline QApplication& WidgetApp() {
     static int argc = 1;
     static char name[] = "test_app";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: a QApplication torn down among the static
+    // destructors after main() finds Qt's per-thread data already gone.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
