@@ -120,8 +120,8 @@ void InstanceChannel::onReadyRead(QLocalSocket* socket) {
     // One message per connection.
     socket->disconnectFromServer();
     if (!message || !HasInstanceGuard(*message)) return;
-    if (message->message == kMessageShow) emit showRequested();
-    if (message->message == kMessageQuit) emit quitRequested();
+    if (message->message == kMessageShow) Q_EMIT showRequested();
+    if (message->message == kMessageQuit) Q_EMIT quitRequested();
 }
 
 std::optional<pid_t> InstanceChannel::SendToFirst(const QString& folder, quint32 message) {

@@ -6,9 +6,6 @@
 // own user (checked with the socket's peer credentials).
 #pragma once
 
-// First, before any Qt header: the record layout has members named "slots",
-// which Qt's keyword macro would otherwise swallow in the generated code that
-// compiles all of this folder's headers together.
 #include "profiles/profile_set.h"
 
 #include <QByteArray>
@@ -86,7 +83,7 @@ public:
     // so a recycled id is never hit.
     static void EndFirstInstance(pid_t pid, std::chrono::milliseconds timeout);
 
-signals:
+Q_SIGNALS:
     void showRequested();
     void quitRequested();
 

@@ -6,8 +6,6 @@
 // current language and redraws the pages from the profiles.
 #pragma once
 
-// First: the record layout has members named "slots", which Qt's keyword
-// macro would otherwise swallow.
 #include "profiles/profile_set.h"
 
 #include <QString>

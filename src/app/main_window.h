@@ -5,8 +5,6 @@
 // commands and the keyboard's requests.
 #pragma once
 
-// First: the record layout has members named "slots", which Qt's keyword
-// macro would otherwise swallow.
 #include "profiles/profile_set.h"
 
 #include <QString>

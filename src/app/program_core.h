@@ -4,8 +4,6 @@
 // by the start-up code and handed to the main window.
 #pragma once
 
-// First: the record layout has members named "slots", which Qt's keyword
-// macro would otherwise swallow.
 #include "profiles/profile_set.h"
 
 #include <filesystem>

@@ -1,5 +1,3 @@
-// First: the record layout has members named "slots", which Qt's keyword
-// macro would otherwise swallow.
 #include "profiles/profile_set.h"
 
 #include "app/start_up.h"

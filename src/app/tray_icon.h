@@ -5,9 +5,6 @@
 // program keeps its window instead.
 #pragma once
 
-// First, before any Qt header: the record layout has members named "slots",
-// which Qt's keyword macro would otherwise swallow in the generated code that
-// compiles all of this folder's headers together.
 #include "profiles/profile_set.h"
 
 #include <QIcon>

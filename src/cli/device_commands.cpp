@@ -6,8 +6,6 @@
 // The profile write and the reset run in a scratch program folder, so the
 // program's own profile files, macro file and settings stay as they are.
 
-// First: the record layout has members named "slots", which Qt's keyword
-// macro would otherwise swallow.
 #include "device/profile_sync.h"
 
 #include <QCoreApplication>
@@ -31,10 +29,6 @@
 #include "profiles/atomic_file.h"
 #include "profiles/profile_files.h"
 #include "profiles/settings_file.h"
-
-// The record layout has members named "slots"; Qt's keyword macro of that
-// name is not used here.
-#undef slots
 
 namespace varkel {
 

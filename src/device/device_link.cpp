@@ -8,10 +8,6 @@
 
 #include "device/report_trace.h"
 
-// The record layout has members named "slots"; Qt's keyword macro of that
-// name is not used here.
-#undef slots
-
 namespace varkel::device {
 
 namespace {
@@ -53,7 +49,7 @@ void DeviceLink::setTerminating() {
 
 void DeviceLink::onDeviceRemoved() {
     wake();
-    emit deviceRemoved();
+    Q_EMIT deviceRemoved();
 }
 
 void DeviceLink::wake() {
@@ -153,18 +149,18 @@ void DeviceLink::handleInputReport(const QByteArray& report) {
         case kGetState:
             std::memcpy(SettingsBytes(profiles_.image), &input_[1], kStateBytes);
             std::memcpy(&profiles_.current().settings, &input_[1], kStateBytes);
-            if (profiles_.editedProfile == profiles_.currentProfile) emit lightingReported();
+            if (profiles_.editedProfile == profiles_.currentProfile) Q_EMIT lightingReported();
             break;
         case kReadMemory:
             storeMemoryChunk(input_.data());
             break;
         case kKeyAction: {
             const int action = input_[1];
-            QMetaObject::invokeMethod(this, [this, action] { emit keyActionRequested(action); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this, action] { Q_EMIT keyActionRequested(action); }, Qt::QueuedConnection);
             break;
         }
         case kDataChanged:
-            emit deviceDataChanged();
+            Q_EMIT deviceDataChanged();
             break;
         default:
             break;

@@ -9,10 +9,6 @@
 // from inside a wait runs once the link is idle again.
 #pragma once
 
-// First: the record layout has members named "slots", which Qt's keyword
-// macro would otherwise swallow.
-#include "profiles/profile_set.h"
-
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -96,7 +92,7 @@ public:
     // Takes an input report as the device hands it over (report[0] = id).
     void handleInputReport(const QByteArray& report);
 
-signals:
+Q_SIGNALS:
     // Report 0x11: a key whose action the computer performs. Delivered from
     // the event queue, never inside the report handling.
     void keyActionRequested(int code);

@@ -61,8 +61,8 @@ void KeyboardConnection::handleRemoval() {
     devices_.checkIn(keyboard_);
     matrixValid_ = false;
     leds_.ClearKeyboardDescription();
-    emit connectionChanged(false, QString());
-    emit closeWindowRequested();
+    Q_EMIT connectionChanged(false, QString());
+    Q_EMIT closeWindowRequested();
 }
 
 void KeyboardConnection::handleArrival() {
@@ -87,8 +87,8 @@ void KeyboardConnection::handleArrival() {
     // The keyboard may have gone during all this; then the removal that
     // follows reports it, and nothing is announced here.
     if (!present()) return;
-    emit connectionChanged(true, firmwareVersion());
-    emit keyboardConnected();
+    Q_EMIT connectionChanged(true, firmwareVersion());
+    Q_EMIT keyboardConnected();
 }
 
 }  // namespace varkel::device

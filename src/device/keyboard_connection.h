@@ -4,10 +4,6 @@
 // time.
 #pragma once
 
-// First: the record layout has members named "slots", which Qt's keyword
-// macro would otherwise swallow.
-#include "profiles/profile_set.h"
-
 #include <QObject>
 #include <QString>
 
@@ -45,7 +41,7 @@ public:
     QString firmwareVersion() const;
     const hid::DeviceInfo* keyboardInfo() const;
 
-signals:
+Q_SIGNALS:
     // The tray and window state: present or not, with the firmware version.
     void connectionChanged(bool present, const QString& firmwareVersion);
     // The keyboard went away: the main window closes (hides to the tray).

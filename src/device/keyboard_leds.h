@@ -4,11 +4,6 @@
 // that view is in front.
 #pragma once
 
-// First: the record layout has members named "slots", which Qt's keyword
-// macro would otherwise swallow.
-#include "keys/key_table.h"
-#include "profiles/profile_set.h"
-
 #include <QObject>
 #include <QTimer>
 

@@ -15,10 +15,6 @@
 #include "profiles/profile_files.h"
 #include "profiles/settings_file.h"
 
-// The record layout has members named "slots"; Qt's keyword macro of that
-// name is not used here.
-#undef slots
-
 namespace varkel::device {
 
 namespace {
@@ -130,7 +126,7 @@ bool ProfileSync::WriteProfileToDevice(bool select, bool force) {
         return false;
     }
     bool written = false;
-    emit keySelectionClearRequested();
+    Q_EMIT keySelectionClearRequested();
     TimerSetDeviceTemp.stop();
     TimerDeviceDataChange.stop();
     SetInterfaceEnabled(false);
@@ -263,10 +259,10 @@ void ProfileSync::onDeviceDataChangeTimer() {
         return;
     }
     readBackAndReconcile();
-    emit pagesRefreshRequested();
+    Q_EMIT pagesRefreshRequested();
 }
 
-void ProfileSync::SetInterfaceEnabled(bool enabled) { emit interfaceEnabledChanged(enabled); }
+void ProfileSync::SetInterfaceEnabled(bool enabled) { Q_EMIT interfaceEnabledChanged(enabled); }
 
 void ProfileSync::ApplyKeyRepeat(int delay, int speed, bool permanent) {
     delay = std::clamp(delay, 0, platform::kMaxRepeatDelay);

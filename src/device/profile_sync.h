@@ -6,10 +6,6 @@
 // profile's key-repeat values to the system.
 #pragma once
 
-// First: the record layout has members named "slots", which Qt's keyword
-// macro would otherwise swallow.
-#include "profiles/profile_set.h"
-
 #include <QObject>
 #include <QTimer>
 
@@ -75,7 +71,7 @@ public:
     QTimer TimerSetDeviceTemp;     // 100 ms: the delayed live preview
     QTimer TimerDeviceDataChange;  // 200 ms: re-read after report 0x72
 
-signals:
+Q_SIGNALS:
     // Disables (false) or enables the window's controls and the tray icon
     // while a write runs.
     void interfaceEnabledChanged(bool enabled);

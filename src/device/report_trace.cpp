@@ -1,5 +1,3 @@
-// First: the record layout has members named "slots", which Qt's keyword
-// macro would otherwise swallow.
 #include "profiles/settings_file.h"
 
 #include "device/report_trace.h"

@@ -84,9 +84,9 @@ void FirmwareHidDevice::deliver(FirmwareEvent& e) {
     if (e.kind == FirmwareEvent::Kind::Unplugged) {
         present_ = false;
         scheduler_.clear();
-        emit removed();
+        Q_EMIT removed();
     } else if (e.kind == FirmwareEvent::Kind::InputReport) {
-        emit inputReport(QByteArray(reinterpret_cast<const char*>(e.report.data()),
+        Q_EMIT inputReport(QByteArray(reinterpret_cast<const char*>(e.report.data()),
                                     static_cast<qsizetype>(e.report.size())));
     }
 }

@@ -4,8 +4,6 @@
 // held back by a modelled USB latency per report in each direction.
 #pragma once
 
-// First: the record layout has a member named "slots", which Qt's keyword
-// macro would otherwise swallow.
 #include "sim/firmware_model.h"
 
 #include <QElapsedTimer>

@@ -44,8 +44,6 @@ void SealColours(DeviceImage& image) { SetChecksum(image.colours, sizeof image.c
 
 }  // namespace
 
-const SlotBlock& SlotOf(const DeviceImage& image, int key) { return image.slots[key]; }
-SlotBlock& SlotOf(DeviceImage& image, int key) { return image.slots[key]; }
 
 int FeatureDataSize(uint8_t id) {
     switch (id) {

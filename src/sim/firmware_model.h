@@ -46,11 +46,6 @@ constexpr uint8_t kUploadState = 22;
 constexpr uint8_t kPreviewMap0 = 32;  // 32 to 35: preview colour map 0 to 3
 }  // namespace feature
 
-// Slot block k of an image. For code that includes Qt, where "slots" is a
-// keyword macro and the member cannot be named.
-const SlotBlock& SlotOf(const DeviceImage& image, int key);
-SlotBlock& SlotOf(DeviceImage& image, int key);
-
 // Data bytes (without the id byte) of a feature report; 0 for an unknown id.
 int FeatureDataSize(uint8_t id);
 

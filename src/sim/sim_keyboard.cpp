@@ -103,7 +103,7 @@ bool SimKeyboard::start(QString* error) {
         if (const auto image = LoadMemoryFile(options_.memoryFile)) {
             model_.setImage(*image);
         } else if (std::filesystem::exists(options_.memoryFile)) {
-            emit notice(QStringLiteral("memory file %1 is damaged; starting from the factory memory")
+            Q_EMIT notice(QStringLiteral("memory file %1 is damaged; starting from the factory memory")
                             .arg(QString::fromStdString(options_.memoryFile.string())));
         }
     }
@@ -122,7 +122,7 @@ bool SimKeyboard::saveMemory() {
     saveTimer_.stop();
     if (options_.memoryFile.empty() || model_.imageRevision() == savedRevision_) return true;
     if (!SaveMemoryFile(options_.memoryFile, model_.image())) {
-        emit notice(QStringLiteral("cannot write the memory file %1")
+        Q_EMIT notice(QStringLiteral("cannot write the memory file %1")
                         .arg(QString::fromStdString(options_.memoryFile.string())));
         return false;
     }
@@ -153,8 +153,8 @@ bool SimKeyboard::onSetFeature(std::span<const uint8_t> report) {
     return ok;
 }
 
-void SimKeyboard::onHostConnected() { emit notice(QStringLiteral("host connected")); }
-void SimKeyboard::onHostDisconnected() { emit notice(QStringLiteral("host disconnected")); }
+void SimKeyboard::onHostConnected() { Q_EMIT notice(QStringLiteral("host connected")); }
+void SimKeyboard::onHostDisconnected() { Q_EMIT notice(QStringLiteral("host disconnected")); }
 
 void SimKeyboard::dispatchEvents() {
     for (FirmwareEvent& e : model_.takeEvents()) {
@@ -173,13 +173,13 @@ void SimKeyboard::deliver(FirmwareEvent& e) {
             scheduler_.clear();
             server_.unplug();
             saveMemory();
-            emit notice(QStringLiteral("unplugged"));
+            Q_EMIT notice(QStringLiteral("unplugged"));
             break;
         case FirmwareEvent::Kind::Plugged:
             if (server_.plug(options_.name, options_.folder))
-                emit notice(QStringLiteral("plugged in at %1").arg(server_.socketPath()));
+                Q_EMIT notice(QStringLiteral("plugged in at %1").arg(server_.socketPath()));
             else
-                emit notice(QStringLiteral("cannot plug in: %1").arg(server_.errorString()));
+                Q_EMIT notice(QStringLiteral("cannot plug in: %1").arg(server_.errorString()));
             break;
     }
 }
@@ -202,7 +202,7 @@ QString SimKeyboard::status() const {
                  .arg(model_.previewOpen() ? "open" : "none", model_.profileWriteOpen() ? "open" : "none");
     lines << QStringLiteral("memory checksums: %1").arg(ImageChecksumsValid(model_.image()) ? "valid" : "damaged");
     for (int k = 0; k < kProgrammableKeys; ++k) {
-        const FunctionBlock& b = SlotOf(model_.image(), k).block;
+        const FunctionBlock& b = model_.image().slots[k].block;
         lines << QStringLiteral("P%1: type %2, code %3, first event %4")
                      .arg(k + 1)
                      .arg(b.functionType & 0x7F)
@@ -249,7 +249,7 @@ QString SimKeyboard::runCommand(const QString& line, bool* quit) {
         const auto action = model_.pressKey(k - 1);
         dispatchEvents();
         if (action) return QStringLiteral("P%1: reported action %2").arg(k).arg(Hex(*action));
-        const FunctionBlock& b = SlotOf(model_.image(), k - 1).block;
+        const FunctionBlock& b = model_.image().slots[k - 1].block;
         return QStringLiteral("P%1: performed by the keyboard (type %2, code %3)")
             .arg(k)
             .arg(b.functionType & 0x7F)

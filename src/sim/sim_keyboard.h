@@ -56,7 +56,7 @@ public:
     FirmwareModel& model() { return model_; }
     QString socketPath() const { return server_.socketPath(); }
 
-signals:
+Q_SIGNALS:
     // Something worth telling the user happened (plugged, host connected...).
     void notice(const QString& text);
 

@@ -78,7 +78,7 @@ int TFormHint::ShowSkinMessage(const QString& descriptionFile, const QString& me
     page_->SetControlText("BUTTON_CANCEL", Row(texts_, 82), 0, 10, kWhite, kFontBold, false, false, false);
     page_->RedrawSkinPage();
 
-    emit pageShown(page_.get());
+    Q_EMIT pageShown(page_.get());
     const int result = exec();
     page_.reset();
     return result == kMessageOk ? kMessageOk : kMessageCancel;

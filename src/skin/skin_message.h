@@ -37,7 +37,7 @@ public:
     // Replaces what the message pages read from the devices (tests).
     void setPointerState(SkinPointerState state) { pointer_ = std::move(state); }
 
-signals:
+Q_SIGNALS:
     // The page is drawn and the box is about to run its modal loop.
     void pageShown(varkel::TSkin* page);
 

@@ -3,8 +3,6 @@
 // and the default skin of the build.
 #pragma once
 
-// First: the record layout has members named "slots", which Qt's keyword
-// macro would otherwise swallow.
 #include "profiles/profile_set.h"
 
 #include <QApplication>

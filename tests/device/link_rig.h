@@ -4,8 +4,6 @@
 // keyboard received it.
 #pragma once
 
-// First: the record layout has members named "slots", which Qt's keyword
-// macro would otherwise swallow.
 #include "sim/firmware_hid_device.h"
 
 #include <QCoreApplication>
@@ -69,7 +67,7 @@ public:
     // After driving the model by hand: deliver what it queued.
     void pump() {
         if (opened_) opened_->pumpModel();
-        emit changed();
+        Q_EMIT changed();
     }
 
 private:

@@ -1,6 +1,4 @@
 // The match test, the firmware version text and the key-repeat arithmetic.
-// First: the record layout has members named "slots", which Qt's keyword
-// macro would otherwise swallow.
 #include "sim/firmware_hid_device.h"
 
 #include <gtest/gtest.h>

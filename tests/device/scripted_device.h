@@ -48,7 +48,7 @@ public:
         report[0] = static_cast<char>(id);
         for (std::size_t i = 0; i < payload.size() && static_cast<int>(i) + 1 < totalLength; ++i)
             report[static_cast<int>(i) + 1] = static_cast<char>(payload[i]);
-        emit inputReport(report);
+        Q_EMIT inputReport(report);
     }
     void setFeature(uint8_t id, std::vector<uint8_t> data) {
         QByteArray answer(1, static_cast<char>(id));
@@ -57,7 +57,7 @@ public:
     }
     void unplug() {
         present = false;
-        emit removed();
+        Q_EMIT removed();
     }
 
     hid::DeviceInfo info_;

@@ -10,8 +10,6 @@
 
 #include "device/report_trace.h"
 
-#undef slots
-
 namespace varkel::testing {
 namespace {
 

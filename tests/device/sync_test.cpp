@@ -12,8 +12,6 @@
 #include "macros/macro_record.h"
 #include "profiles/settings_file.h"
 
-#undef slots
-
 namespace varkel::testing {
 namespace {
 

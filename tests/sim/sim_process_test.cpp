@@ -51,7 +51,7 @@ TEST(MemoryFile, KeepsTheImageAndRejectsDamagedFiles) {
     QTemporaryDir dir;
     const std::filesystem::path path = dir.filePath("state/kb.mem").toStdString();
     DeviceImage image = FirmwareModel::FactoryImage();
-    SlotOf(image, 2).checksum.set(1);  // a keyboard may hold a damaged area; the file keeps it
+    image.slots[2].checksum.set(1);  // a keyboard may hold a damaged area; the file keeps it
     ASSERT_TRUE(SaveMemoryFile(path, image));
     EXPECT_EQ(QFileInfo(dir.filePath("state")).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
     const auto loaded = LoadMemoryFile(path);
@@ -210,7 +210,7 @@ TEST_F(SimProcessTest, ADamagedMemoryFileStartsFromTheFactoryMemory) {
     const DeviceImage factory = FirmwareModel::FactoryImage();
     EXPECT_EQ(settings->mid(1), QByteArray(reinterpret_cast<const char*>(&factory.settings), 166));
     const QByteArray slot1 = Ask(Command(0x03, 0xA00 + 254, 2));
-    EXPECT_NE(uint16_t(uint8_t(slot1[5]) | uint8_t(slot1[6]) << 8), SlotOf(factory, 1).checksum.get());
+    EXPECT_NE(uint16_t(uint8_t(slot1[5]) | uint8_t(slot1[6]) << 8), factory.slots[1].checksum.get());
 }
 
 TEST_F(SimProcessTest, GoesAwayAfterNReportsAndRemovesItsSocketOnTermination) {

@@ -48,7 +48,7 @@ void DeviceList::onBackendChanged() {
     QSet<QString> now = pluggedPaths();
     if (now == lastPlugged_) return;
     lastPlugged_ = std::move(now);
-    emit devicesChanged();
+    Q_EMIT devicesChanged();
 }
 
 void DeviceList::enumerateNow() {
@@ -59,7 +59,7 @@ void DeviceList::enumerateNow() {
         for (const auto& backend : backends_) backend->rescan();
     }
     lastPlugged_ = pluggedPaths();
-    emit devicesChanged();
+    Q_EMIT devicesChanged();
 }
 
 bool DeviceList::isPlugged(const QString& path) const {

@@ -75,7 +75,7 @@ public:
     // device folder); empty when all is well.
     QStringList problems() const { return problems_; }
 
-signals:
+Q_SIGNALS:
     // The set of plugged devices changed (or enumerateNow was called).
     void devicesChanged();
 

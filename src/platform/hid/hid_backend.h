@@ -19,7 +19,7 @@ public:
 
     // The devices plugged in now, as far as the backend knows.
     virtual std::vector<DeviceInfo> devices() const = 0;
-    // Looks again (used by DeviceList::enumerateNow); may emit changed().
+    // Looks again (used by DeviceList::enumerateNow); may Q_EMIT changed().
     virtual void rescan() = 0;
     // Opens the device at `path` for exclusive use; nullptr when it cannot.
     virtual std::unique_ptr<HidDevice> open(const QString& path) = 0;
@@ -29,7 +29,7 @@ public:
     // Why the backend cannot work, or empty.
     virtual QString problem() const { return {}; }
 
-signals:
+Q_SIGNALS:
     // The set of devices (or what is known about one) may have changed.
     void changed();
 };

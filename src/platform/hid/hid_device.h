@@ -44,7 +44,7 @@ public:
     // report[0] is the report id.
     virtual bool setFeature(std::span<const uint8_t> report) = 0;
 
-signals:
+Q_SIGNALS:
     // One input report (byte 0 = report id), delivered on the interface
     // thread in the order the device sent them.
     void inputReport(const QByteArray& report);

@@ -84,7 +84,7 @@ void HidrawBackend::rescan() {
     for (auto it = opened_.begin(); it != opened_.end();)
         it = it->second ? std::next(it) : opened_.erase(it);
     devices_ = std::move(found);
-    emit changed();
+    Q_EMIT changed();
 }
 
 std::unique_ptr<HidDevice> HidrawBackend::open(const QString& path) {

@@ -45,7 +45,7 @@ void HidrawDevice::readLoop() {
         // Posted to this object: the reports arrive on the interface thread
         // in the order they were read, and are dropped if the device goes.
         QMetaObject::invokeMethod(
-            this, [this, report = std::move(report)] { if (present_) emit inputReport(report); }, Qt::QueuedConnection);
+            this, [this, report = std::move(report)] { if (present_) Q_EMIT inputReport(report); }, Qt::QueuedConnection);
     }
 }
 
@@ -73,7 +73,7 @@ void HidrawDevice::markRemoved() {
     if (!present_) return;
     present_ = false;
     stop_ = true;
-    emit removed();
+    Q_EMIT removed();
 }
 
 }  // namespace varkel::hid

@@ -51,7 +51,7 @@ TerminationSignals::~TerminationSignals() {
 void TerminationSignals::onNotified() {
     unsigned char byte = 0;
     while (::read(fds_[0], &byte, 1) == 1) {
-        emit received(byte);
+        Q_EMIT received(byte);
         QCoreApplication::quit();
     }
 }

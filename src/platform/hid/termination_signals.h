@@ -25,7 +25,7 @@ public:
 
     bool isActive() const { return notifier_ != nullptr; }
 
-signals:
+Q_SIGNALS:
     // Emitted on the event loop's thread after the signal; by default the
     // application's quit() follows.
     void received(int signalNumber);

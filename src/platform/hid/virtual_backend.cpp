@@ -156,7 +156,7 @@ void VirtualBackend::scan(bool retryUnplugged) {
             startProbe(path, it->second);
         }
     }
-    if (changed) emit this->changed();
+    if (changed) Q_EMIT this->changed();
 }
 
 void VirtualBackend::startProbe(const QString& socketPath, Entry& entry) {
@@ -182,7 +182,7 @@ void VirtualBackend::onProbeDone(const QString& socketPath, uint64_t probeId, st
     }
     entry.info = DeviceInfoFromHello(*hello, socketPath);
     entry.state = State::Plugged;
-    emit changed();
+    Q_EMIT changed();
 }
 
 std::vector<DeviceInfo> VirtualBackend::devices() const {
@@ -224,7 +224,7 @@ void VirtualBackend::onDeviceRemoved(const QString& socketPath, FileId file) {
     const auto it = entries_.find(socketPath);
     if (it == entries_.end() || !(it->second.file == file) || it->second.state != State::Plugged) return;
     it->second.state = State::Unplugged;
-    emit changed();
+    Q_EMIT changed();
 }
 
 }  // namespace varkel::hid

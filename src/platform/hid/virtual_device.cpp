@@ -172,7 +172,7 @@ void VirtualHidDevice::deliverInput() {
     while (!pendingInput_.empty()) {
         const QByteArray report = std::move(pendingInput_.front());
         pendingInput_.pop_front();
-        emit inputReport(report);
+        Q_EMIT inputReport(report);
         if (!self) return;
     }
 }
@@ -190,7 +190,7 @@ void VirtualHidDevice::markRemoved() {
     removedSent_ = true;
     // After the input reports that came before the connection ended.
     QMetaObject::invokeMethod(
-        this, [this] { emit removed(); }, Qt::QueuedConnection);
+        this, [this] { Q_EMIT removed(); }, Qt::QueuedConnection);
 }
 
 }  // namespace varkel::hid

@@ -111,7 +111,7 @@ void VirtualHidServer::takeNextConnection() {
                           identity_.productName};
         send(wire::MessageType::Hello, wire::EncodeHelloPayload(hello));
         handler_->onHostConnected();
-        emit hostConnected();
+        Q_EMIT hostConnected();
         // Requests that came with the connection are handled like later ones.
         if (host_ == socket && socket->bytesAvailable() > 0)
             QMetaObject::invokeMethod(this, &VirtualHidServer::onReadyRead, Qt::QueuedConnection);
@@ -127,7 +127,7 @@ void VirtualHidServer::dropHost() {
     // We may be inside one of the socket's own signals.
     socket->deleteLater();
     handler_->onHostDisconnected();
-    emit hostDisconnected();
+    Q_EMIT hostDisconnected();
     QMetaObject::invokeMethod(this, &VirtualHidServer::takeNextConnection, Qt::QueuedConnection);
 }
 

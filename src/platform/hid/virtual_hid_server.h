@@ -95,7 +95,7 @@ public:
     // asking the handler (on by default).
     void setCheckFeatureIds(bool check) { checkFeatureIds_ = check; }
 
-signals:
+Q_SIGNALS:
     void hostConnected();
     void hostDisconnected();
 
