@@ -19,12 +19,14 @@ ProgramCore::ProgramCore(std::filesystem::path programFolder, std::unique_ptr<hi
 ProgramCore::~ProgramCore() {
     // The connection checks the keyboard in; it goes before the link.
     connection.reset();
+    trace.reset();
     link.setTerminating();
 }
 
 void ProgramCore::loadSettings() {
     settings = LoadSettings(folder, profiles);
     texts.setting = LoadLanguageSetting(folder, settings);
+    trace = std::make_unique<TraceSetting>(link, folder);
 }
 
 void ProgramCore::chooseLanguage(const QString& systemLocaleName) {

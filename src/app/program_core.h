@@ -12,6 +12,7 @@
 #include "device/device_link.h"
 #include "device/keyboard_connection.h"
 #include "device/keyboard_leds.h"
+#include "app/trace_setting.h"
 #include "device/profile_sync.h"
 #include "i18n/language_tables.h"
 #include "macros/macro_table.h"
@@ -48,6 +49,8 @@ struct ProgramCore {
     device::KeyboardLeds leds;
     device::ProfileSync sync;
     std::unique_ptr<device::KeyboardConnection> connection;
+    // Started by loadSettings, once the settings file exists.
+    std::unique_ptr<TraceSetting> trace;
 };
 
 }  // namespace varkel::app
