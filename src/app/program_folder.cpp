@@ -1,23 +1,15 @@
 #include "app/program_folder.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include "platform/folder/program_folder.h"
 
 namespace varkel::app {
 
 QString ProgramFolder() {
-    QString folder;
-    if (QCoreApplication::instance()) {
-        folder = QCoreApplication::applicationDirPath();
-    } else {
-        folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-        folder = folder.isEmpty() ? QDir::currentPath() : QFileInfo(folder).absolutePath();
-    }
+    QString folder = QString::fromStdString(platform::ExecutableFolder().string());
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     return folder;
 }
 
-std::filesystem::path ProgramFolderPath() { return std::filesystem::path(ProgramFolder().toStdString()); }
+std::filesystem::path ProgramFolderPath() { return platform::ExecutableFolder(); }
 
 }  // namespace varkel::app

@@ -1,7 +1,4 @@
-// The program folder: the folder of the running executable. Every file the
-// program reads or writes is named relative to it, so a build folder or an
-// unpacked copy is a complete, portable program. An installed layout would
-// hang off this one lookup.
+// The program folder in the forms the windows use.
 #pragma once
 
 #include <QString>
@@ -10,8 +7,7 @@
 
 namespace varkel::app {
 
-// The executable's folder with a trailing separator. Needs the application
-// object; before it exists (or without one) the folder of /proc/self/exe.
+// The executable's folder, as text with a trailing separator and as a path.
 QString ProgramFolder();
 std::filesystem::path ProgramFolderPath();
 

@@ -24,6 +24,7 @@
 #include "device/keyboard_match.h"
 #include "device/report_trace.h"
 #include "macros/macro_table.h"
+#include "platform/folder/program_folder.h"
 #include "platform/hid/device_list.h"
 #include "platform/repeat/key_repeat.h"
 #include "profiles/atomic_file.h"
@@ -56,17 +57,11 @@ private:
     std::unique_ptr<QCoreApplication> app_;
 };
 
-std::filesystem::path ProgramFolder() {
-    std::error_code error;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::current_path() : exe.parent_path();
-}
-
 // VID and PID from the options, else from config.ini of the program folder,
 // else from its factory copy; the files are only read.
 std::pair<int, int> KeyboardIds(const DeviceOptions& options) {
     AppSettings settings;
-    const std::filesystem::path folder = ProgramFolder();
+    const std::filesystem::path folder = platform::ExecutableFolder();
     for (const char* name : {kSettingsFileName, kFactorySettingsFileName}) {
         SettingsDocument document;
         if (!std::filesystem::exists(folder / name) || !document.load(folder / name)) continue;
