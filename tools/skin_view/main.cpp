@@ -2,14 +2,13 @@
 // draws it, and prints the name of every control that is clicked.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QStringList>
 #include <cstdio>
 #include <iostream>
 
 #include "skin_viewer.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("varkel-skin-view"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Shows a skin page of the Varkel keyboard utility so a skin author can check it.\n"
@@ -31,11 +30,27 @@ int main(int argc, char** argv) {
                               QStringLiteral("Drag on empty space selects controls, as on the keyboard page."));
     parser.addOption(names);
     parser.addOption(select);
-    parser.process(app);
-    if (parser.positionalArguments().size() != 1) {
-        std::fprintf(stderr, "%s", qPrintable(parser.helpText()));
+    // The arguments are read before the window system is opened, so --help
+    // and mistakes are answered also where there is no display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    if (!parser.parse(arguments)) {
+        std::fprintf(stderr, "varkel-skin-view: %s\n", qPrintable(parser.errorText()));
         return 2;
     }
+    // Without an application object Qt cannot name the program in the usage line.
+    const QString help = parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("varkel-skin-view"));
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::printf("%s", qPrintable(help));
+        return 0;
+    }
+    if (parser.positionalArguments().size() != 1) {
+        std::fprintf(stderr, "%s", qPrintable(help));
+        return 2;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("varkel-skin-view"));
 
     varkel::skinview::SkinViewer viewer(std::cout, {parser.isSet(names), parser.isSet(select)});
     QString error;
