@@ -15,7 +15,10 @@
 
 namespace varkel::sim {
 
-// Protocol constants shared by the keyboard and its tests.
+// Protocol constants shared by the keyboard and its tests. They are kept apart
+// from the program's own (device/protocol.h) on purpose: the simulated
+// keyboard is a second reading of the protocol, so a wrong code on one side
+// shows up in the tests instead of being shared by both.
 constexpr uint8_t kCommandReportId = 9;
 constexpr int kReportLength = 64;  // with the id byte
 constexpr int kMaxChunk = 59;
