@@ -49,7 +49,7 @@ struct BenchPage {
     bool appReady = (App(), true);  // before any widget
     QTemporaryDir standIn;
     QWidget owner;
-    std::unique_ptr<TSkin> page;
+    std::unique_ptr<SkinPage> page;
     QPoint onControl;
     QPoint emptySpot;
     QString source;
@@ -61,7 +61,7 @@ struct BenchPage {
             folder = WriteStandInPage(standIn);
             source = "stand-in page";
         }
-        page = TSkin::CreateSkinPage(folder, "skin_config.ini", &owner, [](TSkin&, TSkinButton*) {}, 0, 0);
+        page = SkinPage::CreateSkinPage(folder, "skin_config.ini", &owner, [](SkinPage&, SkinControl*) {}, 0, 0);
         if (!page || page->controls().empty()) return;
         SkinPointerState state = SystemPointerState();
         state.ownerInFront = [](const QWidget*) { return true; };
@@ -71,7 +71,7 @@ struct BenchPage {
         page->RedrawSkinPage();
         // A visible control whose middle no other control covers, and a spot
         // that no control covers.
-        auto covered = [&](QPoint p, const TSkinButton* except) {
+        auto covered = [&](QPoint p, const SkinControl* except) {
             for (const auto& c : page->controls()) {
                 const SkinRect& r = c->main.rect;
                 if (c.get() != except && p.x() >= r.left && p.x() <= r.right + std::abs(c->slantX) &&

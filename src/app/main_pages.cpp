@@ -72,7 +72,7 @@ MainPages::MainPages(QWidget& owner, ProfileSet& profiles, const Localisation& t
 
 MainPages::~MainPages() { freeAllPages(); }
 
-TSkin* MainPages::contentPage(int index) const {
+SkinPage* MainPages::contentPage(int index) const {
     return index >= 0 && index < static_cast<int>(content_.size()) ? content_[index].get() : nullptr;
 }
 
@@ -85,25 +85,25 @@ void MainPages::freeAllPages() {
 bool MainPages::buildMainWindow(const QString& skinFolder, const SkinPageFont& font, SkinClickHandler onMainClick,
                                 PageClickHandler onPageClick) {
     freeAllPages();
-    main_ = TSkin::CreateSkinPage(skinFolder, QString::fromLatin1(kMainPageFile), &owner_, std::move(onMainClick), 0,
+    main_ = SkinPage::CreateSkinPage(skinFolder, QString::fromLatin1(kMainPageFile), &owner_, std::move(onMainClick), 0,
                                   0, font);
     if (main_) {
         main_->FitOwnerToSkin({}, kWhite);
-        if (const TSkinButton* place = main_->FindSkinControl("Page Pos")) {
+        if (const SkinControl* place = main_->FindSkinControl("Page Pos")) {
             for (int i = 0; i < static_cast<int>(content_.size()); ++i) {
-                content_[i] = TSkin::CreateSkinPage(
+                content_[i] = SkinPage::CreateSkinPage(
                     skinFolder, QString::fromLatin1(kContentPageFiles[i]), &owner_,
-                    [onPageClick, i](TSkin& page, TSkinButton* control) {
+                    [onPageClick, i](SkinPage& page, SkinControl* control) {
                         if (onPageClick) onPageClick(i, page, control);
                     },
                     place->main.rect.left, place->main.rect.top, font);
             }
             main_->SetControlVisible("Page Pos", false);
         }
-        if (const TSkinButton* place = main_->FindSkinControl("Keyboard Pos")) {
-            keyboard_ = TSkin::CreateSkinPage(
+        if (const SkinControl* place = main_->FindSkinControl("Keyboard Pos")) {
+            keyboard_ = SkinPage::CreateSkinPage(
                 skinFolder, QString::fromLatin1(kKeyboardPageFile), &owner_,
-                [onPageClick](TSkin& page, TSkinButton* control) {
+                [onPageClick](SkinPage& page, SkinControl* control) {
                     if (onPageClick) onPageClick(kKeyboardPage, page, control);
                 },
                 place->main.rect.left, place->main.rect.top, font);
@@ -119,7 +119,7 @@ bool MainPages::buildMainWindow(const QString& skinFolder, const SkinPageFont& f
 }
 
 void MainPages::setUpMainPage(const QString& web) {
-    TSkin& page = *main_;
+    SkinPage& page = *main_;
     page.SetControlTextStates("Version", {}, 1, {10, 0, kGrey}, {10, 0, kGrey}, {10, 0, kGrey}, true, false, false);
     for (std::string_view name : kProfileNameLabels) page.SetControlEnabled(name, false);
     page.MakeCheckControls(kProfileButtons, 0);
@@ -144,7 +144,7 @@ QString MainPages::text(int row) const {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-void MainPages::applyPageCaptions(TSkin* page, std::span<const std::pair<const char*, int>> rows) {
+void MainPages::applyPageCaptions(SkinPage* page, std::span<const std::pair<const char*, int>> rows) {
     if (!page) return;
     for (const auto& [name, row] : rows) page->SetControlCaption(name, text(row));
 }
@@ -158,18 +158,18 @@ void MainPages::applyCaptions(const QString& version, const QString& web) {
             main_->SetControlCaption(kProfileButtons[i], text(86) + QString::number(i + 1));
         main_->RedrawSkinPage();
     }
-    if (TSkin* page = contentPage(kPerformancePage)) {
+    if (SkinPage* page = contentPage(kPerformancePage)) {
         applyPageCaptions(page, kPerformanceCaptions);
         page->RedrawSkinPage();
     }
-    if (TSkin* page = contentPage(kBacklightPage)) {
+    if (SkinPage* page = contentPage(kBacklightPage)) {
         for (int i = 1; i <= 4; ++i) page->SetControlCaption(Numbered("LightEffect", i), QStringLiteral("L%1").arg(i));
         applyPageCaptions(page, kBacklightCaptions);
         for (int i = 1; i <= 2; ++i)
             page->SetControlCaption(Numbered("Basic Color A", i) + " Caption", text(168) + QString::number(i));
         page->RedrawSkinPage();
     }
-    if (TSkin* page = contentPage(kAssignmentPage)) {
+    if (SkinPage* page = contentPage(kAssignmentPage)) {
         for (int i = 1; i <= 4; ++i) page->SetControlCaption(Numbered("MacroLabel", i), QStringLiteral("P%1").arg(i));
         applyPageCaptions(page, kAssignmentCaptions);
         page->RedrawSkinPage();
@@ -205,9 +205,9 @@ void MainPages::refreshAllPages() {
             main_->SetControlCaption(kProfileNameLabels[i],
                                      QString::fromStdU16String(profiles_.profiles[i].name.text()));
     }
-    if (TSkin* page = contentPage(kPerformancePage))
+    if (SkinPage* page = contentPage(kPerformancePage))
         page->SetControlChecked(edited.settings.block.rolloverMode == 0 ? "Key Std Mode" : "Key Game Mode", true);
-    if (TSkin* page = contentPage(kAssignmentPage))
+    if (SkinPage* page = contentPage(kAssignmentPage))
         page->SetControlChecked(edited.settings.block.gameMode == 0 ? "G Mode Off" : "G Mode On", true);
 }
 

@@ -55,7 +55,7 @@ struct MainPageCommand {
 MainPageCommand MainPageCommandOf(std::string_view controlName);
 
 // The click handler of the content pages and the keyboard page.
-using PageClickHandler = std::function<void(int page, TSkin& skin, TSkinButton* control)>;
+using PageClickHandler = std::function<void(int page, SkinPage& skin, SkinControl* control)>;
 constexpr int kKeyboardPage = 3;
 
 class MainPages {
@@ -68,9 +68,9 @@ public:
                          PageClickHandler onPageClick);
     void freeAllPages();
 
-    TSkin* mainPage() const { return main_.get(); }
-    TSkin* contentPage(int index) const;
-    TSkin* keyboardPage() const { return keyboard_.get(); }
+    SkinPage* mainPage() const { return main_.get(); }
+    SkinPage* contentPage(int index) const;
+    SkinPage* keyboardPage() const { return keyboard_.get(); }
 
     // Brings content page `index` (0 to 2) to the front.
     void showPage(int index);
@@ -89,15 +89,15 @@ public:
 
 private:
     void setUpMainPage(const QString& web);
-    void applyPageCaptions(TSkin* page, std::span<const std::pair<const char*, int>> rows);
+    void applyPageCaptions(SkinPage* page, std::span<const std::pair<const char*, int>> rows);
     QString text(int row) const;
 
     QWidget& owner_;
     ProfileSet& profiles_;
     const Localisation& texts_;
-    std::unique_ptr<TSkin> main_;
-    std::array<std::unique_ptr<TSkin>, 3> content_;
-    std::unique_ptr<TSkin> keyboard_;
+    std::unique_ptr<SkinPage> main_;
+    std::array<std::unique_ptr<SkinPage>, 3> content_;
+    std::unique_ptr<SkinPage> keyboard_;
     int lastPage_ = kBacklightPage;
 };
 

@@ -28,7 +28,7 @@ std::filesystem::path PathOf(const QString& file) { return std::filesystem::path
 
 }  // namespace
 
-TForm1::TForm1(ProgramCore& core, const QString& programFolder)
+MainWindow::MainWindow(ProgramCore& core, const QString& programFolder)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       core_(core),
       programFolder_(programFolder),
@@ -38,21 +38,21 @@ TForm1::TForm1(ProgramCore& core, const QString& programFolder)
     core_.leds.ClearKeyboardDescription();
 }
 
-TForm1::~TForm1() {
+MainWindow::~MainWindow() {
     core_.leds.TimerKeyboardLed.stop();
     // The message box draws over this window; it goes first.
     hint_.reset();
     pages_.freeAllPages();
 }
 
-QString TForm1::text(int row) const { return Utf8(core_.texts.LanguageText(row)); }
+QString MainWindow::text(int row) const { return Utf8(core_.texts.LanguageText(row)); }
 
-bool TForm1::buildMainWindow() {
+bool MainWindow::buildMainWindow() {
     const QString skinFolder = SkinFolderOf(programFolder_);
     SkinPageFont font;
     if (core_.texts.current()) font.charset = TableCharset(*core_.texts.current());
     const bool built = pages_.buildMainWindow(
-        skinFolder, font, [this](TSkin&, TSkinButton* control) { onMainPageClick(control); },
+        skinFolder, font, [this](SkinPage&, SkinControl* control) { onMainPageClick(control); },
         // The content pages and the keyboard page answer their own clicks
         // once their page code is in place; until then a click there only
         // shows the control's pressed look.
@@ -61,60 +61,60 @@ bool TForm1::buildMainWindow() {
         pages_.freeAllPages();
         return false;
     }
-    hint_ = std::make_unique<TFormHint>(skinFolder, core_.texts, this);
+    hint_ = std::make_unique<SkinMessageBox>(skinFolder, core_.texts, this);
     applyCaptions();
     pages_.showPage(pages_.lastPage());
     mainWindowBuilt_ = true;
     return true;
 }
 
-void TForm1::applyCaptions() {
+void MainWindow::applyCaptions() {
     pages_.applyCaptions(QStringLiteral(VARKEL_VERSION_TEXT), QString::fromStdString(core_.settings.www));
     if (tray_) tray_->setMenuTexts(text(5), text(6));
 }
 
-void TForm1::startTray(bool trayAvailable) {
+void MainWindow::startTray(bool trayAvailable) {
     trayAvailable_ = trayAvailable;
     tray_ = std::make_unique<TrayIcon>(programFolder_);
     if (!tray_->normalIcon().isNull()) QApplication::setWindowIcon(tray_->normalIcon());
     tray_->setHint(QString::fromLatin1(kProgramTitle));
     tray_->setMenuTexts(text(5), text(6));
     connect(tray_.get(), &TrayIcon::showRequested, this, [this] { ShowMainWindow(true, false); });
-    connect(tray_.get(), &TrayIcon::exitRequested, this, &TForm1::exitProgram);
+    connect(tray_.get(), &TrayIcon::exitRequested, this, &MainWindow::exitProgram);
 
     if (core_.connection) {
         connect(core_.connection.get(), &device::KeyboardConnection::connectionChanged, this,
-                &TForm1::updateConnectionState);
+                &MainWindow::updateConnectionState);
         connect(core_.connection.get(), &device::KeyboardConnection::keyboardConnected, this,
-                &TForm1::onKeyboardConnected);
+                &MainWindow::onKeyboardConnected);
         connect(core_.connection.get(), &device::KeyboardConnection::closeWindowRequested, this, [this] {
             // Without a tray the window is the program's only face: it stays.
             if (trayAvailable_) close();
         });
     }
-    connect(&core_.link, &device::DeviceLink::keyActionRequested, this, &TForm1::performKeyAction);
+    connect(&core_.link, &device::DeviceLink::keyActionRequested, this, &MainWindow::performKeyAction);
     connect(&core_.sync, &device::ProfileSync::interfaceEnabledChanged, this, [this](bool enabled) {
         setEnabled(enabled);
         if (tray_) tray_->setEnabled(enabled);
     });
-    connect(&core_.sync, &device::ProfileSync::pagesRefreshRequested, this, &TForm1::refreshAllPages);
+    connect(&core_.sync, &device::ProfileSync::pagesRefreshRequested, this, &MainWindow::refreshAllPages);
 
     updateConnectionState(false, QString());
     tray_->show();
 }
 
-void TForm1::updateConnectionState(bool present, const QString& firmwareVersion) {
+void MainWindow::updateConnectionState(bool present, const QString& firmwareVersion) {
     if (tray_) tray_->setPlugged(present);
     pages_.showFirmwareVersion(firmwareVersion);
     if (!present && trayAvailable_) hide();
 }
 
-void TForm1::onKeyboardConnected() {
+void MainWindow::onKeyboardConnected() {
     ShowMainWindow(firstShow_ || !trayAvailable_, true);
     firstShow_ = false;
 }
 
-void TForm1::ShowMainWindow(bool show, bool reload) {
+void MainWindow::ShowMainWindow(bool show, bool reload) {
     pages_.resetAllPagesMouse();
     const bool present = core_.connection && core_.connection->present();
     // Without a tray the window is shown even with no keyboard: there would
@@ -145,19 +145,19 @@ void TForm1::ShowMainWindow(bool show, bool reload) {
     }
 }
 
-void TForm1::refreshAllPages() {
+void MainWindow::refreshAllPages() {
     if (core_.connection && core_.connection->present()) core_.leds.RefreshKeyLeds(true);
     pages_.refreshAllPages();
     const ProfileRecord& edited = core_.profiles.edited();
     core_.sync.ApplyKeyRepeat(edited.repeatDelay.get(), edited.repeatSpeed.get(), false);
 }
 
-void TForm1::exitProgram() {
+void MainWindow::exitProgram() {
     exiting_ = true;
     close();
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     core_.leds.TimerKeyboardLed.stop();
     if (hint_ && hint_->isVisible()) hint_->reject();
     // Undo a key repeat that was only previewed.
@@ -176,7 +176,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
-bool TForm1::event(QEvent* event) {
+bool MainWindow::event(QEvent* event) {
     if (event->type() == kSkinOwnerMovedEvent) {
         const auto* moved = static_cast<SkinOwnerMovedEvent*>(event);
         if (moved->wParam == kSkinMovedWParam && moved->lParam == kSkinMovedLParam &&
@@ -187,7 +187,7 @@ bool TForm1::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void TForm1::SwitchProfile(int index) {
+void MainWindow::SwitchProfile(int index) {
     if (index >= 0 && index < kProfileCount && pages_.mainPage()) {
         core_.profiles.editedProfile = index;
         refreshAllPages();
@@ -195,7 +195,7 @@ void TForm1::SwitchProfile(int index) {
     core_.sync.WriteProfileToDevice(true, false);
 }
 
-void TForm1::performKeyAction(int code) {
+void MainWindow::performKeyAction(int code) {
     const int current = core_.profiles.currentProfile;
     switch (code) {
     case kActionOpenWindow:
@@ -218,7 +218,7 @@ void TForm1::performKeyAction(int code) {
     }
 }
 
-void TForm1::onMainPageClick(TSkinButton* control) {
+void MainWindow::onMainPageClick(SkinControl* control) {
     if (!control) return;
     const MainPageCommand command = MainPageCommandOf(control->name);
     switch (command.kind) {
@@ -241,14 +241,14 @@ void TForm1::onMainPageClick(TSkinButton* control) {
     }
 }
 
-void TForm1::runFileCommand(std::string_view name) {
+void MainWindow::runFileCommand(std::string_view name) {
     if (name == "Load") loadProfileFile();
     if (name == "Save") saveProfileFile();
     // "Create" and "Edit" open the profile dialog, which is not part of the
     // program yet; "Reset" has no action.
 }
 
-void TForm1::runWindowCommand(std::string_view name) {
+void MainWindow::runWindowCommand(std::string_view name) {
     if (name == "Exit" || name == "Cancel") {
         close();
     } else if (name == "Min") {
@@ -268,7 +268,7 @@ void TForm1::runWindowCommand(std::string_view name) {
             QAction* entry = menu.addAction(Utf8(TableText(language, 1)));
             entry->setData(tag);
         }
-        const TSkinButton* control = pages_.mainPage()->FindSkinControl("Language");
+        const SkinControl* control = pages_.mainPage()->FindSkinControl("Language");
         const QPoint below = control ? QPoint(control->main.rect.left, control->main.rect.bottom) : QPoint();
         QAction* chosen = menu.exec(mapToGlobal(below));
         pages_.resetAllPagesMouse();
@@ -280,7 +280,7 @@ void TForm1::runWindowCommand(std::string_view name) {
     }
 }
 
-void TForm1::switchLanguage(int tag) {
+void MainWindow::switchLanguage(int tag) {
     if (tag == core_.texts.setting) return;
     core_.texts.setting = tag;
     core_.chooseLanguage(QLocale::system().name());
@@ -289,14 +289,14 @@ void TForm1::switchLanguage(int tag) {
     pages_.showPage(pages_.lastPage());
 }
 
-void TForm1::loadProfileFile() {
+void MainWindow::loadProfileFile() {
     const QString file = QFileDialog::getOpenFileName(this, QString(), programFolder_ + QStringLiteral("config/"),
                                                       QString::fromLatin1(kProfileFilter));
     if (file.isEmpty()) return;
     if (ImportProfile(core_.profiles, PathOf(file))) refreshAllPages();
 }
 
-void TForm1::saveProfileFile() {
+void MainWindow::saveProfileFile() {
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pro"));
@@ -306,7 +306,7 @@ void TForm1::saveProfileFile() {
     ExportProfile(core_.profiles, PathOf(dialog.selectedFiles().front()));
 }
 
-void TForm1::resetToFactory() {
+void MainWindow::resetToFactory() {
     if (!hint_ || hint_->ShowSkinMessage(QString::fromLatin1(kMessageSkin), text(138), QString(), text(139)) !=
                       kMessageOk)
         return;
@@ -316,14 +316,14 @@ void TForm1::resetToFactory() {
     core_.sync.WriteProfileToDevice(true, true);
 }
 
-void TForm1::reloadProfiles() {
+void MainWindow::reloadProfiles() {
     LoadProfiles(core_.profiles, core_.folder, -1);
     core_.sync.CommitPreview(false);
     if (core_.connection && core_.connection->present()) core_.link.SendCommand(device::kGetState);
     refreshAllPages();
 }
 
-void TForm1::openWebAddress() {
+void MainWindow::openWebAddress() {
     const QUrl url = QUrl::fromUserInput(QString::fromStdString(core_.settings.www));
     // Only a web page: the address comes from a file, and must not be able to
     // open or run a local file.

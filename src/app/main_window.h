@@ -15,7 +15,7 @@
 #include "app/main_pages.h"
 
 namespace varkel {
-class TFormHint;
+class SkinMessageBox;
 }
 
 namespace varkel::app {
@@ -31,11 +31,11 @@ constexpr int kActionProfileCycle = 0xF1;
 constexpr int kActionProfileUp = 0xF2;
 constexpr int kActionProfileDown = 0xF3;
 
-class TForm1 : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    TForm1(ProgramCore& core, const QString& programFolder);
-    ~TForm1() override;
+    MainWindow(ProgramCore& core, const QString& programFolder);
+    ~MainWindow() override;
 
     // Builds the skin pages and applies the captions; false when a page is
     // missing (the caller shows "No Skin Files!!" and quits).
@@ -61,7 +61,7 @@ public:
     MainPages& pages() { return pages_; }
     TrayIcon* tray() const { return tray_.get(); }
     // What a click on a main page control does.
-    void onMainPageClick(TSkinButton* control);
+    void onMainPageClick(SkinControl* control);
     void refreshAllPages();
 
 Q_SIGNALS:
@@ -90,7 +90,7 @@ private:
     QString programFolder_;
     MainPages pages_;
     std::unique_ptr<TrayIcon> tray_;
-    std::unique_ptr<TFormHint> hint_;
+    std::unique_ptr<SkinMessageBox> hint_;
     bool exiting_ = false;
     bool ready_ = false;
     bool firstShow_ = true;

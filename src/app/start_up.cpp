@@ -71,7 +71,7 @@ int RunProgram() {
     }
 
     core.loadProfilesAndMacros();
-    TForm1 window(core, folder);
+    MainWindow window(core, folder);
     if (!window.buildMainWindow()) {
         ShowPlainMessage(QString::fromLatin1(kNoSkinFilesMessage));
         return 1;
@@ -82,10 +82,10 @@ int RunProgram() {
     window.startTray(trayAvailable);
 
     hid::TerminationSignals termination;
-    QObject::connect(&termination, &hid::TerminationSignals::received, &window, &TForm1::exitProgram);
-    QObject::connect(&window, &TForm1::exitFinished, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&termination, &hid::TerminationSignals::received, &window, &MainWindow::exitProgram);
+    QObject::connect(&window, &MainWindow::exitFinished, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     QObject::connect(&channel, &InstanceChannel::showRequested, &window, [&window] { window.ShowMainWindow(true, false); });
-    QObject::connect(&channel, &InstanceChannel::quitRequested, &window, &TForm1::exitProgram);
+    QObject::connect(&channel, &InstanceChannel::quitRequested, &window, &MainWindow::exitProgram);
     if (channel.claimed()) channel.listen();
 
     window.setReady(true);

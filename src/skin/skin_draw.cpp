@@ -48,7 +48,7 @@ int AlignmentFlags(int alignment) {
 
 }  // namespace
 
-const QImage* TSkin::StateImage(const TSkinButton& c, const SkinArea& area) const {
+const QImage* SkinPage::StateImage(const SkinControl& c, const SkinArea& area) const {
     const QImage* image = &normal_;
     if (!c.visible) image = &normal_;
     else if (c.checked) image = &down_;
@@ -57,7 +57,7 @@ const QImage* TSkin::StateImage(const TSkinButton& c, const SkinArea& area) cons
     return image->isNull() ? nullptr : image;
 }
 
-void TSkin::DrawLook(TSkinButton& c, const QImage& image, const SkinRect& rect, bool slanted) {
+void SkinPage::DrawLook(SkinControl& c, const QImage& image, const SkinRect& rect, bool slanted) {
     if (!slanted || (c.slantX == 0 && c.slantY == 0)) {
         CopyRect(backBuffer_, image, rect);
         return;
@@ -71,7 +71,7 @@ void TSkin::DrawLook(TSkinButton& c, const QImage& image, const SkinRect& rect, 
     }
 }
 
-void TSkin::DrawCaption(const TSkinButton& owner, int fontIndex, std::optional<SkinRect> numberRect) {
+void SkinPage::DrawCaption(const SkinControl& owner, int fontIndex, std::optional<SkinRect> numberRect) {
     if (owner.caption.isEmpty() || backBuffer_.isNull()) return;
     const SkinFontRecord& record = owner.fonts[fontIndex];
     const QFont font = MakeFont(font_, record);
@@ -103,14 +103,14 @@ void TSkin::DrawCaption(const TSkinButton& owner, int fontIndex, std::optional<S
     }
 }
 
-void TSkin::DrawSpin(TSkinButton& c) {
+void SkinPage::DrawSpin(SkinControl& c) {
     CopyRect(backBuffer_, normal_, c.numberArea.rect);
     for (const SkinArea* area : {&c.upArea, &c.downArea}) {
         if (const QImage* image = StateImage(c, *area)) CopyRect(backBuffer_, *image, area->rect);
     }
 }
 
-void TSkin::DrawSlider(TSkinButton& c) {
+void SkinPage::DrawSlider(SkinControl& c) {
     const SkinRect& track = c.trackArea.rect;
     CopyRect(backBuffer_, normal_, track);
     if (!c.enabled) return;
@@ -147,7 +147,7 @@ void TSkin::DrawSlider(TSkinButton& c) {
     }
 }
 
-void TSkin::DrawColourCell(const TSkinButton& c) {
+void SkinPage::DrawColourCell(const SkinControl& c) {
     const SkinRect r = Intersected(c.main.rect, {0, 0, backBuffer_.width(), backBuffer_.height()});
     const uint8_t colour[3] = {RedOf(c.colour), GreenOf(c.colour), BlueOf(c.colour)};
     for (int y = r.top; y < r.bottom; ++y) {
@@ -159,7 +159,7 @@ void TSkin::DrawColourCell(const TSkinButton& c) {
     }
 }
 
-void TSkin::DrawTint(const TSkinButton& c) {
+void SkinPage::DrawTint(const SkinControl& c) {
     const SkinRect r = Intersected(c.main.rect, {0, 0, backBuffer_.width(), backBuffer_.height()});
     // The mask marks where to tint when it covers the page; otherwise the
     // control's own dark pixels are tinted.
@@ -181,7 +181,7 @@ void TSkin::DrawTint(const TSkinButton& c) {
     }
 }
 
-void TSkin::DrawAttachedLabel(const TSkinButton& a) {
+void SkinPage::DrawAttachedLabel(const SkinControl& a) {
     if (!a.attachedRect.isEmpty()) {
         const QImage* image = &down_;
         if (!a.checked) {
@@ -191,11 +191,11 @@ void TSkin::DrawAttachedLabel(const TSkinButton& a) {
         if (!image->isNull()) CopyRect(backBuffer_, *image, a.attachedRect);
     }
     if (a.attachedName.empty()) return;
-    if (const TSkinButton* label = FindSkinControl(a.attachedName))
+    if (const SkinControl* label = FindSkinControl(a.attachedName))
         DrawCaption(*label, FontIndexFor(a.enabled, a.checked, a.main), std::nullopt);
 }
 
-void TSkin::DrawControl(TSkinButton& c) {
+void SkinPage::DrawControl(SkinControl& c) {
     if (!c.visible && c.kind != ControlKind::TintArea) return;
     if (backBuffer_.isNull()) return;
     const int fontIndex = FontIndexFor(c.enabled, c.checked, c.main);
@@ -228,7 +228,7 @@ void TSkin::DrawControl(TSkinButton& c) {
     if (c.kind == ControlKind::Slider) MarkDirty(c.trackArea.rect);
 }
 
-void TSkin::ApplyCaption(TSkinButton& c, const QString& text) {
+void SkinPage::ApplyCaption(SkinControl& c, const QString& text) {
     if (!c.fitHitArea) {
         c.main.rect = c.lookRect;
     } else if (text.isEmpty()) {

@@ -18,17 +18,17 @@ int Clamp(int value, int low, int high) {
 
 }  // namespace
 
-void TSkin::SetChecked(TSkinButton& control, bool checked) {
+void SkinPage::SetChecked(SkinControl& control, bool checked) {
     control.checked = checked;
     control.main.pressed = checked;
 }
 
-void TSkin::SetControlChecked(std::string_view name, bool checked) {
-    if (TSkinButton* c = FindSkinControl(name)) CheckControl(*c, checked);
+void SkinPage::SetControlChecked(std::string_view name, bool checked) {
+    if (SkinControl* c = FindSkinControl(name)) CheckControl(*c, checked);
 }
 
-void TSkin::CheckControl(TSkinButton& control, bool checked) {
-    TSkinButton* c = &control;
+void SkinPage::CheckControl(SkinControl& control, bool checked) {
+    SkinControl* c = &control;
     if (c->checked != checked) {
         SetChecked(*c, checked);
         DrawControl(*c);
@@ -43,33 +43,33 @@ void TSkin::CheckControl(TSkinButton& control, bool checked) {
     FlushSkinPage(false);
 }
 
-void TSkin::MakeCheckControl(std::string_view name, int group) {
-    if (TSkinButton* c = FindSkinControl(name)) {
+void SkinPage::MakeCheckControl(std::string_view name, int group) {
+    if (SkinControl* c = FindSkinControl(name)) {
         c->kind = ControlKind::Check;
         c->group = group;
     }
 }
 
-void TSkin::MakeCheckControls(std::span<const std::string_view> names, int group) {
+void SkinPage::MakeCheckControls(std::span<const std::string_view> names, int group) {
     for (std::string_view name : names) MakeCheckControl(name, group);
 }
 
-void TSkin::MakeColourCell(std::string_view name, bool tintWhite) {
-    if (TSkinButton* c = FindSkinControl(name)) {
+void SkinPage::MakeColourCell(std::string_view name, bool tintWhite) {
+    if (SkinControl* c = FindSkinControl(name)) {
         c->kind = ControlKind::ColourCell;
         c->tintWhite = tintWhite;
     }
 }
 
-void TSkin::MakeTintArea(std::string_view name, int alpha) {
-    if (TSkinButton* c = FindSkinControl(name)) {
+void SkinPage::MakeTintArea(std::string_view name, int alpha) {
+    if (SkinControl* c = FindSkinControl(name)) {
         c->kind = ControlKind::TintArea;
         c->alpha = alpha;
     }
 }
 
-void TSkin::SetControlColour(std::string_view name, PackedColour colour, int alpha) {
-    TSkinButton* c = FindSkinControl(name);
+void SkinPage::SetControlColour(std::string_view name, PackedColour colour, int alpha) {
+    SkinControl* c = FindSkinControl(name);
     if (!c) return;
     c->colour = colour & 0xFFFFFF;
     c->alpha = alpha;
@@ -78,9 +78,9 @@ void TSkin::SetControlColour(std::string_view name, PackedColour colour, int alp
 
 // --- Number controls ---------------------------------------------------------
 
-void TSkin::MakeSpinControl(std::string_view name, int min, int max, int value, bool showNumber,
+void SkinPage::MakeSpinControl(std::string_view name, int min, int max, int value, bool showNumber,
                             const QString& text) {
-    TSkinButton* c = FindSkinControl(name);
+    SkinControl* c = FindSkinControl(name);
     if (!c) return;
     c->kind = ControlKind::Number;
     c->spinMin = min;
@@ -98,14 +98,14 @@ void TSkin::MakeSpinControl(std::string_view name, int min, int max, int value, 
     SetSpin(*c, value, text);
 }
 
-void TSkin::SetSpin(TSkinButton& control, int value, const QString& text) {
+void SkinPage::SetSpin(SkinControl& control, int value, const QString& text) {
     if (control.kind != ControlKind::Number) return;
     control.spinValue = Clamp(value, control.spinMin, control.spinMax);
     control.caption = control.showNumber ? QString::number(control.spinValue) : text;
 }
 
-void TSkin::SetSpinValue(std::string_view name, int value, const QString& text) {
-    TSkinButton* c = FindSkinControl(name);
+void SkinPage::SetSpinValue(std::string_view name, int value, const QString& text) {
+    SkinControl* c = FindSkinControl(name);
     if (!c) return;
     SetSpin(*c, value, text);
     Redraw(*c);
@@ -113,11 +113,11 @@ void TSkin::SetSpinValue(std::string_view name, int value, const QString& text) 
 
 // --- Sliders -----------------------------------------------------------------
 
-void TSkin::MakeSlider(std::string_view name, std::string_view extentName, int min, int max, int value,
+void SkinPage::MakeSlider(std::string_view name, std::string_view extentName, int min, int max, int value,
                        bool reversed, bool thumbSide) {
-    TSkinButton* c = FindSkinControl(name);
+    SkinControl* c = FindSkinControl(name);
     if (!c) return;
-    if (TSkinButton* extent = FindSkinControl(extentName)) {
+    if (SkinControl* extent = FindSkinControl(extentName)) {
         extent->visible = false;
         c->extentRect = extent->main.rect;
     }
@@ -146,20 +146,20 @@ void TSkin::MakeSlider(std::string_view name, std::string_view extentName, int m
     SetSlider(*c, value);
 }
 
-void TSkin::SetSlider(TSkinButton& control, int value) {
+void SkinPage::SetSlider(SkinControl& control, int value) {
     if (control.kind != ControlKind::Slider) return;
     control.sliderValue = Clamp(value, control.sliderMin, control.sliderMax);
     if (!control.thumbArea.captured) PlaceThumb(control);
 }
 
-void TSkin::SetSliderValue(std::string_view name, int value) {
-    TSkinButton* c = FindSkinControl(name);
+void SkinPage::SetSliderValue(std::string_view name, int value) {
+    SkinControl* c = FindSkinControl(name);
     if (!c) return;
     SetSlider(*c, value);
     Redraw(*c);
 }
 
-void TSkin::PlaceThumb(TSkinButton& c) {
+void SkinPage::PlaceThumb(SkinControl& c) {
     SkinRect& thumb = c.thumbArea.rect;
     if (thumb.isEmpty() || c.sliderMin >= c.sliderMax) {
         thumb = {};
@@ -175,7 +175,7 @@ void TSkin::PlaceThumb(TSkinButton& c) {
     else thumb = {track.left + offset, thumb.top, track.left + offset + tw, thumb.bottom};
 }
 
-std::optional<int> TSkin::SliderValueAt(const TSkinButton& c, int x, int y) const {
+std::optional<int> SkinPage::SliderValueAt(const SkinControl& c, int x, int y) const {
     if (c.sliderMin >= c.sliderMax) return std::nullopt;
     const SkinRect& track = c.trackArea.rect;
     const SkinRect& thumb = c.thumbArea.rect;
@@ -192,7 +192,7 @@ std::optional<int> TSkin::SliderValueAt(const TSkinButton& c, int x, int y) cons
 
 // --- Click rules ---------------------------------------------------------------
 
-bool TSkin::AcceptClick(TSkinButton& c) {
+bool SkinPage::AcceptClick(SkinControl& c) {
     switch (c.kind) {
         case ControlKind::Check:
             if (c.group < 0) {
@@ -235,10 +235,10 @@ bool TSkin::AcceptClick(TSkinButton& c) {
 
 // --- Painting changes ----------------------------------------------------------
 
-void TSkin::ReplaceControlImages(std::string_view name, const QString& folder, const QString& normalFile,
+void SkinPage::ReplaceControlImages(std::string_view name, const QString& folder, const QString& normalFile,
                                  const QString& overFile, const QString& downFile, const QString& disableFile,
                                  bool keepPosition) {
-    TSkinButton* c = FindSkinControl(name);
+    SkinControl* c = FindSkinControl(name);
     if (!c) return;
     const SkinRect r = c->main.rect;
     const int srcX = keepPosition ? r.left : 0;
@@ -267,9 +267,9 @@ void TSkin::ReplaceControlImages(std::string_view name, const QString& folder, c
     Redraw(*c);
 }
 
-void TSkin::AttachControlLabel(std::string_view name, std::string_view labelName, bool show) {
-    TSkinButton* a = FindSkinControl(name);
-    TSkinButton* b = FindSkinControl(labelName);
+void SkinPage::AttachControlLabel(std::string_view name, std::string_view labelName, bool show) {
+    SkinControl* a = FindSkinControl(name);
+    SkinControl* b = FindSkinControl(labelName);
     if (!a || !b) return;
     a->attachedRect = b->lookRect;
     a->attachedName = show ? b->name : std::string();

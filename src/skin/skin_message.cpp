@@ -30,7 +30,7 @@ int MessageAnswerOf(std::string_view controlName) {
     return index < 0 ? 0 : kHandlerAnswers[static_cast<size_t>(index)];
 }
 
-TFormHint::TFormHint(const QString& skinFolder, const Localisation& texts, QWidget* mainWindow)
+SkinMessageBox::SkinMessageBox(const QString& skinFolder, const Localisation& texts, QWidget* mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::FramelessWindowHint),
       skinFolder_(skinFolder),
       texts_(texts),
@@ -40,21 +40,21 @@ TFormHint::TFormHint(const QString& skinFolder, const Localisation& texts, QWidg
     resize(215, 188);
 }
 
-TFormHint::~TFormHint() { page_.reset(); }
+SkinMessageBox::~SkinMessageBox() { page_.reset(); }
 
-void TFormHint::OnPageClick(TSkinButton* control) {
+void SkinMessageBox::OnPageClick(SkinControl* control) {
     if (!control) return;
     const int answer = MessageAnswerOf(control->name);
     if (answer != 0) done(answer);
 }
 
-int TFormHint::ShowSkinMessage(const QString& descriptionFile, const QString& message, const QString& title,
+int SkinMessageBox::ShowSkinMessage(const QString& descriptionFile, const QString& message, const QString& title,
                                const QString& note) {
     page_.reset();
     SkinPageFont font;
     if (mainWindow_) font.name = mainWindow_->font().family();
-    page_ = TSkin::CreateSkinPage(
-        skinFolder_, descriptionFile, this, [this](TSkin&, TSkinButton* control) { OnPageClick(control); }, 0, 0,
+    page_ = SkinPage::CreateSkinPage(
+        skinFolder_, descriptionFile, this, [this](SkinPage&, SkinControl* control) { OnPageClick(control); }, 0, 0,
         font);
     if (!page_) return kMessageCancel;
     if (pointer_) page_->setPointerState(*pointer_);

@@ -17,14 +17,14 @@ class Localisation;
 constexpr int kMessageOk = 1;
 constexpr int kMessageCancel = 2;
 
-class TFormHint : public QDialog {
+class SkinMessageBox : public QDialog {
     Q_OBJECT
 public:
     // `mainWindow` is the window the box is centred over (may be null: the
     // box is then centred on the screen). `texts` gives rows 80 ("OK"),
     // 82 ("CANCEL") and 136 ("Warning!") of the current language.
-    TFormHint(const QString& skinFolder, const Localisation& texts, QWidget* mainWindow);
-    ~TFormHint() override;
+    SkinMessageBox(const QString& skinFolder, const Localisation& texts, QWidget* mainWindow);
+    ~SkinMessageBox() override;
 
     // Shows the box modally and answers kMessageOk or kMessageCancel; Cancel
     // also when the description file is missing. An empty title shows row 136.
@@ -32,22 +32,22 @@ public:
                         const QString& note);
 
     // The message page while the box is shown, else null.
-    TSkin* page() const { return page_.get(); }
+    SkinPage* page() const { return page_.get(); }
 
     // Replaces what the message pages read from the devices (tests).
     void setPointerState(SkinPointerState state) { pointer_ = std::move(state); }
 
 Q_SIGNALS:
     // The page is drawn and the box is about to run its modal loop.
-    void pageShown(varkel::TSkin* page);
+    void pageShown(varkel::SkinPage* page);
 
 private:
-    void OnPageClick(TSkinButton* control);
+    void OnPageClick(SkinControl* control);
 
     QString skinFolder_;
     const Localisation& texts_;
     QWidget* mainWindow_;
-    std::unique_ptr<TSkin> page_;
+    std::unique_ptr<SkinPage> page_;
     std::optional<SkinPointerState> pointer_;
 };
 

@@ -13,7 +13,7 @@
 namespace varkel {
 namespace {
 
-bool HitTest(const TSkinButton& c, const SkinRect& r, int x, int y) {
+bool HitTest(const SkinControl& c, const SkinRect& r, int x, int y) {
     const int w = r.width();
     const int h = r.height();
     if (w <= 0 || h <= 0) return false;
@@ -34,13 +34,13 @@ QPoint CentreOf(const SkinRect& r) { return {r.left + r.width() / 2, r.top + r.h
 
 }  // namespace
 
-void TSkin::PictureMouseEvent(QPoint pagePos) {
+void SkinPage::PictureMouseEvent(QPoint pagePos) {
     const bool down = pointer_.leftButtonDown && pointer_.leftButtonDown();
     const bool front = pointer_.ownerInFront && pointer_.ownerInFront(owner_);
     MouseEvent(pagePos.x(), pagePos.y(), down, front);
 }
 
-bool TSkin::UpdateArea(TSkinButton& c, SkinArea& area, SubArea which, int x, int y, bool down, bool front) {
+bool SkinPage::UpdateArea(SkinControl& c, SkinArea& area, SubArea which, int x, int y, bool down, bool front) {
     if (which != SubArea::None && c.activeArea != SubArea::None && c.activeArea != which) return false;
     const bool inside = front && c.visible && HitTest(c, area.rect, x, y);
     bool changed = false;
@@ -76,7 +76,7 @@ bool TSkin::UpdateArea(TSkinButton& c, SkinArea& area, SubArea which, int x, int
     return changed;
 }
 
-bool TSkin::UpdateSlider(TSkinButton& c, int x, int y, bool down, bool front) {
+bool SkinPage::UpdateSlider(SkinControl& c, int x, int y, bool down, bool front) {
     const bool thumbOwns = c.activeArea == SubArea::Thumb && c.thumbArea.captured && c.visible;
     if (!thumbOwns) {
         bool changed = UpdateArea(c, c.main, SubArea::None, x, y, down, front);
@@ -119,7 +119,7 @@ bool TSkin::UpdateSlider(TSkinButton& c, int x, int y, bool down, bool front) {
     return changed;
 }
 
-bool TSkin::UpdateControl(TSkinButton& c, int x, int y, bool down, bool front) {
+bool SkinPage::UpdateControl(SkinControl& c, int x, int y, bool down, bool front) {
     bool changed = false;
     if (c.kind == ControlKind::Slider) {
         changed = UpdateSlider(c, x, y, down, front);
@@ -135,7 +135,7 @@ bool TSkin::UpdateControl(TSkinButton& c, int x, int y, bool down, bool front) {
     return changed;
 }
 
-void TSkin::MouseEvent(int x, int y, bool down, bool front) {
+void SkinPage::MouseEvent(int x, int y, bool down, bool front) {
     lastMouse_ = {x, y};
     lastDown_ = down;
     lastFront_ = front;
@@ -155,7 +155,7 @@ void TSkin::MouseEvent(int x, int y, bool down, bool front) {
     }
 
     if (captured_) {
-        TSkinButton& c = *captured_;
+        SkinControl& c = *captured_;
         if (UpdateControl(c, x, y, down, front)) {
             SetCursorFor(&c);
             DrawControl(c);
@@ -164,7 +164,7 @@ void TSkin::MouseEvent(int x, int y, bool down, bool front) {
         if (!c.main.captured) captured_ = nullptr;
     } else {
         for (auto& control : controls_) {
-            TSkinButton& c = *control;
+            SkinControl& c = *control;
             if (UpdateControl(c, x, y, down, front) && !c.main.over) {
                 c.changed = false;
                 DrawControl(c);
@@ -188,9 +188,9 @@ void TSkin::MouseEvent(int x, int y, bool down, bool front) {
 
     // Completed clicks. A handler may run a nested event loop or delete the
     // page, so the page is checked after each call.
-    QPointer<TSkin> alive(this);
+    QPointer<SkinPage> alive(this);
     for (size_t i = 0; i < controls_.size(); ++i) {
-        TSkinButton& c = *controls_[i];
+        SkinControl& c = *controls_[i];
         if (!c.main.clicked) continue;
         c.main.clicked = false;
         if (!c.enabled) continue;
@@ -208,7 +208,7 @@ void TSkin::MouseEvent(int x, int y, bool down, bool front) {
     if (keepPolling) timer_.start();
 }
 
-void TSkin::SetCursorFor(const TSkinButton* control) {
+void SkinPage::SetCursorFor(const SkinControl* control) {
     if (!picture_) return;
     bool hand = false;
     if (control) {
@@ -226,7 +226,7 @@ void TSkin::SetCursorFor(const TSkinButton* control) {
     if (picture_->cursor().shape() != shape) picture_->setCursor(shape);
 }
 
-void TSkin::StartDrag() {
+void SkinPage::StartDrag() {
     dragStart_ = pointer_.cursorPos ? pointer_.cursorPos() : QPoint();
     dragActive_ = true;
     if (selectionMode || !owner_ || (pointer_.canPlaceWindows && pointer_.canPlaceWindows())) return;
@@ -238,7 +238,7 @@ void TSkin::StartDrag() {
     }
 }
 
-void TSkin::MoveOwner() {
+void SkinPage::MoveOwner() {
     const QPoint pos = pointer_.cursorPos ? pointer_.cursorPos() : dragStart_;
     if (pos == dragStart_) return;
     if (dragAllowed && owner_) {
@@ -249,7 +249,7 @@ void TSkin::MoveOwner() {
     dragStart_ = pos;
 }
 
-SkinRect TSkin::SelectionRect() const {
+SkinRect SkinPage::SelectionRect() const {
     const QPoint a = picture_->mapFromGlobal(dragStart_);
     const QPoint b = picture_->mapFromGlobal(pointer_.cursorPos ? pointer_.cursorPos() : dragStart_);
     return {std::max(std::min(a.x(), b.x()), 1), std::max(std::min(a.y(), b.y()), 1),
@@ -257,7 +257,7 @@ SkinRect TSkin::SelectionRect() const {
             std::min(std::max(a.y(), b.y()), picture_->height() - 1)};
 }
 
-bool TSkin::IsSelected(const TSkinButton& c, const SkinRect& s) const {
+bool SkinPage::IsSelected(const SkinControl& c, const SkinRect& s) const {
     const SkinRect& r = c.lookRect;
     const int w = r.width();
     const int h = r.height();
@@ -268,12 +268,12 @@ bool TSkin::IsSelected(const TSkinButton& c, const SkinRect& s) const {
     return true;
 }
 
-void TSkin::UpdateRubberBand() {
+void SkinPage::UpdateRubberBand() {
     if (!picture_ || !selectionEnabled) return;
     const SkinRect s = SelectionRect();
     const bool ctrl = pointer_.ctrlDown && pointer_.ctrlDown();
     for (auto& control : controls_) {
-        TSkinButton& c = *control;
+        SkinControl& c = *control;
         if (!c.enabled) continue;
         const bool wasChecked = c.checked;
         bool selected = IsSelected(c, s);
@@ -294,12 +294,12 @@ void TSkin::UpdateRubberBand() {
     picture_->showRubberBand(QRect(s.left, s.top, s.width(), s.height()));
 }
 
-void TSkin::FinishRubberBand() {
+void SkinPage::FinishRubberBand() {
     if (!picture_ || !selectionEnabled) return;
     const SkinRect s = SelectionRect();
     const bool ctrl = pointer_.ctrlDown && pointer_.ctrlDown();
     for (auto& control : controls_) {
-        TSkinButton& c = *control;
+        SkinControl& c = *control;
         if (!c.enabled) continue;
         UpdateControl(c, -1, -1, false, true);
         c.changed = false;
@@ -311,7 +311,7 @@ void TSkin::FinishRubberBand() {
     if (onClick_) onClick_(*this, nullptr);
 }
 
-void TSkin::LeaveTimerTick() {
+void SkinPage::LeaveTimerTick() {
     if (!picture_ || !owner_) {
         timer_.stop();
         return;

@@ -58,13 +58,13 @@ SkinPointerState SystemPointerState() {
     return s;
 }
 
-TSkin::TSkin(QWidget* owner, SkinClickHandler onClick)
+SkinPage::SkinPage(QWidget* owner, SkinClickHandler onClick)
     : onClick_(std::move(onClick)), owner_(owner), pointer_(SystemPointerState()) {
     timer_.setInterval(100);
-    connect(&timer_, &QTimer::timeout, this, &TSkin::LeaveTimerTick);
+    connect(&timer_, &QTimer::timeout, this, &SkinPage::LeaveTimerTick);
 }
 
-TSkin::~TSkin() {
+SkinPage::~SkinPage() {
     timer_.stop();
     if (picture_) {
         // A click handler may free the page from inside the picture's own
@@ -75,12 +75,12 @@ TSkin::~TSkin() {
     }
 }
 
-QWidget* TSkin::picture() const { return picture_.data(); }
+QWidget* SkinPage::picture() const { return picture_.data(); }
 
-std::unique_ptr<TSkin> TSkin::CreateSkinPage(const QString& skinFolder, const QString& descriptionFile,
+std::unique_ptr<SkinPage> SkinPage::CreateSkinPage(const QString& skinFolder, const QString& descriptionFile,
                                              QWidget* owner, SkinClickHandler onClick, int left, int top,
                                              const SkinPageFont& font) {
-    std::unique_ptr<TSkin> page(new TSkin(owner, std::move(onClick)));
+    std::unique_ptr<SkinPage> page(new SkinPage(owner, std::move(onClick)));
     page->font_ = font;
     if (page->font_.name.isEmpty()) page->font_.name = QGuiApplication::font().family();
     if (!page->Load(skinFolder, descriptionFile)) return nullptr;
@@ -93,7 +93,7 @@ std::unique_ptr<TSkin> TSkin::CreateSkinPage(const QString& skinFolder, const QS
     return page;
 }
 
-bool TSkin::Load(const QString& skinFolder, const QString& descriptionFile) {
+bool SkinPage::Load(const QString& skinFolder, const QString& descriptionFile) {
     const std::filesystem::path folder = ToPath(skinFolder);
     const auto description = ReadSkinDescription(SkinFilePath(folder, descriptionFile.toStdString()));
     if (!description) return false;
@@ -116,7 +116,7 @@ bool TSkin::Load(const QString& skinFolder, const QString& descriptionFile) {
         controls_.reserve(description->controls.size());
         for (const ControlLine& line : description->controls) {
             const ControlGeometry g = GeometryOf(line);
-            auto control = std::make_unique<TSkinButton>();
+            auto control = std::make_unique<SkinControl>();
             control->name = line.name;
             control->main.rect = g.rect;
             control->lookRect = g.rect;
@@ -140,7 +140,7 @@ bool TSkin::Load(const QString& skinFolder, const QString& descriptionFile) {
     return true;
 }
 
-void TSkin::FitOwnerToSkin(SkinRect centreIn, PackedColour transparent) {
+void SkinPage::FitOwnerToSkin(SkinRect centreIn, PackedColour transparent) {
     if (!owner_ || !picture_) return;
     const QRect area = picture_->geometry();
     owner_->resize(area.right() + 1, area.bottom() + 1);
@@ -152,68 +152,68 @@ void TSkin::FitOwnerToSkin(SkinRect centreIn, PackedColour transparent) {
     else owner_->clearMask();
 }
 
-void TSkin::RedrawSkinPage() {
+void SkinPage::RedrawSkinPage() {
     for (auto& control : controls_) DrawControl(*control);
     FlushSkinPage(true);
 }
 
-void TSkin::MarkDirty(const SkinRect& rect) {
+void SkinPage::MarkDirty(const SkinRect& rect) {
     dirty_ = true;
     const QRect r(rect.left, rect.top, rect.width(), rect.height());
     if (r.isEmpty()) return;
     dirtyRect_ = dirtyRect_ ? dirtyRect_->united(r) : r;
 }
 
-void TSkin::FlushSkinPage(bool force) {
+void SkinPage::FlushSkinPage(bool force) {
     if (!force && !dirty_) return;
     if (picture_) picture_->showBuffer(force ? std::nullopt : dirtyRect_);
     dirty_ = false;
     dirtyRect_.reset();
 }
 
-void TSkin::SetSkinPageFont(const QString& fontName, int charset) {
+void SkinPage::SetSkinPageFont(const QString& fontName, int charset) {
     if (font_.name == fontName && font_.charset == charset) return;
     font_.name = fontName;
     font_.charset = charset;
     RedrawSkinPage();
 }
 
-void TSkin::BringSkinPageToFront() {
+void SkinPage::BringSkinPageToFront() {
     if (picture_) picture_->raise();
 }
 
-void TSkin::ResetSkinPageMouse() { MouseEvent(0, 0, false, false); }
+void SkinPage::ResetSkinPageMouse() { MouseEvent(0, 0, false, false); }
 
-TSkinButton* TSkin::FindSkinControl(std::string_view name) {
+SkinControl* SkinPage::FindSkinControl(std::string_view name) {
     for (auto& control : controls_) {
         if (control->name == name) return control.get();
     }
     return nullptr;
 }
 
-const TSkinButton* TSkin::FindSkinControl(std::string_view name) const {
-    return const_cast<TSkin*>(this)->FindSkinControl(name);
+const SkinControl* SkinPage::FindSkinControl(std::string_view name) const {
+    return const_cast<SkinPage*>(this)->FindSkinControl(name);
 }
 
-void TSkin::Redraw(TSkinButton& control) {
+void SkinPage::Redraw(SkinControl& control) {
     DrawControl(control);
     FlushSkinPage(false);
 }
 
-void TSkin::SetControlCaption(std::string_view name, const QString& text) {
-    if (TSkinButton* c = FindSkinControl(name)) ApplyCaption(*c, text);
+void SkinPage::SetControlCaption(std::string_view name, const QString& text) {
+    if (SkinControl* c = FindSkinControl(name)) ApplyCaption(*c, text);
 }
 
-void TSkin::SetControlText(std::string_view name, const QString& text, int alignment, int size, PackedColour colour,
+void SkinPage::SetControlText(std::string_view name, const QString& text, int alignment, int size, PackedColour colour,
                            unsigned style, bool disable, bool wrap, bool fit, SkinRect textRect) {
     const SkinFontRecord record{size, style, colour};
     SetControlTextStates(name, text, alignment, record, record, record, disable, wrap, fit, textRect);
 }
 
-void TSkin::SetControlTextStates(std::string_view name, const QString& text, int alignment, SkinFontRecord normal,
+void SkinPage::SetControlTextStates(std::string_view name, const QString& text, int alignment, SkinFontRecord normal,
                                  SkinFontRecord over, SkinFontRecord down, bool disable, bool wrap, bool fit,
                                  SkinRect textRect) {
-    TSkinButton* c = FindSkinControl(name);
+    SkinControl* c = FindSkinControl(name);
     if (!c) return;
     c->alignment = alignment;
     c->wrap = wrap;
@@ -227,42 +227,42 @@ void TSkin::SetControlTextStates(std::string_view name, const QString& text, int
     ApplyCaption(*c, text);
 }
 
-void TSkin::SetControlTextColour(std::string_view name, PackedColour colour, bool redraw) {
-    TSkinButton* c = FindSkinControl(name);
+void SkinPage::SetControlTextColour(std::string_view name, PackedColour colour, bool redraw) {
+    SkinControl* c = FindSkinControl(name);
     if (!c) return;
     for (SkinFontRecord& f : c->fonts) f.colour = colour & 0xFFFFFF;
     if (redraw) Redraw(*c);
 }
 
-void TSkin::SetControlEnabled(std::string_view name, bool enabled) {
-    TSkinButton* c = FindSkinControl(name);
+void SkinPage::SetControlEnabled(std::string_view name, bool enabled) {
+    SkinControl* c = FindSkinControl(name);
     if (!c || c->enabled == enabled) return;
     c->enabled = enabled;
     Redraw(*c);
 }
 
-void TSkin::SetControlsEnabled(std::span<const std::string_view> names, bool enabled) {
+void SkinPage::SetControlsEnabled(std::span<const std::string_view> names, bool enabled) {
     for (std::string_view name : names) SetControlEnabled(name, enabled);
 }
 
-void TSkin::SetControlVisible(std::string_view name, bool visible) {
-    TSkinButton* c = FindSkinControl(name);
+void SkinPage::SetControlVisible(std::string_view name, bool visible) {
+    SkinControl* c = FindSkinControl(name);
     if (!c || c->visible == visible) return;
     c->visible = visible;
     Redraw(*c);
 }
 
-void TSkin::SetControlsChecked(std::span<const std::string_view> names, bool checked) {
+void SkinPage::SetControlsChecked(std::span<const std::string_view> names, bool checked) {
     for (std::string_view name : names) SetControlChecked(name, checked);
 }
 
-bool TSkin::IsControlChecked(std::string_view name) const {
-    const TSkinButton* c = FindSkinControl(name);
+bool SkinPage::IsControlChecked(std::string_view name) const {
+    const SkinControl* c = FindSkinControl(name);
     return c != nullptr && c->checked;
 }
 
-void TSkin::FireControlClick(std::string_view name) {
-    TSkinButton* c = FindSkinControl(name);
+void SkinPage::FireControlClick(std::string_view name) {
+    SkinControl* c = FindSkinControl(name);
     if (c && onClick_) onClick_(*this, c);
 }
 

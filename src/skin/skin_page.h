@@ -6,7 +6,7 @@
 // where enabled, select controls with a rubber band.
 #pragma once
 
-#include "skin/skin_button.h"
+#include "skin/skin_control.h"
 
 #include <QEvent>
 #include <QImage>
@@ -27,12 +27,12 @@
 
 namespace varkel {
 
-class TSkin;
+class SkinPage;
 class SkinPicture;
 
 // Called after a completed click that the control's kind accepts; `control`
 // is null once after a rubber-band selection ends.
-using SkinClickHandler = std::function<void(TSkin& page, TSkinButton* control)>;
+using SkinClickHandler = std::function<void(SkinPage& page, SkinControl* control)>;
 
 // Posted (never sent) to the owner after the page moved it: the window code
 // checks the marker pair before acting, e.g. restarting the key colour timer.
@@ -70,16 +70,16 @@ struct SkinPageFont {
 // A colour argument of the text operations that leaves the record's colour.
 constexpr PackedColour kKeepColour = 0x80000000u;
 
-class TSkin : public QObject {
+class SkinPage : public QObject {
     Q_OBJECT
 public:
     // Reads `descriptionFile` from `skinFolder` and places the page's picture
     // at (left, top) of `owner`. Null when the description file is missing.
-    static std::unique_ptr<TSkin> CreateSkinPage(const QString& skinFolder, const QString& descriptionFile,
+    static std::unique_ptr<SkinPage> CreateSkinPage(const QString& skinFolder, const QString& descriptionFile,
                                                  QWidget* owner, SkinClickHandler onClick, int left, int top,
                                                  const SkinPageFont& font = {});
     // DestroySkinPage: stops the timer and frees the picture, images and controls.
-    ~TSkin() override;
+    ~SkinPage() override;
 
     // --- Page lifetime and display -------------------------------------
     // Gives the owner the page's size, centred in `centreIn` when that has
@@ -92,8 +92,8 @@ public:
     void BringSkinPageToFront();
     // Clears every hover and press state.
     void ResetSkinPageMouse();
-    TSkinButton* FindSkinControl(std::string_view name);
-    const TSkinButton* FindSkinControl(std::string_view name) const;
+    SkinControl* FindSkinControl(std::string_view name);
+    const SkinControl* FindSkinControl(std::string_view name) const;
 
     // --- Control operations (an unknown name does nothing; getters answer false)
     void SetControlCaption(std::string_view name, const QString& text);
@@ -150,7 +150,7 @@ public:
     bool dragAllowed = true;       // a drag on an empty spot starts at all
 
     // --- Access ------------------------------------------------------------
-    const std::vector<std::unique_ptr<TSkinButton>>& controls() const { return controls_; }
+    const std::vector<std::unique_ptr<SkinControl>>& controls() const { return controls_; }
     QWidget* owner() const { return owner_; }
     QWidget* picture() const;
     const QImage& backBuffer() const { return backBuffer_; }
@@ -166,7 +166,7 @@ public:
     const SkinPageFont& font() const { return font_; }
     bool isLeaveTimerRunning() const { return timer_.isActive(); }
     bool isDragActive() const { return dragActive_; }
-    TSkinButton* capturedControl() const { return captured_; }
+    SkinControl* capturedControl() const { return captured_; }
 
     void setPointerState(SkinPointerState state) { pointer_ = std::move(state); }
     const SkinPointerState& pointerState() const { return pointer_; }
@@ -178,45 +178,45 @@ public:
     void PictureMouseEvent(QPoint pagePos);
 
     // Draws one control into the back buffer (not shown until a flush).
-    void DrawControl(TSkinButton& control);
+    void DrawControl(SkinControl& control);
 
 private:
-    TSkin(QWidget* owner, SkinClickHandler onClick);
+    SkinPage(QWidget* owner, SkinClickHandler onClick);
 
     bool Load(const QString& skinFolder, const QString& descriptionFile);
-    void Redraw(TSkinButton& control);  // draw, then flush without force
-    void SetChecked(TSkinButton& control, bool checked);        // the flag and the pressed look only
-    void CheckControl(TSkinButton& control, bool checked);      // with its radio group, drawn
-    void SetSpin(TSkinButton& control, int value, const QString& text);
-    void SetSlider(TSkinButton& control, int value);
-    void PlaceThumb(TSkinButton& control);
-    std::optional<int> SliderValueAt(const TSkinButton& control, int x, int y) const;
-    void ApplyCaption(TSkinButton& control, const QString& text);
-    bool AcceptClick(TSkinButton& control);
+    void Redraw(SkinControl& control);  // draw, then flush without force
+    void SetChecked(SkinControl& control, bool checked);        // the flag and the pressed look only
+    void CheckControl(SkinControl& control, bool checked);      // with its radio group, drawn
+    void SetSpin(SkinControl& control, int value, const QString& text);
+    void SetSlider(SkinControl& control, int value);
+    void PlaceThumb(SkinControl& control);
+    std::optional<int> SliderValueAt(const SkinControl& control, int x, int y) const;
+    void ApplyCaption(SkinControl& control, const QString& text);
+    bool AcceptClick(SkinControl& control);
 
-    bool UpdateControl(TSkinButton& control, int x, int y, bool down, bool front);
-    bool UpdateArea(TSkinButton& control, SkinArea& area, SubArea which, int x, int y, bool down, bool front);
-    bool UpdateSlider(TSkinButton& control, int x, int y, bool down, bool front);
-    void SetCursorFor(const TSkinButton* control);
+    bool UpdateControl(SkinControl& control, int x, int y, bool down, bool front);
+    bool UpdateArea(SkinControl& control, SkinArea& area, SubArea which, int x, int y, bool down, bool front);
+    bool UpdateSlider(SkinControl& control, int x, int y, bool down, bool front);
+    void SetCursorFor(const SkinControl* control);
     void MoveOwner();
     void StartDrag();
     SkinRect SelectionRect() const;
-    bool IsSelected(const TSkinButton& control, const SkinRect& selection) const;
+    bool IsSelected(const SkinControl& control, const SkinRect& selection) const;
     void UpdateRubberBand();
     void FinishRubberBand();
     void LeaveTimerTick();
     void MarkDirty(const SkinRect& rect);
 
-    void DrawLook(TSkinButton& control, const QImage& image, const SkinRect& rect, bool slanted);
+    void DrawLook(SkinControl& control, const QImage& image, const SkinRect& rect, bool slanted);
     // The caption of `textOwner` with its text settings and the given font
     // record; a number rectangle draws it centred there instead.
-    void DrawCaption(const TSkinButton& textOwner, int fontIndex, std::optional<SkinRect> numberRect);
-    void DrawSpin(TSkinButton& control);
-    void DrawSlider(TSkinButton& control);
-    void DrawColourCell(const TSkinButton& control);
-    void DrawTint(const TSkinButton& control);
-    void DrawAttachedLabel(const TSkinButton& control);
-    const QImage* StateImage(const TSkinButton& control, const SkinArea& area) const;
+    void DrawCaption(const SkinControl& textOwner, int fontIndex, std::optional<SkinRect> numberRect);
+    void DrawSpin(SkinControl& control);
+    void DrawSlider(SkinControl& control);
+    void DrawColourCell(const SkinControl& control);
+    void DrawTint(const SkinControl& control);
+    void DrawAttachedLabel(const SkinControl& control);
+    const QImage* StateImage(const SkinControl& control, const SkinArea& area) const;
 
     QImage normal_, over_, down_, disable_, mask_;
     SkinClickHandler onClick_;
@@ -225,8 +225,8 @@ private:
     QTimer timer_;
     QPointer<QWidget> owner_;
     QPointer<SkinPicture> picture_;
-    std::vector<std::unique_ptr<TSkinButton>> controls_;
-    TSkinButton* captured_ = nullptr;
+    std::vector<std::unique_ptr<SkinControl>> controls_;
+    SkinControl* captured_ = nullptr;
     QPoint dragStart_;
     bool dragActive_ = false;
     bool dirty_ = false;
@@ -244,6 +244,6 @@ private:
 int IndexOfControlName(std::span<const std::string_view> names, std::string_view name);
 
 // Destroys a page and marks it missing.
-inline void DestroySkinPage(std::unique_ptr<TSkin>& page) { page.reset(); }
+inline void DestroySkinPage(std::unique_ptr<SkinPage>& page) { page.reset(); }
 
 }  // namespace varkel

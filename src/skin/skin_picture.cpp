@@ -8,7 +8,7 @@
 
 namespace varkel {
 
-SkinPicture::SkinPicture(TSkin& page, const QImage& backBuffer, QWidget* owner)
+SkinPicture::SkinPicture(SkinPage& page, const QImage& backBuffer, QWidget* owner)
     : QWidget(owner), page_(&page), buffer_(backBuffer) {
     setObjectName(QStringLiteral("SkinPicture"));
     setAttribute(Qt::WA_OpaquePaintEvent);

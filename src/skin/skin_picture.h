@@ -10,12 +10,12 @@
 
 namespace varkel {
 
-class TSkin;
+class SkinPage;
 
 class SkinPicture : public QWidget {
     Q_OBJECT
 public:
-    SkinPicture(TSkin& page, const QImage& backBuffer, QWidget* owner);
+    SkinPicture(SkinPage& page, const QImage& backBuffer, QWidget* owner);
 
     // The back buffer changed; `area` null means all of it.
     void showBuffer(std::optional<QRect> area);
@@ -33,7 +33,7 @@ protected:
 private:
     void forward(QMouseEvent* event);
 
-    TSkin* page_;
+    SkinPage* page_;
     const QImage& buffer_;
     std::optional<QRect> band_;
 };

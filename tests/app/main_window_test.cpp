@@ -39,7 +39,7 @@ public:
         core.loadSettings();
         core.chooseLanguage(QStringLiteral("en_GB"));
         core.loadProfilesAndMacros();
-        window = std::make_unique<TForm1>(core, folder.withSeparator());
+        window = std::make_unique<MainWindow>(core, folder.withSeparator());
     }
 
     // Start-up after a good build: tray, connection, ready.
@@ -57,7 +57,7 @@ public:
         return WaitFor([&] { return core.connection->present(); });
     }
 
-    TSkin& mainPage() { return *window->pages().mainPage(); }
+    SkinPage& mainPage() { return *window->pages().mainPage(); }
     void click(const char* name) { window->onMainPageClick(mainPage().FindSkinControl(name)); }
 
     ProgramFolderFixture folder;
@@ -65,7 +65,7 @@ public:
     testing::FirmwareBackend* backend;  // owned by the device list
     testing::FakeKeyRepeat* keyRepeat;  // owned by the core
     ProgramCore core;
-    std::unique_ptr<TForm1> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 TEST(MainWindow, BuildsFromTheDefaultSkinWithTheBacklightPageInFront) {
@@ -94,7 +94,7 @@ TEST(MainWindow, MainPageCaptionsComeFromTheLanguageTable) {
         {"Load", "IN"},                {"Save", "OUT"},                 {"Web1", "https://www.varkel.example/"},
     };
     for (const auto& [name, caption] : captions) {
-        const TSkinButton* control = rig.mainPage().FindSkinControl(name);
+        const SkinControl* control = rig.mainPage().FindSkinControl(name);
         ASSERT_NE(control, nullptr) << name;
         EXPECT_EQ(control->caption, QString::fromUtf8(caption)) << name;
     }
@@ -161,7 +161,7 @@ TEST(MainWindow, StaysHiddenWithoutAKeyboardAndClosingOnlyHidesIt) {
     EXPECT_FALSE(rig.window->isVisible());
     EXPECT_FALSE(rig.core.leds.TimerKeyboardLed.isActive());
 
-    QSignalSpy finished(rig.window.get(), &TForm1::exitFinished);
+    QSignalSpy finished(rig.window.get(), &MainWindow::exitFinished);
     EXPECT_FALSE(rig.window->close());
     EXPECT_EQ(finished.count(), 0);
     rig.window->exitProgram();
@@ -285,7 +285,7 @@ TEST(MainWindow, WithoutATrayTheWindowShowsAndClosingEndsTheProgram) {
     rig.start(false);
     rig.window->ShowMainWindow(true, true);
     EXPECT_TRUE(rig.window->isVisible());
-    QSignalSpy finished(rig.window.get(), &TForm1::exitFinished);
+    QSignalSpy finished(rig.window.get(), &MainWindow::exitFinished);
     rig.click("Exit");
     EXPECT_EQ(finished.count(), 1);
 }

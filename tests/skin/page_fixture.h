@@ -16,16 +16,16 @@ class PageTest : public ::testing::Test {
 protected:
     void SetUp() override { EnsureApplication(); }
 
-    std::unique_ptr<TSkin> MakePage(const std::vector<std::string>& lines, int w = 120, int h = 60,
+    std::unique_ptr<SkinPage> MakePage(const std::vector<std::string>& lines, int w = 120, int h = 60,
                                     bool withDisable = true) {
         WriteSolidSkin(folder, "page.ini", w, h, lines, withDisable);
         return OpenPage("page.ini");
     }
-    std::unique_ptr<TSkin> OpenPage(const std::string& file) {
+    std::unique_ptr<SkinPage> OpenPage(const std::string& file) {
         owner = std::make_unique<QWidget>();
-        auto page = TSkin::CreateSkinPage(
+        auto page = SkinPage::CreateSkinPage(
             folder.path(), QString::fromStdString(file), owner.get(),
-            [this](TSkin&, TSkinButton* c) { clicks.push_back(c ? c->name : "<none>"); }, 0, 0);
+            [this](SkinPage&, SkinControl* c) { clicks.push_back(c ? c->name : "<none>"); }, 0, 0);
         if (page) page->setPointerState(pointer.state());
         return page;
     }

@@ -72,9 +72,9 @@ void WriteSolidSkin(const SkinFolder& folder, const std::string& description, in
     folder.writeText(description, text);
 }
 
-PackedColour PixelOf(const TSkin& page, int x, int y) { return PackedPixel(page.backBuffer(), x, y); }
+PackedColour PixelOf(const SkinPage& page, int x, int y) { return PackedPixel(page.backBuffer(), x, y); }
 
-void Click(TSkin& page, FakePointer& pointer, int x, int y) {
+void Click(SkinPage& page, FakePointer& pointer, int x, int y) {
     pointer.down = true;
     page.MouseEvent(x, y, true, pointer.front);
     pointer.down = false;

@@ -64,11 +64,11 @@ void WriteSolidSkin(const SkinFolder& folder, const std::string& description, in
                     const std::vector<std::string>& lines, bool withDisable = true);
 
 // The back-buffer pixel as 0x00BBGGRR.
-PackedColour PixelOf(const TSkin& page, int x, int y);
+PackedColour PixelOf(const SkinPage& page, int x, int y);
 
 // Press and release (or move) through the mouse routine with the pointer's
 // button state.
-void Click(TSkin& page, FakePointer& pointer, int x, int y);
+void Click(SkinPage& page, FakePointer& pointer, int x, int y);
 
 }  // namespace varkel::test
 

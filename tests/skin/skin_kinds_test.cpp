@@ -105,7 +105,7 @@ TEST_F(PageTest, TintAreaWithAPageSizedMaskTintsWhereTheMaskIsNearBlack) {
 TEST_F(PageTest, NumberControlStepsWithinItsRange) {
     auto page = MakePage({"N,0,0,40,20"});
     page->MakeSpinControl("N", 0, 5, 9, true);
-    TSkinButton& n = *page->FindSkinControl("N");
+    SkinControl& n = *page->FindSkinControl("N");
     EXPECT_EQ(n.spinValue, 5);
     EXPECT_EQ(n.caption, "5");
     EXPECT_EQ(n.numberArea.rect, (SkinRect{0, 0, 24, 20}));
@@ -192,7 +192,7 @@ TEST_F(SliderTest, DraggingPastTheEndKeepsTheThumbInsideAndSnapsOnRelease) {
     WriteThumbs();
     auto page = MakePage({"H,10,0,100,8"}, 120, 20);
     page->MakeSlider("H", "", 0, 10, 5, false, false);
-    TSkinButton& h = *page->FindSkinControl("H");
+    SkinControl& h = *page->FindSkinControl("H");
     const SkinRect start = h.thumbArea.rect;
     const int cx = start.left + 3;
     page->MouseEvent(cx, 4, true, true);
@@ -218,7 +218,7 @@ TEST_F(SliderTest, DraggingPastTheEndKeepsTheThumbInsideAndSnapsOnRelease) {
 TEST_F(SliderTest, MissingThumbStillTakesValuesFromTrackClicks) {
     auto page = MakePage({"H,10,0,100,8", "Lit,0,2,10,4"}, 120, 20);
     page->MakeSlider("H", "Lit", 0, 100, 0, false, true);
-    TSkinButton& h = *page->FindSkinControl("H");
+    SkinControl& h = *page->FindSkinControl("H");
     EXPECT_TRUE(h.thumbArea.rect.isEmpty());
     EXPECT_FALSE(page->FindSkinControl("Lit")->visible);
     EXPECT_EQ(h.extentRect, (SkinRect{0, 2, 10, 6}));

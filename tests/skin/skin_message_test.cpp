@@ -29,8 +29,8 @@ protected:
     }
 
     // Shows the box and clicks the given points in turn once it is up.
-    int ShowAndClick(TFormHint& form, std::vector<QPoint> points, const QString& title = {}) {
-        QObject::connect(&form, &TFormHint::pageShown, &form, [points](TSkin* page) {
+    int ShowAndClick(SkinMessageBox& form, std::vector<QPoint> points, const QString& title = {}) {
+        QObject::connect(&form, &SkinMessageBox::pageShown, &form, [points](SkinPage* page) {
             QTimer::singleShot(0, page, [page, points] {
                 for (QPoint p : points) {
                     page->MouseEvent(p.x(), p.y(), true, true);
@@ -46,7 +46,7 @@ protected:
 };
 
 TEST_F(MessageTest, AnswersByTheClickedControl) {
-    TFormHint form(folder.path(), texts, nullptr);
+    SkinMessageBox form(folder.path(), texts, nullptr);
     EXPECT_EQ(form.objectName(), "TFormHint");
     EXPECT_EQ(ShowAndClick(form, {{20, 75}}), kMessageOk);
     EXPECT_EQ(form.page(), nullptr);
@@ -56,10 +56,10 @@ TEST_F(MessageTest, AnswersByTheClickedControl) {
 }
 
 TEST_F(MessageTest, EmptyTitleShowsTheWarningRowAndButtonsTheirRows) {
-    TFormHint form(folder.path(), texts, nullptr);
+    SkinMessageBox form(folder.path(), texts, nullptr);
     QString title, ok, cancel;
     bool messageEnabled = true;
-    QObject::connect(&form, &TFormHint::pageShown, &form, [&](TSkin* page) {
+    QObject::connect(&form, &SkinMessageBox::pageShown, &form, [&](SkinPage* page) {
         title = page->FindSkinControl("Caption Title")->caption;
         ok = page->FindSkinControl("BUTTON_OK")->caption;
         cancel = page->FindSkinControl("BUTTON_CANCEL")->caption;
@@ -73,9 +73,9 @@ TEST_F(MessageTest, EmptyTitleShowsTheWarningRowAndButtonsTheirRows) {
 }
 
 TEST_F(MessageTest, MissingSkinAnswersCancelWithoutShowing) {
-    TFormHint form(folder.path(), texts, nullptr);
+    SkinMessageBox form(folder.path(), texts, nullptr);
     bool shown = false;
-    QObject::connect(&form, &TFormHint::pageShown, &form, [&](TSkin*) { shown = true; });
+    QObject::connect(&form, &SkinMessageBox::pageShown, &form, [&](SkinPage*) { shown = true; });
     EXPECT_EQ(form.ShowSkinMessage("absent.ini", "m", "t", "n"), kMessageCancel);
     EXPECT_FALSE(shown);
 }
@@ -98,7 +98,7 @@ TEST(WindowShape, OwnerIsShapedByTheMaskAndCentredInTheGivenRectangle) {
     folder.writeText("p.ini", "[SCREEN]\nNormal=n.bmp\nMask=m.bmp\n");
     folder.writeText("nomask.ini", "[SCREEN]\nNormal=n.bmp\nMask=absent.bmp\n");
     QWidget owner;
-    auto page = TSkin::CreateSkinPage(folder.path(), "p.ini", &owner, {}, 0, 0);
+    auto page = SkinPage::CreateSkinPage(folder.path(), "p.ini", &owner, {}, 0, 0);
     ASSERT_NE(page, nullptr);
     page->FitOwnerToSkin({100, 200, 110, 210}, 0xFFFFFF);
     EXPECT_EQ(owner.size(), QSize(6, 4));
@@ -108,7 +108,7 @@ TEST(WindowShape, OwnerIsShapedByTheMaskAndCentredInTheGivenRectangle) {
     EXPECT_FALSE(owner.mask().isEmpty());
 
     QWidget plain;
-    auto second = TSkin::CreateSkinPage(folder.path(), "nomask.ini", &plain, {}, 0, 0);
+    auto second = SkinPage::CreateSkinPage(folder.path(), "nomask.ini", &plain, {}, 0, 0);
     second->FitOwnerToSkin({}, 0xFFFFFF);
     EXPECT_TRUE(plain.mask().isEmpty());
     EXPECT_EQ(plain.size(), QSize(6, 4));

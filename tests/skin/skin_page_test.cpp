@@ -35,7 +35,7 @@ TEST_F(PageTest, PicturePlacedAtItsPositionWithTheNormalImageAndDefaultTextColou
     folder.write("n.bmp", test::Bmp24(20, 10, [](int x, int) { return x < 10 ? 0x000000u : 0x123456u; }));
     folder.writeText("p.ini", "[SCREEN]\nNormal=n.bmp\n[BUTTONPOS]\n1=Dark,0,0,10,10\n2=Light,10,0,10,10\n");
     owner = std::make_unique<QWidget>();
-    auto page = TSkin::CreateSkinPage(folder.path(), "p.ini", owner.get(), {}, 7, 9);
+    auto page = SkinPage::CreateSkinPage(folder.path(), "p.ini", owner.get(), {}, 7, 9);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->picture()->geometry(), QRect(7, 9, 20, 10));
     EXPECT_EQ(page->FindSkinControl("Dark")->fonts[kFontNormal].colour, 0xFFFFFFu);
@@ -60,7 +60,7 @@ TEST_F(PageTest, StateLookFollowsVisibleCheckedEnabledOverPressed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.checked << c.enabled << c.over << c.pressed << c.withDisable);
         auto page = MakePage({"A,10,10,20,20"}, 60, 40, c.withDisable);
-        TSkinButton& a = *page->FindSkinControl("A");
+        SkinControl& a = *page->FindSkinControl("A");
         a.visible = c.visible;
         a.checked = c.checked;
         a.enabled = c.enabled;
@@ -87,7 +87,7 @@ TEST_F(PageTest, HiddenControlKeepsItsLastLook) {
 TEST_F(PageTest, SlantedLookIsCopiedRowByRow) {
     // slantX 4 over 8 rows: row r starts at left + trunc((8 - r) * 0.5 + 0.5).
     auto page = MakePage({"S,10,0,10,8,4", "T,40,10,4,6,0,3"});
-    TSkinButton& s = *page->FindSkinControl("S");
+    SkinControl& s = *page->FindSkinControl("S");
     s.main.over = true;
     page->DrawControl(s);
     const int starts[8] = {14, 14, 13, 13, 12, 12, 11, 11};
@@ -99,7 +99,7 @@ TEST_F(PageTest, SlantedLookIsCopiedRowByRow) {
         EXPECT_EQ(PixelOf(*page, starts[row] + 10, row), kNormalColour);
     }
     // slantY 3 shifts the copied rows down by 3.
-    TSkinButton& t = *page->FindSkinControl("T");
+    SkinControl& t = *page->FindSkinControl("T");
     t.main.over = true;
     page->DrawControl(t);
     EXPECT_EQ(PixelOf(*page, 41, 12), kNormalColour);
@@ -182,7 +182,7 @@ TEST_F(PageTest, FitHitAreaWithEmptyCaptionCannotBeClicked) {
 }
 
 // The columns of the text rectangle that hold caption pixels.
-std::pair<int, int> LitColumns(const TSkin& page, const SkinRect& r) {
+std::pair<int, int> LitColumns(const SkinPage& page, const SkinRect& r) {
     int first = -1;
     int last = -1;
     for (int x = 0; x < page.backBuffer().width(); ++x) {

@@ -40,8 +40,8 @@ protected:
         }
     }
 
-    std::unique_ptr<TSkin> Open(const std::string& file) {
-        auto page = TSkin::CreateSkinPage(SkinFolder(), QString::fromStdString(file), &owner_, {}, 0, 0);
+    std::unique_ptr<SkinPage> Open(const std::string& file) {
+        auto page = SkinPage::CreateSkinPage(SkinFolder(), QString::fromStdString(file), &owner_, {}, 0, 0);
         return page;
     }
 
@@ -86,8 +86,8 @@ TEST_F(DefaultSkin, MainPageCarriesEveryControlOfTheMainWindow) {
     for (const char* name : names) EXPECT_NE(main->FindSkinControl(name), nullptr) << name;
 
     // The content pages and the keyboard fit the places the main page keeps for them.
-    const TSkinButton* pagePos = main->FindSkinControl("Page Pos");
-    const TSkinButton* keyboardPos = main->FindSkinControl("Keyboard Pos");
+    const SkinControl* pagePos = main->FindSkinControl("Page Pos");
+    const SkinControl* keyboardPos = main->FindSkinControl("Keyboard Pos");
     ASSERT_TRUE(pagePos && keyboardPos);
     for (const char* file : {"skin_performance.ini", "skin_backlight.ini", "skin_assignment.ini"}) {
         auto page = Open(file);
@@ -108,7 +108,7 @@ TEST_F(DefaultSkin, EveryKeyIsItsOwnControlTintedOnlyOnItsCap) {
     ASSERT_FALSE(mask.isNull());
     std::vector<SkinRect> keys;
     for (int i = 0; i < kKeyCount; ++i) {
-        const TSkinButton* key = page->FindSkinControl(keyName(i));
+        const SkinControl* key = page->FindSkinControl(keyName(i));
         ASSERT_NE(key, nullptr) << keyName(i);
         const SkinRect& r = key->lookRect;
         const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
@@ -166,7 +166,7 @@ TEST_P(EveryPage, LabelsLookTheSameInEveryState) {
     ASSERT_TRUE(page);
     // The backlight page exchanges the pictures under its colour cells; the
     // labels there are checked on those pictures.
-    const TSkinButton* exchanged = page->FindSkinControl("Color Change");
+    const SkinControl* exchanged = page->FindSkinControl("Color Change");
     for (const auto& control : page->controls()) {
         const std::string& n = control->name;
         if (exchanged && Intersected(control->lookRect, exchanged->lookRect) == control->lookRect) continue;
@@ -203,7 +203,7 @@ TEST_F(DefaultSkin, SlidersGetAThumbAndKeepTheirLitAreaInTheTrackRows) {
             auto page = Open(s.file);
             ASSERT_TRUE(page);
             page->MakeSlider(s.slider, s.extent, s.min, s.max, s.min, s.reversed, thumbSide);
-            const TSkinButton* slider = page->FindSkinControl(s.slider);
+            const SkinControl* slider = page->FindSkinControl(s.slider);
             ASSERT_NE(slider, nullptr);
             const SkinRect track = slider->trackArea.rect;
             ASSERT_FALSE(slider->extentRect.isEmpty()) << s.extent;
@@ -239,7 +239,7 @@ TEST_F(DefaultSkin, ThumbsAreSeeThroughAtTheirEdgesOnly) {
 TEST_F(DefaultSkin, ColourCellPicturesTakeTheColourOnlyInsideTheCells) {
     auto page = Open("skin_backlight.ini");
     ASSERT_TRUE(page);
-    const TSkinButton* area = page->FindSkinControl("Color Change");
+    const SkinControl* area = page->FindSkinControl("Color Change");
     ASSERT_NE(area, nullptr);
     const SkinRect& r = area->lookRect;
     const struct {
@@ -258,7 +258,7 @@ TEST_F(DefaultSkin, ColourCellPicturesTakeTheColourOnlyInsideTheCells) {
             ASSERT_EQ(image.width, r.width()) << file;
             ASSERT_EQ(image.height, r.height()) << file;
             for (const char* cellName : set.cells) {
-                const TSkinButton* cell = page->FindSkinControl(cellName);
+                const SkinControl* cell = page->FindSkinControl(cellName);
                 ASSERT_NE(cell, nullptr);
                 const SkinRect& c = cell->lookRect;
                 const int cx = (c.left + c.right) / 2 - r.left, cy = (c.top + c.bottom) / 2 - r.top;
@@ -275,7 +275,7 @@ TEST_F(DefaultSkin, ColourCellPicturesTakeTheColourOnlyInsideTheCells) {
     for (const char* look : {"over", "down"}) {
         const SkinImage other = Image(std::string("Backlight_1_color1_") + look + ".bmp");
         for (const char* label : {"Basic Color A1 Caption", "Basic Color A2 Caption"}) {
-            const TSkinButton* c = page->FindSkinControl(label);
+            const SkinControl* c = page->FindSkinControl(label);
             ASSERT_NE(c, nullptr);
             for (int y = c->lookRect.top; y < c->lookRect.bottom; ++y)
                 for (int x = c->lookRect.left; x < c->lookRect.right; ++x)
@@ -287,7 +287,7 @@ TEST_F(DefaultSkin, ColourCellPicturesTakeTheColourOnlyInsideTheCells) {
 TEST_F(DefaultSkin, RecordButtonPicturesFitTheRecordButton) {
     auto page = Open("skin_macro_manager.ini");
     ASSERT_TRUE(page);
-    const TSkinButton* button = page->FindSkinControl("BUTTON_Start_Record");
+    const SkinControl* button = page->FindSkinControl("BUTTON_Start_Record");
     ASSERT_NE(button, nullptr);
     for (const char* state : {"start_record_", "stop_record_"})
         for (const char* look : {"normal", "over", "down"}) {

@@ -35,8 +35,8 @@ TEST_F(SkinViewerTest, PrintsTheNameOfEachClickedControl) {
     SkinViewer viewer(clicks_, {});
     QString error;
     ASSERT_TRUE(viewer.open(SkinFolder() + QStringLiteral("skin_message.ini"), error)) << error.toStdString();
-    TSkin* page = viewer.page();
-    const TSkinButton* cancel = page->FindSkinControl("BUTTON_CANCEL");
+    SkinPage* page = viewer.page();
+    const SkinControl* cancel = page->FindSkinControl("BUTTON_CANCEL");
     ASSERT_NE(cancel, nullptr);
     const int x = (cancel->lookRect.left + cancel->lookRect.right) / 2;
     const int y = (cancel->lookRect.top + cancel->lookRect.bottom) / 2;
@@ -51,7 +51,7 @@ TEST_F(SkinViewerTest, TogglesCheckedAndDisabledOfTheControlAtAPoint) {
     SkinViewer viewer(clicks_, {});
     QString error;
     ASSERT_TRUE(viewer.open(SkinFolder() + QStringLiteral("skin_keyboard.ini"), error));
-    TSkinButton* key = viewer.page()->FindSkinControl("KEY_ESC");
+    SkinControl* key = viewer.page()->FindSkinControl("KEY_ESC");
     ASSERT_NE(key, nullptr);
     const QPoint inside((key->lookRect.left + key->lookRect.right) / 2, (key->lookRect.top + key->lookRect.bottom) / 2);
     ASSERT_EQ(viewer.controlAt(inside), key);

@@ -24,11 +24,11 @@ bool SkinViewer::open(const QString& descriptionPath, QString& error) {
         return false;
     }
     const QString folder = info.absolutePath() + QLatin1Char('/');
-    auto onClick = [this](TSkin&, TSkinButton* control) {
+    auto onClick = [this](SkinPage&, SkinControl* control) {
         if (control) clicks_ << control->name << std::endl;
         else clicks_ << "(selection)" << std::endl;
     };
-    page_ = TSkin::CreateSkinPage(folder, info.fileName(), this, onClick, 0, 0);
+    page_ = SkinPage::CreateSkinPage(folder, info.fileName(), this, onClick, 0, 0);
     if (!page_) {
         error = QStringLiteral("cannot read ") + descriptionPath;
         return false;
@@ -49,7 +49,7 @@ bool SkinViewer::open(const QString& descriptionPath, QString& error) {
     return true;
 }
 
-TSkinButton* SkinViewer::controlAt(QPoint p) const {
+SkinControl* SkinViewer::controlAt(QPoint p) const {
     if (!page_) return nullptr;
     for (const auto& control : page_->controls()) {
         const SkinRect& r = control->lookRect;
@@ -59,16 +59,16 @@ TSkinButton* SkinViewer::controlAt(QPoint p) const {
     return nullptr;
 }
 
-TSkinButton* SkinViewer::controlUnderCursor() const {
+SkinControl* SkinViewer::controlUnderCursor() const {
     if (!page_ || !page_->picture()) return nullptr;
     return controlAt(page_->picture()->mapFromGlobal(QCursor::pos()));
 }
 
-void SkinViewer::toggleChecked(TSkinButton& control) {
+void SkinViewer::toggleChecked(SkinControl& control) {
     page_->SetControlChecked(control.name, !control.checked);
 }
 
-void SkinViewer::toggleEnabled(TSkinButton& control) {
+void SkinViewer::toggleEnabled(SkinControl& control) {
     page_->SetControlEnabled(control.name, !control.enabled);
 }
 
@@ -92,7 +92,7 @@ QStringList SkinViewer::warnings() const {
 }
 
 void SkinViewer::keyPressEvent(QKeyEvent* event) {
-    TSkinButton* control = controlUnderCursor();
+    SkinControl* control = controlUnderCursor();
     switch (event->key()) {
         case Qt::Key_Escape:
         case Qt::Key_Q:
@@ -121,7 +121,7 @@ void SkinViewer::keyPressEvent(QKeyEvent* event) {
 bool SkinViewer::eventFilter(QObject* watched, QEvent* event) {
     if (page_ && watched == watchedPicture_.data() && event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        TSkinButton* control = controlAt(mouse->position().toPoint());
+        SkinControl* control = controlAt(mouse->position().toPoint());
         if (control && mouse->button() == Qt::RightButton) {
             if (mouse->modifiers() & Qt::ShiftModifier) toggleEnabled(*control);
             else toggleChecked(*control);

@@ -26,13 +26,13 @@ public:
     // Loads `descriptionPath`; false (with the reason in `error`) when the
     // description is missing.
     bool open(const QString& descriptionPath, QString& error);
-    TSkin* page() const { return page_.get(); }
+    SkinPage* page() const { return page_.get(); }
 
     // The topmost visible control at a page point, as the mouse finds them
     // (the first in description order), or null.
-    TSkinButton* controlAt(QPoint pagePoint) const;
-    void toggleChecked(TSkinButton& control);
-    void toggleEnabled(TSkinButton& control);
+    SkinControl* controlAt(QPoint pagePoint) const;
+    void toggleChecked(SkinControl& control);
+    void toggleEnabled(SkinControl& control);
 
     // Problems a skin author should know about: missing page images or thumbs.
     QStringList warnings() const;
@@ -42,11 +42,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TSkinButton* controlUnderCursor() const;
+    SkinControl* controlUnderCursor() const;
 
     std::ostream& clicks_;
     ViewerOptions options_;
-    std::unique_ptr<TSkin> page_;
+    std::unique_ptr<SkinPage> page_;
     // The page's picture, watched for right and middle clicks. Compared as a
     // plain object: the filter also sees events while the picture is being
     // destroyed, when it is no longer a picture.

@@ -16,7 +16,7 @@ enum class ControlKind : int { Push = 0, Check = 1, ColourCell = 2, TintArea = 3
 // Font style bits of a font record.
 enum SkinFontStyle : unsigned { kFontBold = 1, kFontItalic = 2, kFontUnderline = 4, kFontStrikeOut = 8 };
 
-// Index into TSkinButton::fonts.
+// Index into SkinControl::fonts.
 enum SkinFontState : int { kFontNormal = 0, kFontOver = 1, kFontDown = 2, kFontDisable = 3 };
 
 struct SkinFontRecord {
@@ -40,7 +40,7 @@ enum class SubArea : int { None, Number, Up, Down, Thumb, Track };
 // Thumb image slots of a slider (enabled image of each pair).
 enum ThumbDirection : int { kThumbUp = 0, kThumbDown = 1, kThumbLeft = 2, kThumbRight = 3 };
 
-struct TSkinButton {
+struct SkinControl {
     // Common fields.
     QString caption;
     ControlKind kind = ControlKind::Push;

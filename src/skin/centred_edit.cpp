@@ -1,8 +1,8 @@
-#include "skin/center_edit.h"
+#include "skin/centred_edit.h"
 
 namespace varkel {
 
-TCenterEdit::TCenterEdit(QWidget* parent) : QLineEdit(parent) {
+CentredEdit::CentredEdit(QWidget* parent) : QLineEdit(parent) {
     setObjectName(QStringLiteral("TCenterEdit"));
     setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
 }

@@ -6,11 +6,11 @@
 
 namespace varkel {
 
-class TCenterEdit : public QLineEdit {
+class CentredEdit : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(bool borderless READ isBorderless WRITE setBorderless)
 public:
-    explicit TCenterEdit(QWidget* parent = nullptr);
+    explicit CentredEdit(QWidget* parent = nullptr);
 
     bool isBorderless() const { return !hasFrame(); }
     void setBorderless(bool borderless) { setFrame(!borderless); }
