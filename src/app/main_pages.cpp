@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "i18n/language_rows.h"
 #include "i18n/language_tables.h"
 
 namespace varkel::app {
@@ -20,34 +21,34 @@ constexpr std::array<std::string_view, 6> kTextButtons = {"Language", "Apply", "
 
 // Captions from the language table, per page (control name, row).
 constexpr std::pair<const char*, int> kMainCaptions[] = {
-    {"Language", 1},        {"Default Setting", 90}, {"Apply", 83},          {"Save", 167},
-    {"Load", 166},          {"Reload", 84},          {"Performance Page", 87}, {"Backlight Page", 88},
-    {"Assignment Page", 89},
+    {"Language", text::kLanguageName},        {"Default Setting", text::kDefault}, {"Apply", text::kSaveButton},          {"Save", text::kOut},
+    {"Load", text::kIn},          {"Reload", text::kReset},          {"Performance Page", text::kPerformance}, {"Backlight Page", text::kBacklight},
+    {"Assignment Page", text::kAssignment},
 };
 constexpr std::pair<const char*, int> kPerformanceCaptions[] = {
-    {"Key Mode Caption", 94},      {"Key Std Mode Caption", 96},      {"Key Game Mode Caption", 97},
-    {"Key Std Mode", 96},          {"Key Game Mode", 97},             {"Slow Caption", 98},
-    {"Fast Caption", 99},          {"Repeat Speed Slow Caption", 98}, {"Repeat Speed Fast Caption", 99},
-    {"Test Repeat Caption", 85},
+    {"Key Mode Caption", text::kNKeyRollover},      {"Key Std Mode Caption", text::kKeys6Key},      {"Key Game Mode Caption", text::kKeys30Key},
+    {"Key Std Mode", text::kKeys6Key},          {"Key Game Mode", text::kKeys30Key},             {"Slow Caption", text::kSlow},
+    {"Fast Caption", text::kFast},          {"Repeat Speed Slow Caption", text::kSlow}, {"Repeat Speed Fast Caption", text::kFast},
+    {"Test Repeat Caption", text::kTestRepeatDelaySpeed},
 };
 constexpr std::pair<const char*, int> kBacklightCaptions[] = {
-    {"Basic Color Caption", 109},     {"Backlight Effect Caption", 110}, {"Brightness Caption", 111},
-    {"Brightness Dark Caption", 112}, {"Brightness Light Caption", 113}, {"Speed Caption", 114},
-    {"Speed Slow Caption", 98},       {"Speed Fast Caption", 99},        {"Color Preview Caption", 115},
+    {"Basic Color Caption", text::kBasicColor},     {"Backlight Effect Caption", text::kBacklightEffect}, {"Brightness Caption", text::kBrightness},
+    {"Brightness Dark Caption", text::kDim}, {"Brightness Light Caption", text::kBright}, {"Speed Caption", text::kSpeed},
+    {"Speed Slow Caption", text::kSlow},       {"Speed Fast Caption", text::kFast},        {"Color Preview Caption", text::kPreview},
 };
 constexpr std::pair<const char*, int> kAssignmentCaptions[] = {
-    {"Macro Button Caption", 116},
-    {"G Mode On Caption", 117},
-    {"G Mode Off Caption", 118},
-    {"G Mode Function Caption", 119},
-    {"G Mode Option Dis Alt_Tab Caption", 120},
-    {"G Mode Option Dis Alt_F4 Caption", 121},
-    {"G Mode Option Dis Shift_Tab Caption", 122},
-    {"G Mode Option Dis win Caption", 123},
-    {"G Mode Option Swap Macro Caption", 124},
-    {"G Mode Option Swap WASD Caption", 176},
-    {"G Mode On", 117},
-    {"G Mode Off", 118},
+    {"Macro Button Caption", text::kKeySetting},
+    {"G Mode On Caption", text::kOn},
+    {"G Mode Off Caption", text::kOff},
+    {"G Mode Function Caption", text::kGModeFunction},
+    {"G Mode Option Dis Alt_Tab Caption", text::kDisableAltTab},
+    {"G Mode Option Dis Alt_F4 Caption", text::kDisableAltF4},
+    {"G Mode Option Dis Shift_Tab Caption", text::kDisableShiftTab},
+    {"G Mode Option Dis win Caption", text::kDisableWindowsKeyMenu},
+    {"G Mode Option Swap Macro Caption", text::kExchangeKeysP1F1},
+    {"G Mode Option Swap WASD Caption", text::kExchangeKeysWasdArrows},
+    {"G Mode On", text::kOn},
+    {"G Mode Off", text::kOff},
 };
 
 std::string Numbered(const char* stem, int number) { return stem + std::to_string(number); }
@@ -155,7 +156,7 @@ void MainPages::applyCaptions(const QString& version, const QString& web) {
         applyPageCaptions(main_.get(), kMainCaptions);
         main_->SetControlCaption("Web1", web);
         for (int i = 0; i < static_cast<int>(kProfileButtons.size()); ++i)
-            main_->SetControlCaption(kProfileButtons[i], text(86) + QString::number(i + 1));
+            main_->SetControlCaption(kProfileButtons[i], text(text::kProfileHeading) + QString::number(i + 1));
         main_->RedrawSkinPage();
     }
     if (SkinPage* page = contentPage(kPerformancePage)) {
@@ -166,7 +167,7 @@ void MainPages::applyCaptions(const QString& version, const QString& web) {
         for (int i = 1; i <= 4; ++i) page->SetControlCaption(Numbered("LightEffect", i), QStringLiteral("L%1").arg(i));
         applyPageCaptions(page, kBacklightCaptions);
         for (int i = 1; i <= 2; ++i)
-            page->SetControlCaption(Numbered("Basic Color A", i) + " Caption", text(168) + QString::number(i));
+            page->SetControlCaption(Numbered("Basic Color A", i) + " Caption", text(text::kArea) + QString::number(i));
         page->RedrawSkinPage();
     }
     if (SkinPage* page = contentPage(kAssignmentPage)) {

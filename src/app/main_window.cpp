@@ -10,6 +10,7 @@
 #include "app/program_core.h"
 #include "app/program_folder.h"
 #include "app/tray_icon.h"
+#include "i18n/language_rows.h"
 #include "i18n/language_tables.h"
 #include "profiles/profile_files.h"
 #include "profiles/settings_file.h"
@@ -70,7 +71,7 @@ bool MainWindow::buildMainWindow() {
 
 void MainWindow::applyCaptions() {
     pages_.applyCaptions(QStringLiteral(VARKEL_VERSION_TEXT), QString::fromStdString(core_.settings.www));
-    if (tray_) tray_->setMenuTexts(text(5), text(6));
+    if (tray_) tray_->setMenuTexts(text(text::kConfiguration), text(text::kExit));
 }
 
 void MainWindow::startTray(bool trayAvailable) {
@@ -78,7 +79,7 @@ void MainWindow::startTray(bool trayAvailable) {
     tray_ = std::make_unique<TrayIcon>(programFolder_);
     if (!tray_->normalIcon().isNull()) QApplication::setWindowIcon(tray_->normalIcon());
     tray_->setHint(QString::fromLatin1(kProgramTitle));
-    tray_->setMenuTexts(text(5), text(6));
+    tray_->setMenuTexts(text(text::kConfiguration), text(text::kExit));
     connect(tray_.get(), &TrayIcon::showRequested, this, [this] { ShowMainWindow(true, false); });
     connect(tray_.get(), &TrayIcon::exitRequested, this, &MainWindow::exitProgram);
 
@@ -307,7 +308,7 @@ void MainWindow::saveProfileFile() {
 }
 
 void MainWindow::resetToFactory() {
-    if (!hint_ || hint_->ShowSkinMessage(QString::fromLatin1(kMessageSkin), text(138), QString(), text(139)) !=
+    if (!hint_ || hint_->ShowSkinMessage(QString::fromLatin1(kMessageSkin), text(text::kResetQuestion), QString(), text(text::kResetAdvice)) !=
                       kMessageOk)
         return;
     core_.profiles.ResetProfile(core_.profiles.editedProfile);

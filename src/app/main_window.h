@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/main_pages.h"
+#include "keys/key_actions.h"
 
 namespace varkel {
 class SkinMessageBox;
@@ -24,12 +25,6 @@ struct ProgramCore;
 class TrayIcon;
 
 inline constexpr char kProgramTitle[] = "Varkel Gaming Keyboard";
-
-// Action codes the keyboard sends for keys the computer carries out.
-constexpr int kActionOpenWindow = 0xF0;
-constexpr int kActionProfileCycle = 0xF1;
-constexpr int kActionProfileUp = 0xF2;
-constexpr int kActionProfileDown = 0xF3;
 
 class MainWindow : public QWidget {
     Q_OBJECT

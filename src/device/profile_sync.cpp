@@ -66,7 +66,7 @@ ProfileSync::ProfileSync(DeviceLink& link, KeyboardLeds& leds, ProfileSet& profi
     TimerDeviceDataChange.setInterval(200);
     connect(&TimerSetDeviceTemp, &QTimer::timeout, this, [this] {
         TimerSetDeviceTemp.stop();
-        PreviewChange(0);
+        PreviewChange(PreviewArea::Settings);
     });
     connect(&TimerDeviceDataChange, &QTimer::timeout, this, &ProfileSync::onDeviceDataChangeTimer);
     connect(&link_, &DeviceLink::deviceDataChanged, this, [this] {
@@ -167,14 +167,16 @@ bool ProfileSync::WriteProfileToDevice(bool select, bool force) {
     return written;
 }
 
-void ProfileSync::PreviewChange(int part) {
+void ProfileSync::PreviewChange(PreviewArea area) {
+    const int part = static_cast<int>(area);
     if (part < 0 || part > kColourMapCount) return;
     previewOrCommit(false, part, false);
 }
 
 void ProfileSync::CommitPreview(bool quiet) { previewOrCommit(true, 0, quiet); }
 
-void ProfileSync::schedulePreview(int part) {
+void ProfileSync::schedulePreview(PreviewArea area) {
+    const int part = static_cast<int>(area);
     if (part < 0 || part > kColourMapCount) return;
     previewDirty_ |= 1 << part;
     TimerSetDeviceTemp.start();

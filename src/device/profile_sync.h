@@ -31,6 +31,11 @@ class KeyboardLeds;
 // there). False at the first step that fails.
 bool ReadKeyboardImage(DeviceLink& link, DeviceImage& image);
 
+// What a live preview sends: the settings area, or one of the four key
+// colour maps.
+enum class PreviewArea : int { Settings = 0, KeyColours0 = 1, KeyColours1, KeyColours2, KeyColours3 };
+constexpr PreviewArea KeyColourArea(int map) { return static_cast<PreviewArea>(1 + map); }
+
 class ProfileSync : public QObject {
     Q_OBJECT
 public:
@@ -48,17 +53,16 @@ public:
     // when every command of the write was acknowledged (false also when the
     // write was put off until a command in flight has ended).
     bool WriteProfileToDevice(bool select, bool force);
-    // part 0 = the settings area, 1 to 4 = key colour map part - 1.
-    void PreviewChange(int part);
+    void PreviewChange(PreviewArea area);
     void CommitPreview(bool quiet);
     // True when the reset was acknowledged and the image read back.
     bool FactoryResetDevice();
     void ApplyKeyRepeat(int delay, int speed, bool permanent);
     void ApplyProfileKeyRepeat(int profile);
 
-    // What the pages call after a lighting change: marks the part and lets
+    // What the pages call after a lighting change: marks the area and lets
     // TimerSetDeviceTemp send it shortly.
-    void schedulePreview(int part);
+    void schedulePreview(PreviewArea area);
     // A new connection starts with no preview.
     void clearPreviewState();
     bool previewPending() const { return previewPending_; }

@@ -46,16 +46,6 @@ constexpr int kDescriptionSize = 7;
 constexpr int kKeyToLedSize = 256;
 constexpr int kPreviewMapSize = 324;
 
-// Action codes of input report 0x11.
-enum KeyActionCode : uint8_t {
-    kActionShowWindow = 0xF0,
-    kActionNextProfileWrap = 0xF1,
-    kActionNextProfile = 0xF2,
-    kActionPreviousProfile = 0xF3,
-    kActionLaunchBase = 0x80,  // + programmable key 0 to 3
-    kActionSendTextBase = 0xC0,
-};
-
 // The output report of one command: id 9, then command, param (LE), length
 // (capped at 59) and the first `length` bytes of data; everything else 0.
 std::array<uint8_t, kReportLength> BuildCommandReport(uint8_t command, uint16_t param, int length,

@@ -178,11 +178,11 @@ TEST_F(ConnectedRig, SelectingStoresTheCurrentProfileAndSavesAllFiles) {
 
 TEST_F(ConnectedRig, PreviewOfAnotherProfileSendsNothingUntilItIsCurrent) {
     rig.profiles.editedProfile = 1;
-    rig.sync.PreviewChange(0);
+    rig.sync.PreviewChange(device::PreviewArea::Settings);
     EXPECT_TRUE(rig.wire().empty());
     EXPECT_EQ(rig.sync.previewDirty() & 1, 1);
     rig.profiles.editedProfile = 0;
-    rig.sync.PreviewChange(1);
+    rig.sync.PreviewChange(device::KeyColourArea(0));
     EXPECT_EQ(rig.wire().front(), "21");
     const Wire w = rig.wire();
     EXPECT_EQ(Wire(w.begin(), w.begin() + 5), (Wire{"21", "05@000/59", "05@03b/59", "05@076/48", "set32"}));
@@ -192,7 +192,7 @@ TEST_F(ConnectedRig, PreviewOfAnotherProfileSendsNothingUntilItIsCurrent) {
 }
 
 TEST_F(ConnectedRig, ClosingCommitsAPreviewOnceAndThenSendsNothing) {
-    rig.sync.PreviewChange(0);
+    rig.sync.PreviewChange(device::PreviewArea::Settings);
     rig.model.clearRecorded();
     rig.sync.CommitPreview(true);
     EXPECT_EQ(rig.wire(), (Wire{"23"}));
@@ -205,7 +205,7 @@ TEST_F(ConnectedRig, ClosingCommitsAPreviewOnceAndThenSendsNothing) {
 }
 
 TEST_F(ConnectedRig, NonQuietCommitReadsTheKeyboardBack) {
-    rig.sync.PreviewChange(0);
+    rig.sync.PreviewChange(device::PreviewArea::Settings);
     rig.model.clearRecorded();
     QSignalSpy enabled(&rig.sync, &device::ProfileSync::interfaceEnabledChanged);
     rig.sync.CommitPreview(false);
