@@ -4,6 +4,7 @@
 
 #include "i18n/language_rows.h"
 #include "i18n/language_tables.h"
+#include "pages/overlay_controls.h"
 
 namespace varkel::app {
 
@@ -182,14 +183,13 @@ void MainPages::showFirmwareVersion(const QString& version) {
 }
 
 void MainPages::showPage(int index) {
+    pages::hideOverlayControls(owner_);
     if (!main_ || !contentPage(index)) return;
     main_->SetControlChecked(kPageTabs[index], true);
     main_->SetControlChecked(kPageTabAreas[index], true);
     content_[index]->BringSkinPageToFront();
     lastPage_ = index;
-    // Still to come with the page code: placing each page's ordinary controls
-    // (repeat test box, colour field, number boxes) over their skin controls,
-    // and enabling the keyboard page's keys only on the backlight page.
+    for (const auto& handler : pageShownHandlers_) handler(index);
 }
 
 void MainPages::selectEditedProfile(int index) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "skin/skin_page.h"
 
@@ -72,8 +73,13 @@ public:
     SkinPage* contentPage(int index) const;
     SkinPage* keyboardPage() const { return keyboard_.get(); }
 
-    // Brings content page `index` (0 to 2) to the front.
+    // Hides the overlay controls of the window, then brings content page
+    // `index` (0 to 2) to the front and tells the page-shown handlers, which
+    // lay that page's overlay controls and set up what depends on the page.
     void showPage(int index);
+    void addPageShownHandler(std::function<void(int index)> handler) {
+        pageShownHandlers_.push_back(std::move(handler));
+    }
     int lastPage() const { return lastPage_; }
     // For 0 <= index < 5 and an existing main page: the edited profile
     // becomes `index` and the pages are redrawn.
@@ -99,6 +105,7 @@ private:
     std::array<std::unique_ptr<SkinPage>, 3> content_;
     std::unique_ptr<SkinPage> keyboard_;
     int lastPage_ = kBacklightPage;
+    std::vector<std::function<void(int index)>> pageShownHandlers_;
 };
 
 }  // namespace varkel::app

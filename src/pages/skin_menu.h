@@ -1,0 +1,28 @@
+// Pop-up menus under skin controls: dark like the skin with an amber
+// highlight, every entry 19 pixels high and as wide as the anchor control
+// minus 19 pixels, opened at the control's bottom-left corner moved one
+// pixel right.
+#pragma once
+
+#include <string_view>
+
+class QAction;
+class QMenu;
+
+namespace varkel {
+class SkinPage;
+}
+
+namespace varkel::pages {
+
+constexpr int kSkinMenuItemHeight = 19;
+
+// Gives `menu` the skin's look with entries `width` pixels wide.
+void styleSkinMenu(QMenu& menu, int width);
+
+// Styles `menu` for the control `anchorName` of `page` and runs it below the
+// control; the chosen entry, or null when none was chosen or the control is
+// missing.
+QAction* popUpSkinMenu(QMenu& menu, SkinPage& page, std::string_view anchorName);
+
+}  // namespace varkel::pages
