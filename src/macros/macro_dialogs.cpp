@@ -1,0 +1,196 @@
+// The macro window's form as the shortcut dialog (modifiers plus one key)
+// and as the repeated-key dialog (one key pressed and released at a speed,
+// a number of times). Both capture one key in their key field.
+#include "macros/macro_window.h"
+
+#include <QListWidget>
+
+#include "i18n/language_rows.h"
+#include "keys/function_catalogue.h"
+#include "macros/key_name_table.h"
+#include "skin/centred_edit.h"
+
+namespace varkel {
+
+namespace {
+
+constexpr PackedColour kWhite = 0xFFFFFF;
+
+// The shortcut dialog's switches; their states live in header bytes 0 to 4
+// of the record it edits.
+constexpr std::array<std::string_view, 5> kSwitches = {"None", "Ctrl", "Shift", "Alt", "Win+"};
+constexpr std::array<std::string_view, 4> kModifiers = {"Ctrl", "Shift", "Alt", "Win+"};
+
+constexpr int kShortcutEvents = 5;
+constexpr int kRepeatedKeyEvents = 4;
+constexpr int kDefaultRepeatSpeed = 10;
+
+uint8_t& SwitchState(FunctionRecord& record, int index) {
+    return reinterpret_cast<uint8_t*>(&record.header)[index];
+}
+
+void CaptionOkCancel(SkinPage& page, const QString& ok, const QString& cancel) {
+    for (const char* name : {"OK", "BUTTON_OK", "Ok"})
+        page.SetControlText(name, ok, 0, 10, kWhite, kFontBold, false, false, false);
+    for (const char* name : {"Cancel", "BUTTON_CANCEL", "Cancle"})
+        page.SetControlText(name, cancel, 0, 10, kWhite, kFontBold, false, false, false);
+}
+
+QString KeyNameText(uint16_t word) {
+    const auto name = KeyNameOfCode(EventWord{word}.keyCode());
+    return name ? QString::fromLatin1(name->data(), static_cast<qsizetype>(name->size())) : QString();
+}
+
+}  // namespace
+
+void MacroWindow::showCapturedKey(uint16_t word, std::string_view name) {
+    capturedKey_ = word;
+    capturedKeySet_ = true;
+    keyField_->setText(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+// --- Shortcut dialog ---------------------------------------------------------
+
+int MacroWindow::runShortcut(FunctionRecord& record) {
+    hideParts();
+    mode_ = MacroWindowMode::Shortcut;
+    dialogRecord_ = record;
+    if (!createPage(kShortcutSkin)) return kDialogCancel;
+    setUpShortcut();
+    keyField_->setFocus();
+    capture_.setKeyCapture(true, true);
+    const int result = runModal();
+    capture_.setKeyCapture(false, true);
+    if (result == kDialogOk) record = dialogRecord_;
+    return result;
+}
+
+void MacroWindow::setUpShortcut() {
+    SkinPage& page = *page_;
+    page.SetControlText("Title Msg Caption", text(text::kSingleKey), -1, 12, kWhite, kFontBold, true, false, false);
+    page.SetControlText("Single Key Hint", text(text::kSingleKeyNote), -1, 10, kWhite, kFontBold, true, false,
+                        false);
+    CaptionOkCancel(page, text(text::kOk), text(text::kCancel));
+    page.MakeCheckControls(kSwitches, -1);
+    const bool none = SwitchState(dialogRecord_, 0) != 0;
+    page.SetControlChecked("None", none);
+    for (int j = 0; j < 4; ++j) {
+        page.SetControlChecked(kModifiers[j], !none && SwitchState(dialogRecord_, j + 1) != 0);
+        page.SetControlEnabled(kModifiers[j], !none);
+    }
+    // A slot that holds a shortcut shows its key.
+    capturedKey_ = 0;
+    capturedKeySet_ = false;
+    keyField_->clear();
+    const FunctionBlock& block = dialogRecord_.block;
+    if ((block.functionType & 0x7F) == kTypeShortcut && block.eventCount == kShortcutEvents) {
+        const uint16_t key = block.events[4].get();
+        if (key != 0) {
+            capturedKey_ = key;
+            capturedKeySet_ = true;
+            keyField_->setText(KeyNameText(key));
+        }
+    }
+    layOver(keyField_, "Single Key");
+}
+
+void MacroWindow::onShortcutClick(std::string_view name) {
+    const int index = IndexOfControlName(kSwitches, name);
+    if (index < 0) return;
+    const bool checked = page_->IsControlChecked(name);
+    SwitchState(dialogRecord_, index) = checked ? 1 : 0;
+    if (index != 0) return;
+    for (int j = 0; j < 4; ++j) {
+        page_->SetControlChecked(kModifiers[j], !checked && SwitchState(dialogRecord_, j + 1) != 0);
+        page_->SetControlEnabled(kModifiers[j], !checked);
+    }
+}
+
+void MacroWindow::confirmShortcut() {
+    capture_.setKeyCapture(false, true);
+    const bool none = page_->IsControlChecked("None");
+    uint16_t words[kShortcutEvents] = {};
+    bool anyModifier = false;
+    for (int j = 0; j < 4; ++j) {
+        if (!none && page_->IsControlChecked(kModifiers[j])) {
+            words[j] = static_cast<uint16_t>(0x0100 << j);
+            anyModifier = true;
+        }
+    }
+    const bool hasKey = capturedKeySet_ && capturedKey_ != 0;
+    if (!hasKey && !anyModifier) {
+        done(kDialogCancel);
+        return;
+    }
+    words[4] = hasKey ? capturedKey_ : 0;
+    FunctionBlock& block = dialogRecord_.block;
+    for (int i = 0; i < kShortcutEvents; ++i) block.events[i].set(words[i]);
+    block.eventCount = kShortcutEvents;
+    block.repeat = 0;
+    done(kDialogOk);
+}
+
+// --- Repeated-key dialog -----------------------------------------------------
+
+int MacroWindow::runRepeatedKey(FunctionRecord& record) {
+    hideParts();
+    mode_ = MacroWindowMode::RepeatedKey;
+    dialogRecord_ = record;
+    if (!createPage(kRepeatedKeySkin)) return kDialogCancel;
+    setUpRepeatedKey();
+    keyField_->setFocus();
+    capture_.setKeyCapture(true, true);
+    const int result = runModal();
+    capture_.setKeyCapture(false, true);
+    if (result == kDialogOk) record = dialogRecord_;
+    return result;
+}
+
+void MacroWindow::setUpRepeatedKey() {
+    SkinPage& page = *page_;
+    page.SetControlText("Title Msg Caption", text(text::kKeyboardKeys), -1, 12, kWhite, kFontBold, true, false,
+                        false);
+    CaptionOkCancel(page, text(text::kOk), text(text::kCancel));
+    capturedKey_ = 0;
+    capturedKeySet_ = false;
+    keyField_->clear();
+    // A slot that holds a repeated key shows its key, speed and times.
+    const FunctionBlock& block = dialogRecord_.block;
+    int speed = kDefaultRepeatSpeed;
+    if ((block.functionType & 0x7F) == kTypeKeyRepeat && block.eventCount == kRepeatedKeyEvents) {
+        capturedKey_ = block.events[0].get();
+        capturedKeySet_ = capturedKey_ != 0;
+        keyField_->setText(KeyNameText(capturedKey_));
+        speed = EventWord{block.events[1].get()}.delayMs();
+    }
+    speedEdit_->setText(QString::number(speed));
+    repeatEdit_->setText(QString::number(block.repeat));
+    layOver(keyField_, "btn");
+    layOver(speedEdit_, "speed");
+    layOver(repeatEdit_, "times");
+}
+
+void MacroWindow::confirmRepeatedKey() {
+    capture_.setKeyCapture(false, true);
+    if (!capturedKeySet_ || capturedKey_ == 0) {
+        done(kDialogCancel);
+        return;
+    }
+    bool ok = false;
+    int speed = speedEdit_->text().toInt(&ok);
+    if (!ok || speed < 1) speed = 1;
+    if (speed > 255) speed = 255;
+    int times = repeatEdit_->text().toInt(&ok);
+    if (!ok || times < 0) times = 0;
+    if (times > 255) times = 255;
+    const uint16_t key = capturedKey_;
+    const uint16_t pause = static_cast<uint16_t>(0xC000 | speed);
+    const uint16_t words[kRepeatedKeyEvents] = {key, pause, static_cast<uint16_t>((key & 0x3FFF) | 0x4000), pause};
+    FunctionBlock& block = dialogRecord_.block;
+    for (int i = 0; i < kRepeatedKeyEvents; ++i) block.events[i].set(words[i]);
+    block.eventCount = kRepeatedKeyEvents;
+    block.repeat = static_cast<uint8_t>(times);
+    done(kDialogOk);
+}
+
+}  // namespace varkel

@@ -1,0 +1,617 @@
+#include "macros/macro_window.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+
+#include "i18n/language_rows.h"
+#include "i18n/language_tables.h"
+#include "skin/centred_edit.h"
+#include "skin/skin_message.h"
+
+namespace varkel {
+
+namespace {
+
+constexpr PackedColour kWhite = 0xFFFFFF;
+constexpr PackedColour kGrey = 0x808080;
+constexpr char kMessageSkin[] = "skin_message.ini";
+
+constexpr std::array<std::string_view, 3> kDelayRadios = {"BUTTON_Delay_ON", "BUTTON_Delay_OFF",
+                                                          "BUTTON_Delay_ON_FIXED"};
+constexpr std::array<std::string_view, 3> kLoopRadios = {"BUTTON_LoopTimes", "BUTTON_LoopTimes_Until_Press",
+                                                         "BUTTON_LoopTimes_Until_Release"};
+constexpr std::array<std::string_view, 3> kLoopMarks = {"repeat1", "repeat2", "repeat3"};
+constexpr std::array<std::string_view, 3> kOkNames = {"OK", "BUTTON_OK", "Ok"};
+constexpr std::array<std::string_view, 5> kCancelNames = {"Cancel", "BUTTON_CANCEL", "Cancle", "Exit",
+                                                          "BUTTON_EXIT"};
+// Disabled while a name is edited or a macro recorded.
+constexpr std::array<std::string_view, 14> kBusyControls = {
+    "BUTTON_New",       "BUTTON_Delete",    "BUTTON_Copy",      "BUTTON_Delay_ON_OFF",
+    "repeat2",          "BUTTON_Delay_ON",  "BUTTON_Delay_OFF", "BUTTON_Delay_ON_FIXED",
+    "BUTTON_LoopTimes", "BUTTON_LoopTimes_Until_Press",         "BUTTON_LoopTimes_Until_Release",
+    "OK",               "BUTTON_OK",        "Ok"};
+
+QColor ColourOf(PackedColour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+// The pictures of the event rows: key press, key release, delay, mouse
+// press, mouse release.
+QIcon StateImage(EventImage image) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool mouse = image == EventImage::MousePress || image == EventImage::MouseRelease;
+    const bool press = image == EventImage::KeyPress || image == EventImage::MousePress;
+    if (image == EventImage::Delay) {
+        p.setPen(QPen(QColor(0xE0, 0xB0, 0x30), 1.6));
+        p.drawEllipse(QRectF(2, 2, 12, 12));
+        p.drawLine(QPointF(8, 8), QPointF(8, 4.5));
+        p.drawLine(QPointF(8, 8), QPointF(11, 8));
+        return QIcon(pixmap);
+    }
+    const QColor colour = press ? QColor(0x40, 0xC0, 0x60) : QColor(0x50, 0x90, 0xE0);
+    if (mouse) {
+        p.setPen(QPen(colour, 1.4));
+        p.drawRoundedRect(QRectF(1.5, 1.5, 7, 12), 3.5, 3.5);
+    }
+    QPainterPath arrow;
+    const qreal x = mouse ? 12 : 8;
+    if (press) {  // pointing down
+        arrow.moveTo(x - 4, 7);
+        arrow.lineTo(x + 4, 7);
+        arrow.lineTo(x, 13);
+    } else {  // pointing up
+        arrow.moveTo(x - 4, 9);
+        arrow.lineTo(x + 4, 9);
+        arrow.lineTo(x, 3);
+    }
+    arrow.closeSubpath();
+    p.fillPath(arrow, colour);
+    if (!mouse) p.fillRect(QRectF(x - 1, press ? 2 : 9, 2, 5), colour);
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+MacroWindow::MacroWindow(const QString& skinFolder, MacroTable& table, const Localisation& texts,
+                         SkinMessageBox& messages, QWidget* mainWindow)
+    : QDialog(mainWindow, Qt::Dialog | Qt::FramelessWindowHint),
+      skinFolder_(skinFolder),
+      table_(table),
+      texts_(texts),
+      messages_(messages),
+      mainWindow_(mainWindow),
+      capture_(this) {
+    setObjectName(QStringLiteral("TFormSetup"));
+    setWindowModality(Qt::ApplicationModal);
+
+    nameList_ = new QListWidget(this);
+    nameList_->setObjectName(QStringLiteral("TntListBoxMacro"));
+    nameList_->setUniformItemSizes(true);
+    nameList_->setFrameShape(QFrame::NoFrame);
+    nameList_->setContextMenuPolicy(Qt::PreventContextMenu);
+    connect(nameList_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!fillingList_ && row >= 0) selectMacro(row);
+    });
+    connect(nameList_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        const int row = nameList_->row(item);
+        selectMacro(row);
+        openNameEditor(row, false);
+    });
+
+    eventList_ = new QListWidget(this);
+    eventList_->setObjectName(QStringLiteral("TntListViewMacroData"));
+    eventList_->setFrameShape(QFrame::NoFrame);
+    eventList_->setUniformItemSizes(true);
+    eventList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    eventList_->setContextMenuPolicy(Qt::CustomContextMenu);
+    eventList_->viewport()->installEventFilter(this);
+    connect(eventList_, &QListWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (prepareEventMenu()) {
+            if (QAction* chosen = eventMenu_->exec(eventList_->viewport()->mapToGlobal(pos))) {
+                const auto index = static_cast<std::size_t>(
+                    std::find(menuActions_.begin(), menuActions_.end(), chosen) - menuActions_.begin());
+                if (index < menuActions_.size()) runEventMenuEntry(static_cast<EventMenuEntry>(index));
+            }
+        }
+    });
+    connect(eventList_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        if (editableDelayRow_ >= 0) finishDelayEdit(eventList_->item(editableDelayRow_));
+    });
+
+    nameEditor_ = new QLineEdit(this);
+    nameEditor_->setObjectName(QStringLiteral("TntEditMacroName"));
+    nameEditor_->setMaxLength(kMacroNameLength);
+    nameEditor_->setContextMenuPolicy(Qt::PreventContextMenu);
+    nameEditor_->installEventFilter(this);
+
+    auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
+    auto makeField = [&](const char* name, int maxLength) {
+        auto* field = new CentredEdit(this);
+        field->setObjectName(QLatin1String(name));
+        field->setBorderless(true);
+        field->setMaxLength(maxLength);
+        field->setContextMenuPolicy(Qt::PreventContextMenu);
+        return field;
+    };
+    repeatEdit_ = makeField("CenterEditRepeat", 3);
+    repeatEdit_->setValidator(digits);
+    fixedDelayEdit_ = makeField("CenterEditFixedDelay", 4);
+    fixedDelayEdit_->setValidator(digits);
+    speedEdit_ = makeField("CenterEditSpeed", 3);
+    speedEdit_->setValidator(digits);
+    keyField_ = makeField("CenterEditKeyboard", 32);
+    keyField_->setReadOnly(true);
+    connect(repeatEdit_, &QLineEdit::textChanged, this, [this] {
+        numberFieldChanged(repeatEdit_, mode_ == MacroWindowMode::RepeatedKey ? 0 : 1, 255);
+    });
+    connect(fixedDelayEdit_, &QLineEdit::textChanged, this, [this] { numberFieldChanged(fixedDelayEdit_, 1, 1000); });
+    connect(speedEdit_, &QLineEdit::textChanged, this, [this] { numberFieldChanged(speedEdit_, 1, 255); });
+
+    eventMenu_ = new QMenu(this);
+    eventMenu_->setObjectName(QStringLiteral("TntPopupMenuMacroEdit"));
+    const char* menuNames[] = {"StartRecordBefore", "StartRecordAfter", "InsertDelay", "EditDelay", "Delete"};
+    for (std::size_t i = 0; i < menuActions_.size(); ++i) {
+        menuActions_[i] = eventMenu_->addAction(QString());
+        menuActions_[i]->setObjectName(QLatin1String(menuNames[i]));
+    }
+    for (std::size_t i = 0; i < stateImages_.size(); ++i) stateImages_[i] = StateImage(static_cast<EventImage>(i));
+
+    capture_.setHandler([this](const KeyTransition& t, bool autoRepeat) { return onKeyEvent(t, autoRepeat); },
+                        [this] {
+                            const bool capture = keyField_->isVisible() && keyField_->hasFocus();
+                            return QApplication::activeWindow() == this && (capture || recording_);
+                        });
+    hideParts();
+}
+
+// The skin page goes before the widgets it draws under.
+MacroWindow::~MacroWindow() {
+    capture_.setKeyCapture(false, true);
+    page_.reset();
+}
+
+QString MacroWindow::text(int row) const {
+    const std::string_view t = texts_.LanguageText(row);
+    return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+}
+
+void MacroWindow::hideParts() {
+    for (QWidget* part : std::initializer_list<QWidget*>{nameList_, eventList_, nameEditor_, repeatEdit_,
+                                                          fixedDelayEdit_, keyField_, speedEdit_})
+        part->hide();
+}
+
+bool MacroWindow::createPage(const char* skinFile) {
+    page_.reset();
+    SkinPageFont font;
+    if (mainWindow_) font.name = mainWindow_->font().family();
+    page_ = SkinPage::CreateSkinPage(
+        skinFolder_, QString::fromLatin1(skinFile), this,
+        [this](SkinPage&, SkinControl* control) { onPageClick(control); }, 0, 0, font);
+    if (!page_) return false;
+    if (pointer_) page_->setPointerState(*pointer_);
+    SkinRect centreIn;
+    if (mainWindow_) {
+        const QRect g = mainWindow_->frameGeometry();
+        centreIn = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect g = screen->availableGeometry();
+        centreIn = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    }
+    page_->FitOwnerToSkin(centreIn, kWhite);
+    return true;
+}
+
+// Lays a part over a skin control: its rectangle, font and colours; the
+// skin control itself is hidden. A part whose control is missing is hidden.
+bool MacroWindow::layOver(QWidget* part, std::string_view controlName) {
+    const SkinControl* control = page_ ? page_->FindSkinControl(controlName) : nullptr;
+    if (!control) {
+        part->hide();
+        return false;
+    }
+    const SkinRect r = control->main.rect;
+    part->setGeometry(r.left, r.top, r.width(), r.height());
+    const SkinFontRecord& look = control->fonts[kFontNormal];
+    QFont font = part->font();
+    if (!page_->font().name.isEmpty()) font.setFamily(page_->font().name);
+    font.setPointSize(look.size > 0 ? look.size : 9);
+    font.setBold((look.style & kFontBold) != 0);
+    font.setItalic((look.style & kFontItalic) != 0);
+    part->setFont(font);
+    QPalette palette = part->palette();
+    const QImage& art = page_->normalImage();
+    if (!art.isNull() && art.rect().contains(r.left + r.width() / 2, r.top + r.height() / 2))
+        palette.setColor(QPalette::Base, art.pixelColor(r.left + r.width() / 2, r.top + r.height() / 2));
+    palette.setColor(QPalette::Text, look.colour == 0 ? QColor(Qt::white) : ColourOf(look.colour));
+    part->setPalette(palette);
+    page_->SetControlVisible(controlName, false);
+    part->show();
+    part->raise();
+    return true;
+}
+
+int MacroWindow::runModal() {
+    page_->RedrawSkinPage();
+    Q_EMIT windowShown();
+    const int result = exec();
+    return result == kDialogOk ? kDialogOk : kDialogCancel;
+}
+
+void MacroWindow::reject() {
+    // Esc and closing the window are Cancel.
+    if (naming()) {
+        closeNameEditor(false);
+        return;
+    }
+    cancel();
+}
+
+void MacroWindow::cancel() {
+    if (mode_ == MacroWindowMode::MacroManager) {
+        closeMacroManager(false);
+        return;
+    }
+    capture_.setKeyCapture(false, true);
+    done(kDialogCancel);
+}
+
+void MacroWindow::confirm() {
+    switch (mode_) {
+    case MacroWindowMode::MacroManager: closeMacroManager(true); break;
+    case MacroWindowMode::Shortcut: confirmShortcut(); break;
+    case MacroWindowMode::RepeatedKey: confirmRepeatedKey(); break;
+    }
+}
+
+void MacroWindow::onPageClick(SkinControl* control) {
+    if (!control) return;
+    const std::string_view name = control->name;
+    if (IndexOfControlName(kOkNames, name) >= 0) {
+        confirm();
+        return;
+    }
+    if (IndexOfControlName(kCancelNames, name) >= 0) {
+        cancel();
+        return;
+    }
+    if (mode_ == MacroWindowMode::Shortcut) {
+        onShortcutClick(name);
+        return;
+    }
+    if (mode_ != MacroWindowMode::MacroManager) return;
+    if (name == "BUTTON_New") newMacro();
+    else if (name == "BUTTON_Delete") deleteSelectedMacro();
+    else if (name == "BUTTON_Copy") copyMacro();
+    else if (name == "BUTTON_Start_Record") onRecordButton();
+    else if (name == "BUTTON_Record_Start") {
+        if (!recording_) onRecordButton();
+    } else if (name == "BUTTON_Record_Stop") {
+        if (recording_) stopRecording();
+    } else if (name == "BUTTON_Delay_ON") setDelayMode(kDelaysRecorded);
+    else if (name == "BUTTON_Delay_OFF") setDelayMode(0);
+    else if (name == "BUTTON_Delay_ON_FIXED") setDelayMode(kDelaysRecorded | kFixedDelay);
+    else if (name == "BUTTON_Delay_ON_OFF") {
+        uint8_t& mode = table_.workingRecord.header.delayMode;
+        mode = static_cast<uint8_t>(page_->IsControlChecked(name) ? (mode | kDelaysRecorded)
+                                                                  : (mode & ~kDelaysRecorded));
+    } else if (const int loop = IndexOfControlName(kLoopRadios, name); loop >= 0) setLoopMode(loop);
+}
+
+// --- Macro manager ---------------------------------------------------------
+
+int MacroWindow::runMacroManager(FunctionRecord& record) {
+    hideParts();
+    mode_ = MacroWindowMode::MacroManager;
+    table_.workingRecord = record;
+    recording_ = false;
+    insertPosition_ = -1;
+    editableDelayRow_ = -1;
+    if (!createPage(kMacroManagerSkin)) return kDialogCancel;
+    setUpMacroManager();
+    capture_.setKeyCapture(false, true);
+    table_.loadMacroFile(true);
+    fillNameList();
+    const int row = table_.findMacroByName(table_.workingRecord.header.name.text());
+    if (row < 0) {
+        // The default record's loop mode is "Repeat".
+        table_.selectWorkingRecord(-1);
+    }
+    selectMacro(row);
+    page_->SetControlEnabled("BUTTON_New", table_.count() < kMaxMacros);
+    showMacro(true);
+    const int result = runModal();
+    if (result == kDialogOk) record = table_.workingRecord;
+    return result;
+}
+
+void MacroWindow::setUpMacroManager() {
+    const std::pair<EventMenuEntry, int> menuRows[] = {{EventMenuEntry::StartRecordBefore, text::kStartRecordBefore},
+                                                       {EventMenuEntry::StartRecordAfter, text::kStartRecordAfter},
+                                                       {EventMenuEntry::InsertDelay, text::kInsertDelay},
+                                                       {EventMenuEntry::EditDelay, text::kEditDelay},
+                                                       {EventMenuEntry::Delete, text::kDelete}};
+    for (const auto& [entry, row] : menuRows) menuActions_[static_cast<std::size_t>(entry)]->setText(text(row));
+
+    SkinPage& page = *page_;
+    page.SetControlText("Title Msg Caption", text(text::kMacroManager), -1, 12, kWhite, kFontBold, true, false,
+                        false);
+    page.SetControlText("Macro Name Caption", text(text::kAssignMacroButton), 0, 10, kWhite, kFontBold, true, true,
+                        false);
+    page.SetControlText("Macro Data Caption", text(text::kKeyCombination), 0, 10, kWhite, kFontBold, true, true,
+                        false);
+    const std::pair<const char*, int> labels[] = {{"Delay On Caption", text::kRecordDelay},
+                                                  {"Delay Off Caption", text::kWithoutDelay},
+                                                  {"Delay On Fixed Caption", text::kDelay},
+                                                  {"Loop Times Caption", text::kRepeat},
+                                                  {"Loop Times Until Press Caption", text::kRepeatUntilKeyPress},
+                                                  {"Loop Times Until Release Caption", text::kRepeatUntilKeyRelease}};
+    for (const auto& [name, row] : labels)
+        page.SetControlText(name, text(row), -1, 10, kGrey, kFontBold, true, false, false);
+    const SkinFontRecord live{10, kFontBold, kWhite};
+    const std::pair<const char*, int> buttons[] = {{"BUTTON_New", text::kNewMacro},
+                                                   {"BUTTON_Delete", text::kDeleteMacro},
+                                                   {"BUTTON_Copy", text::kCopy},
+                                                   {"OK", text::kSaveButton}};
+    for (const auto& [name, row] : buttons) {
+        page.SetControlTextStates(name, text(row), 0, live, live, live, false, false, false);
+        if (SkinControl* c = page.FindSkinControl(name)) c->fonts[kFontDisable] = {10, kFontBold, kGrey};
+    }
+    page.SetControlText("Cancel", text(text::kCancel), 0, 10, kWhite, kFontBold, false, false, false);
+
+    page.MakeCheckControls(kDelayRadios, 0);
+    page.MakeCheckControls(kLoopRadios, 1);
+    page.MakeCheckControl("BUTTON_Delay_ON_OFF", -1);
+    page.MakeCheckControl("BUTTON_LoopTimes_ON_OFF", -1);
+    page.SetControlChecked("BUTTON_LoopTimes_ON_OFF", true);
+    page.SetControlEnabled("BUTTON_LoopTimes_ON_OFF", false);
+
+    layOver(repeatEdit_, "Edit_Times");
+    layOver(fixedDelayEdit_, "Edit_Fixed_Delay");
+    layOver(nameList_, "BUTTON_List_MacroName");
+    layOver(eventList_, "BUTTON_List_key_sequence");
+    nameList_->setEnabled(true);
+    showRecordState(false);
+}
+
+void MacroWindow::fillNameList() {
+    fillingList_ = true;
+    nameList_->clear();
+    for (const std::u16string& name : table_.names()) nameList_->addItem(QString::fromStdU16String(name));
+    nameList_->setCurrentRow(-1);
+    fillingList_ = false;
+}
+
+int MacroWindow::selectedMacro() const {
+    const int row = nameList_->currentRow();
+    return row >= 0 && row < table_.count() && nameList_->currentItem() && nameList_->currentItem()->isSelected()
+               ? row
+               : -1;
+}
+
+void MacroWindow::selectMacro(int row) {
+    const bool valid = row >= 0 && row < table_.count();
+    fillingList_ = true;
+    if (valid) {
+        nameList_->setCurrentRow(row);
+    } else {
+        nameList_->setCurrentRow(-1);
+        nameList_->clearSelection();
+    }
+    fillingList_ = false;
+    table_.selectWorkingRecord(valid ? row : -1);
+    nameEditor_->setText(QString::fromStdU16String(table_.workingRecord.header.name.text()));
+    showMacro(true);
+    if (!page_) return;
+    page_->SetControlEnabled("BUTTON_Delete", valid);
+    page_->SetControlEnabled("BUTTON_Copy", valid && table_.count() < kMaxMacros);
+    repeatEdit_->setEnabled(valid);
+    fixedDelayEdit_->setEnabled(valid);
+    page_->SetControlEnabled("BUTTON_Delay_ON_OFF", valid);
+    page_->SetControlsEnabled(kDelayRadios, valid);
+    page_->SetControlsEnabled(kLoopRadios, valid);
+}
+
+void MacroWindow::setNamingOrRecordingControls(bool enabled) {
+    nameList_->setEnabled(enabled);
+    repeatEdit_->setEnabled(enabled);
+    fixedDelayEdit_->setEnabled(enabled);
+    if (page_) page_->SetControlsEnabled(kBusyControls, enabled);
+}
+
+// The idle state: everything enabled as the selection allows.
+void MacroWindow::enableControls() {
+    setNamingOrRecordingControls(true);
+    const bool valid = selectedMacro() >= 0;
+    if (!page_) return;
+    page_->SetControlEnabled("BUTTON_New", table_.count() < kMaxMacros);
+    page_->SetControlEnabled("BUTTON_Delete", valid);
+    page_->SetControlEnabled("BUTTON_Copy", valid && table_.count() < kMaxMacros);
+    repeatEdit_->setEnabled(valid);
+    fixedDelayEdit_->setEnabled(valid);
+    page_->SetControlEnabled("BUTTON_Delay_ON_OFF", valid);
+    page_->SetControlsEnabled(kDelayRadios, valid);
+    page_->SetControlsEnabled(kLoopRadios, valid);
+}
+
+void MacroWindow::newMacro() {
+    const int row = table_.addMacro();
+    if (row < 0) return;
+    fillingList_ = true;
+    nameList_->addItem(QString());
+    fillingList_ = false;
+    selectMacro(row);
+    openNameEditor(row, true);
+}
+
+bool MacroWindow::naming() const { return nameEditor_->isVisible(); }
+
+void MacroWindow::openNameEditor(int row, bool newMacro) {
+    QListWidgetItem* item = nameList_->item(row);
+    if (!item) return;
+    setNamingOrRecordingControls(false);
+    nameTag_ = newMacro ? -1 : row;
+    nameEditorRow_ = row;
+    const QRect rect = nameList_->visualItemRect(item);
+    const QPoint topLeft = nameList_->viewport()->mapTo(this, rect.topLeft());
+    nameEditor_->setGeometry(topLeft.x(), topLeft.y(), nameList_->viewport()->width(),
+                             std::max(rect.height(), nameEditor_->sizeHint().height()));
+    nameEditor_->setFont(nameList_->font());
+    nameEditor_->setPalette(QApplication::palette());
+    nameEditor_->setText(newMacro ? QString() : item->text());
+    nameEditor_->show();
+    nameEditor_->raise();
+    nameEditor_->setFocus();
+    nameEditor_->selectAll();
+    // A left click anywhere else in the program ends the editing as Enter.
+    qApp->installEventFilter(this);
+}
+
+void MacroWindow::closeNameEditor(bool accept) {
+    if (!naming()) return;
+    qApp->removeEventFilter(this);
+    nameEditor_->hide();
+    const int openedOn = nameEditorRow_;
+    const QString name = nameEditor_->text();
+    bool named = false;
+    if (accept && !name.isEmpty()) {
+        const std::u16string wanted = name.toStdU16String();
+        const int existing = table_.findMacroByName(wanted);
+        if (existing < 0) {
+            const int row = selectedMacro();
+            if (table_.renameMacro(row, wanted)) {
+                nameList_->item(row)->setText(QString::fromStdU16String(table_.name(row)));
+                named = true;
+            }
+        } else {
+            selectMacro(existing);
+        }
+    }
+    if (nameTag_ == -1 && !named) {
+        const int select = table_.deleteMacro(openedOn, selectedMacro());
+        fillingList_ = true;
+        delete nameList_->takeItem(openedOn);
+        fillingList_ = false;
+        selectMacro(select);
+    }
+    nameTag_ = -1;
+    enableControls();
+}
+
+void MacroWindow::deleteSelectedMacro() {
+    const int row = selectedMacro();
+    if (row < 0) return;
+    if (messages_.ShowSkinMessage(QString::fromLatin1(kMessageSkin), text(text::kConfirmDeleteMacro), QString(),
+                                  QString()) != kMessageOk)
+        return;
+    const int select = table_.deleteMacro(row, row);
+    fillingList_ = true;
+    delete nameList_->takeItem(row);
+    fillingList_ = false;
+    selectMacro(select);
+    if (page_) page_->SetControlEnabled("BUTTON_New", table_.count() < kMaxMacros);
+}
+
+void MacroWindow::copyMacro() {
+    const FunctionRecord kept = table_.workingRecord;
+    const auto name = table_.firstFreeName("Copy-%05d");
+    if (!name) return;
+    const int row = table_.addMacro();
+    if (row < 0) return;
+    table_.workingRecord = kept;
+    table_.renameMacro(row, *name);
+    fillingList_ = true;
+    nameList_->addItem(QString::fromStdU16String(table_.name(row)));
+    fillingList_ = false;
+    selectMacro(row);
+    openNameEditor(row, false);
+}
+
+void MacroWindow::setDelayMode(uint8_t bits) {
+    uint8_t& mode = table_.workingRecord.header.delayMode;
+    mode = static_cast<uint8_t>((mode & ~(kDelaysRecorded | kFixedDelay)) | bits);
+}
+
+void MacroWindow::setLoopMode(int which) {
+    FunctionHeader& h = table_.workingRecord.header;
+    h.loopTimes = which == 0 ? 1 : 0;
+    h.loopUntilPress = which == 1 ? 1 : 0;
+    h.loopUntilRelease = which == 2 ? 1 : 0;
+}
+
+// The number fields keep to their range as the user types: below the
+// minimum (or empty) they show the minimum, above the maximum the maximum.
+void MacroWindow::numberFieldChanged(CentredEdit* field, int min, int max) {
+    bool ok = false;
+    int value = field->text().toInt(&ok);
+    if (!ok) value = -1;
+    if (value < min) {
+        field->setText(QString::number(min));
+        return;  // the change of text comes back here
+    }
+    if (value > max) {
+        field->setText(QString::number(max));
+        return;
+    }
+    if (field == fixedDelayEdit_ && mode_ == MacroWindowMode::MacroManager)
+        table_.workingRecord.header.fixedDelay.set(value);
+}
+
+void MacroWindow::closeMacroManager(bool confirmed) {
+    if (naming()) closeNameEditor(false);
+    capture_.setKeyCapture(false, true);
+    if (recording_) stopRecording();
+    enableControls();
+    if (!confirmed) {
+        done(kDialogCancel);
+        return;
+    }
+    done(buildMacro(true) ? kDialogOk : kDialogCancel);
+}
+
+bool MacroWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == nameEditor_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+            closeNameEditor(key != Qt::Key_Escape);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::MouseButtonPress && naming() && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && widget != nameEditor_ && !nameEditor_->isAncestorOf(widget) &&
+            QApplication::activeWindow() == this) {
+            closeNameEditor(true);
+            return false;
+        }
+    }
+    if (watched == eventList_->viewport()) {
+        // The selection stays where the program puts it while a name is
+        // edited or a recording inserts at a position.
+        const bool locked = naming() || (recording_ && insertPosition_ >= 0);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            if (locked) return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace varkel
