@@ -12,6 +12,8 @@ echo "== build (warnings as errors)"
 bash "$root/scripts/build.sh" "$root/build" -DVARKEL_WERROR=ON
 echo "== tests"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs" --timeout 300
+echo "== Debian package"
+bash "$root/tests/install/package_test.sh" "$root/build"
 
 echo "== build (address and undefined-behaviour sanitizers)"
 bash "$root/scripts/build.sh" "$root/build-asan" -DVARKEL_WERROR=ON -DVARKEL_SANITIZE=ON -DVARKEL_BENCH=OFF \

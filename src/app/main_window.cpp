@@ -123,7 +123,7 @@ void MainWindow::ShowMainWindow(bool show, bool reload) {
     if (!present && trayAvailable_) show = false;
     if (show || present) {
         if (reload || !isVisible()) {
-            LoadProfiles(core_.profiles, core_.folder, -1);
+            LoadProfiles(core_.profiles, core_.folders.settings, -1);
             if (present) core_.link.SendCommand(device::kGetState);
             refreshAllPages();
             core_.profiles.editedProfile = core_.profiles.currentProfile;
@@ -286,12 +286,12 @@ void MainWindow::switchLanguage(int tag) {
     core_.texts.setting = tag;
     core_.chooseLanguage(QLocale::system().name());
     applyCaptions();
-    SaveLanguageSetting(core_.folder, tag);
+    SaveLanguageSetting(core_.folders.settings, tag);
     pages_.showPage(pages_.lastPage());
 }
 
 void MainWindow::loadProfileFile() {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), programFolder_ + QStringLiteral("config/"),
+    const QString file = QFileDialog::getOpenFileName(this, QString(), FolderText(core_.folders.settings / "config"),
                                                       QString::fromLatin1(kProfileFilter));
     if (file.isEmpty()) return;
     if (ImportProfile(core_.profiles, PathOf(file))) refreshAllPages();
@@ -302,7 +302,7 @@ void MainWindow::saveProfileFile() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pro"));
     dialog.setNameFilter(QString::fromLatin1(kProfileFilter));
-    dialog.setDirectory(programFolder_ + QStringLiteral("config/"));
+    dialog.setDirectory(FolderText(core_.folders.settings / "config"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     ExportProfile(core_.profiles, PathOf(dialog.selectedFiles().front()));
 }
@@ -318,7 +318,7 @@ void MainWindow::resetToFactory() {
 }
 
 void MainWindow::reloadProfiles() {
-    LoadProfiles(core_.profiles, core_.folder, -1);
+    LoadProfiles(core_.profiles, core_.folders.settings, -1);
     core_.sync.CommitPreview(false);
     if (core_.connection && core_.connection->present()) core_.link.SendCommand(device::kGetState);
     refreshAllPages();

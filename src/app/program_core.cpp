@@ -6,15 +6,15 @@
 
 namespace varkel::app {
 
-ProgramCore::ProgramCore(std::filesystem::path programFolder, std::unique_ptr<hid::DeviceList> deviceList,
+ProgramCore::ProgramCore(platform::ProgramFolders programFolders, std::unique_ptr<hid::DeviceList> deviceList,
                          std::unique_ptr<platform::KeyRepeatControl> repeat, const device::LinkOptions& linkOptions)
-    : folder(std::move(programFolder)),
-      macros(MacroFilePath(folder)),
+    : folders(std::move(programFolders)),
+      macros(MacroFilePath(folders.settings)),
       keyRepeat(std::move(repeat)),
       devices(std::move(deviceList)),
       link(profiles, linkOptions),
       leds(link, profiles),
-      sync(link, leds, profiles, macros, *keyRepeat, folder) {}
+      sync(link, leds, profiles, macros, *keyRepeat, folders.settings) {}
 
 ProgramCore::~ProgramCore() {
     // The connection checks the keyboard in; it goes before the link.
@@ -24,9 +24,9 @@ ProgramCore::~ProgramCore() {
 }
 
 void ProgramCore::loadSettings() {
-    settings = LoadSettings(folder, profiles);
-    texts.setting = LoadLanguageSetting(folder, settings);
-    trace = std::make_unique<TraceSetting>(link, folder);
+    settings = LoadSettings(folders.settings, profiles, folders.files);
+    texts.setting = LoadLanguageSetting(folders.settings, settings);
+    trace = std::make_unique<TraceSetting>(link, folders.settings, folders.state);
 }
 
 void ProgramCore::chooseLanguage(const QString& systemLocaleName) {
@@ -35,7 +35,7 @@ void ProgramCore::chooseLanguage(const QString& systemLocaleName) {
 }
 
 void ProgramCore::loadProfilesAndMacros() {
-    LoadProfiles(profiles, folder, -1);
+    LoadProfiles(profiles, folders.settings, -1);
     macros.loadMacroFile(false);
 }
 

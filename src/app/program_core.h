@@ -16,6 +16,7 @@
 #include "device/profile_sync.h"
 #include "i18n/language_tables.h"
 #include "macros/macro_table.h"
+#include "platform/folder/program_folder.h"
 #include "platform/hid/device_list.h"
 #include "platform/repeat/key_repeat.h"
 #include "profiles/settings_file.h"
@@ -23,7 +24,7 @@
 namespace varkel::app {
 
 struct ProgramCore {
-    ProgramCore(std::filesystem::path folder, std::unique_ptr<hid::DeviceList> deviceList,
+    ProgramCore(platform::ProgramFolders folders, std::unique_ptr<hid::DeviceList> deviceList,
                 std::unique_ptr<platform::KeyRepeatControl> repeat, const device::LinkOptions& linkOptions = {});
     ~ProgramCore();
 
@@ -38,7 +39,8 @@ struct ProgramCore {
     // The connection to the keyboard named by the settings; after loadSettings.
     device::KeyboardConnection& connectKeyboard(int settleMs = 100);
 
-    std::filesystem::path folder;
+    // Where the files are read and written; the one place that decides it.
+    platform::ProgramFolders folders;
     AppSettings settings;
     ProfileSet profiles;
     MacroTable macros;

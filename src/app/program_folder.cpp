@@ -1,15 +1,11 @@
 #include "app/program_folder.h"
 
-#include "platform/folder/program_folder.h"
-
 namespace varkel::app {
 
-QString ProgramFolder() {
-    QString folder = QString::fromStdString(platform::ExecutableFolder().string());
-    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    return folder;
+QString FolderText(const std::filesystem::path& folder) {
+    QString text = QString::fromStdString(folder.string());
+    if (!text.endsWith(QLatin1Char('/'))) text += QLatin1Char('/');
+    return text;
 }
-
-std::filesystem::path ProgramFolderPath() { return platform::ExecutableFolder(); }
 
 }  // namespace varkel::app

@@ -1,4 +1,4 @@
-// The program folder in the forms the windows use.
+// The program's folders in the forms the windows use.
 #pragma once
 
 #include <QString>
@@ -7,11 +7,11 @@
 
 namespace varkel::app {
 
-// The executable's folder, as text with a trailing separator and as a path.
-QString ProgramFolder();
-std::filesystem::path ProgramFolderPath();
+// A folder as text with a trailing separator.
+QString FolderText(const std::filesystem::path& folder);
 
-// The skin folder inside a program folder given with its trailing separator.
-inline QString SkinFolderOf(const QString& programFolder) { return programFolder + QStringLiteral("skins/"); }
+// The skin folder inside the folder of the program's read-only files, given
+// with its trailing separator.
+inline QString SkinFolderOf(const QString& filesFolder) { return filesFolder + QStringLiteral("skins/"); }
 
 }  // namespace varkel::app

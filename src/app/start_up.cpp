@@ -44,9 +44,11 @@ int RunProgram() {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QString::fromLatin1(kProgramTitle));
     const StartOptions options = ParseCommandLine(QCoreApplication::arguments().mid(1));
-    const QString folder = ProgramFolder();
+    const platform::ProgramFolders folders = platform::LocateProgramFolders();
+    if (!platform::MakeWritableFolders(folders))
+        qWarning("Cannot create %s: settings and profiles are not kept.", folders.settings.c_str());
 
-    ProgramCore core(ProgramFolderPath(), std::make_unique<hid::DeviceList>(),
+    ProgramCore core(folders, std::make_unique<hid::DeviceList>(),
                      platform::MakeKeyRepeatControl(QGuiApplication::platformName().toStdString()));
     try {
         core.loadSettings();
@@ -71,7 +73,7 @@ int RunProgram() {
     }
 
     core.loadProfilesAndMacros();
-    MainWindow window(core, folder);
+    MainWindow window(core, FolderText(folders.files));
     if (!window.buildMainWindow()) {
         ShowPlainMessage(QString::fromLatin1(kNoSkinFilesMessage));
         return 1;

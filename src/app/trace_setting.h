@@ -18,7 +18,10 @@ namespace varkel::app {
 class TraceSetting : public QObject {
     Q_OBJECT
 public:
-    TraceSetting(device::DeviceLink& link, std::filesystem::path programFolder, QObject* parent = nullptr);
+    // Reads the key from the settings file in `settingsFolder`; a trace to a
+    // file goes to `traceFolder`.
+    TraceSetting(device::DeviceLink& link, std::filesystem::path settingsFolder, std::filesystem::path traceFolder,
+                 QObject* parent = nullptr);
     ~TraceSetting() override;
 
     // Reads the key and starts, changes or stops the trace to match.
@@ -27,6 +30,7 @@ public:
 private:
     device::DeviceLink& link_;
     std::filesystem::path folder_;
+    std::filesystem::path traceFolder_;
     QFileSystemWatcher watcher_;
     std::unique_ptr<device::ReportTrace> trace_;
     std::string mode_;

@@ -57,12 +57,14 @@ private:
     std::unique_ptr<QCoreApplication> app_;
 };
 
-// VID and PID from the options, else from config.ini of the program folder,
-// else from its factory copy; the files are only read.
+// VID and PID from the options, else from the program's config.ini, else
+// from its factory copy; the files are only read.
 std::pair<int, int> KeyboardIds(const DeviceOptions& options) {
     AppSettings settings;
-    const std::filesystem::path folder = platform::ExecutableFolder();
-    for (const char* name : {kSettingsFileName, kFactorySettingsFileName}) {
+    const platform::ProgramFolders folders = platform::LocateProgramFolders();
+    const std::pair<std::filesystem::path, const char*> files[] = {{folders.settings, kSettingsFileName},
+                                                                    {folders.files, kFactorySettingsFileName}};
+    for (const auto& [folder, name] : files) {
         SettingsDocument document;
         if (!std::filesystem::exists(folder / name) || !document.load(folder / name)) continue;
         try {

@@ -46,12 +46,13 @@ bool ReadInteger(SettingsDocument& document, const char* key, IntegerFormat form
     return true;
 }
 
-void CopyFactoryFileIfMissing(const std::filesystem::path& programFolder) {
+void CopyFactoryFileIfMissing(const std::filesystem::path& programFolder, const std::filesystem::path& factoryFolder) {
     const std::filesystem::path target = programFolder / kSettingsFileName;
+    const std::filesystem::path source = factoryFolder / kFactorySettingsFileName;
     std::error_code error;
     if (std::filesystem::exists(target, error) || error) return;
-    if (!std::filesystem::is_regular_file(programFolder / kFactorySettingsFileName, error)) return;
-    const auto factory = ReadWholeFile(programFolder / kFactorySettingsFileName, kMaxSettingsFileSize);
+    if (!std::filesystem::is_regular_file(source, error)) return;
+    const auto factory = ReadWholeFile(source, kMaxSettingsFileSize);
     if (factory) WriteFileAtomically(target, std::span<const uint8_t>(*factory));
 }
 
@@ -183,8 +184,9 @@ bool ReadLanguageSetting(SettingsDocument& document, AppSettings& settings) {
     return ReadInteger(document, "Language", IntegerFormat::Decimal, -1, settings.language);
 }
 
-AppSettings LoadSettings(const std::filesystem::path& programFolder, ProfileSet& profiles) {
-    CopyFactoryFileIfMissing(programFolder);
+AppSettings LoadSettings(const std::filesystem::path& programFolder, ProfileSet& profiles,
+                         const std::filesystem::path& factoryFolder) {
+    CopyFactoryFileIfMissing(programFolder, factoryFolder.empty() ? programFolder : factoryFolder);
     const std::filesystem::path path = programFolder / kSettingsFileName;
     SettingsDocument document;
     const bool readable = document.load(path);

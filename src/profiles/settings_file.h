@@ -73,10 +73,12 @@ bool ReadStartupSettings(SettingsDocument& document, AppSettings& settings);
 // Reads Language the same way.
 bool ReadLanguageSetting(SettingsDocument& document, AppSettings& settings);
 
-// Copies the factory file when there is no settings file, reads the start-up
-// values, writes missing keys back and selects the profile from
-// CurrentProfile (a value outside 0 to 4 selects profile 0).
-AppSettings LoadSettings(const std::filesystem::path& programFolder, ProfileSet& profiles);
+// Copies the factory file (from `factoryFolder`, else the settings folder)
+// when there is no settings file, reads the start-up values, writes missing
+// keys back and selects the profile from CurrentProfile (a value outside 0
+// to 4 selects profile 0).
+AppSettings LoadSettings(const std::filesystem::path& programFolder, ProfileSet& profiles,
+                         const std::filesystem::path& factoryFolder = {});
 // Reads Language into `settings` (written back when missing) and returns it.
 int LoadLanguageSetting(const std::filesystem::path& programFolder, AppSettings& settings);
 

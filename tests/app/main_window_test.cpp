@@ -32,7 +32,7 @@ public:
         : folder(withSkins),
           backend(new testing::FirmwareBackend(model)),
           keyRepeat(new testing::FakeKeyRepeat),
-          core(folder.path(), std::make_unique<hid::DeviceList>(Backends(backend)),
+          core(platform::PortableFolders(folder.path()), std::make_unique<hid::DeviceList>(Backends(backend)),
                std::unique_ptr<platform::KeyRepeatControl>(keyRepeat)) {
         testing::WidgetApp();
         model.unplug();

@@ -25,12 +25,15 @@ TEST(TraceSetting, FollowsTheSettingsFileWhileRunning) {
     device::DeviceLink link(profiles);
     WriteTraceKey(folder.path(), "0");
 
-    TraceSetting setting(link, folder.path());
+    // An installed program keeps its trace apart from its settings.
+    testing::TempFolder traceFolder;
+    TraceSetting setting(link, folder.path(), traceFolder.path());
     EXPECT_EQ(link.trace(), nullptr);
 
     WriteTraceKey(folder.path(), "1");
     ASSERT_TRUE(testing::WaitFor([&] { return link.trace() != nullptr; }));
-    EXPECT_TRUE(std::filesystem::exists(folder.path() / device::kTraceFileName));
+    EXPECT_TRUE(std::filesystem::exists(traceFolder / device::kTraceFileName));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / device::kTraceFileName));
 
     WriteTraceKey(folder.path(), "");
     ASSERT_TRUE(testing::WaitFor([&] { return link.trace() == nullptr; }));

@@ -80,6 +80,20 @@ TEST(SettingsFile, FirstRunCopiesTheFactoryFile) {
     EXPECT_EQ(withLanguage.language, 1);
 }
 
+TEST(SettingsFile, AnInstalledProgramTakesTheFactoryFileFromItsReadOnlyFolder) {
+    TempFolder shared;
+    TempFolder user;
+    const std::string factory = "[Setting]\nVID=3F1A\nPID=0B77\nCurrentProfile=1\nLanguage=2\n";
+    WriteText(shared / "config-set.ini", factory);
+    ProfileSet profiles;
+    const AppSettings s = LoadSettings(user.path(), profiles, shared.path());
+    EXPECT_EQ(s.vid, 0x3F1A);
+    EXPECT_EQ(profiles.currentProfile, 1);
+    EXPECT_EQ(ReadText(user / "config.ini"), factory);
+    EXPECT_FALSE(std::filesystem::exists(user / "config-set.ini"));
+    EXPECT_FALSE(std::filesystem::exists(shared / "config.ini"));
+}
+
 TEST(SettingsFile, AnExistingFileIsNotReplacedByTheFactoryFile) {
     TempFolder folder;
     WriteText(folder / "config-set.ini", "[Setting]\nVID=3F1A\nPID=0B77\nCurrentProfile=0\n");
