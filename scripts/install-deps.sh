@@ -12,6 +12,7 @@ packages=(
   libsimpleini-dev nlohmann-json3-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
+  xvfb
   clang-14 libclang-rt-14-dev
   fonts-dejavu-core fonts-noto-cjk
   desktop-file-utils dpkg-dev file
