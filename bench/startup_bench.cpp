@@ -164,7 +164,7 @@ bool WalkStartUp(const BenchProgramFolder& folder, PhaseLog& log, double* totalM
     listOptions.hidraw = false;  // only the simulated keyboard
 
     Laps laps;
-    app::ProgramCore core(folder.path(), std::make_unique<hid::DeviceList>(listOptions),
+    app::ProgramCore core(platform::PortableFolders(folder.path()), std::make_unique<hid::DeviceList>(listOptions),
                           platform::MakeKeyRepeatControl(QGuiApplication::platformName().toStdString()));
     core.loadSettings();
     log.add("settings file", laps.lap());
