@@ -111,8 +111,15 @@ void MainWindow::updateConnectionState(bool present, const QString& firmwareVers
 }
 
 void MainWindow::onKeyboardConnected() {
-    ShowMainWindow(firstShow_ || !trayAvailable_, true);
+    // Without a tray a connection leaves the window as it is: open stays
+    // open, and after "Hide" the program stays in the background until a
+    // second start or the keyboard's open-window key asks for it.
+    ShowMainWindow(firstShow_ || (!trayAvailable_ && isVisible()), true);
     firstShow_ = false;
+}
+
+void MainWindow::showAtStart() {
+    if (!trayAvailable_ && firstShow_) ShowMainWindow(true, true);
 }
 
 void MainWindow::ShowMainWindow(bool show, bool reload) {

@@ -39,6 +39,9 @@ public:
     // successful build.
     void startTray(bool trayAvailable);
 
+    // The end of start-up: without a tray the window is the program's only
+    // face, so it opens even with no keyboard, unless started with "Hide".
+    void showAtStart();
     // Opens the window (show) or only prepares it; the window never opens
     // while no keyboard is connected.
     void ShowMainWindow(bool show, bool reload);

@@ -94,7 +94,7 @@ int RunProgram() {
     core.link.setReady(true);
     // A keyboard already plugged in is connected from here.
     core.devices->enumerateNow();
-    if (!trayAvailable) window.ShowMainWindow(true, true);
+    window.showAtStart();
     return QApplication::exec();
 }
 

@@ -283,10 +283,37 @@ TEST(MainWindow, WithoutATrayTheWindowShowsAndClosingEndsTheProgram) {
     ProgramRig rig;
     ASSERT_TRUE(rig.window->buildMainWindow());
     rig.start(false);
-    rig.window->ShowMainWindow(true, true);
+    rig.window->showAtStart();
+    EXPECT_TRUE(rig.window->isVisible());
+    // A keyboard coming and going leaves the window open.
+    ASSERT_TRUE(rig.plug());
+    EXPECT_TRUE(rig.window->isVisible());
+    rig.model.unplug();
+    rig.backend->pump();
+    ASSERT_TRUE(WaitFor([&] { return !rig.core.connection->present(); }));
     EXPECT_TRUE(rig.window->isVisible());
     QSignalSpy finished(rig.window.get(), &MainWindow::exitFinished);
     rig.click("Exit");
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST(MainWindow, WithoutATrayHideKeepsTheProgramInTheBackgroundUntilASecondStart) {
+    ProgramRig rig;
+    ASSERT_TRUE(rig.window->buildMainWindow());
+    rig.window->setFirstShow(false);
+    rig.start(false);
+    rig.window->showAtStart();
+    EXPECT_FALSE(rig.window->isVisible());
+    ASSERT_TRUE(rig.plug());
+    EXPECT_FALSE(rig.window->isVisible()) << "the first connection keeps the window closed";
+    EXPECT_FALSE(rig.window->exiting());
+
+    // What the single-instance channel does for a second start.
+    rig.window->ShowMainWindow(true, false);
+    EXPECT_TRUE(rig.window->isVisible());
+    // Closed again with no tray to hide into: the program ends.
+    QSignalSpy finished(rig.window.get(), &MainWindow::exitFinished);
+    rig.window->close();
     EXPECT_EQ(finished.count(), 1);
 }
 
