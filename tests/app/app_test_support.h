@@ -1,39 +1,18 @@
-// What the program's tests share: one QApplication, waiting on a condition,
-// and a program folder made in a temporary folder with the factory settings
-// and the default skin of the build.
+// What the program's tests share: a program folder made in a temporary
+// folder with the factory settings and the default skin of the build.
 #pragma once
 
 #include "profiles/profile_set.h"
 
-#include <QApplication>
-#include <QDeadlineTimer>
+#include <QString>
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 
-#include "../profiles/temp_folder.h"
+#include "support/qt_app.h"
+#include "support/temp_folder.h"
 
 namespace varkel::testing {
-
-inline QApplication& WidgetApp() {
-    static int argc = 1;
-    static char name[] = "test_app";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: a QApplication torn down among the static
-    // destructors after main() finds Qt's per-thread data already gone.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
-inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
-    return true;
-}
 
 inline std::filesystem::path BuiltProgramFolder() {
     const char* folder = std::getenv("VARKEL_PROGRAM_DIR");

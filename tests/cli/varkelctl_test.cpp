@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../profiles/temp_folder.h"
+#include "support/temp_folder.h"
 #include "macros/macro_table.h"
 #include "profiles/profile_files.h"
 

@@ -24,7 +24,7 @@ struct RecordingView : device::KeyLedView {
 
 struct LedsTest : ::testing::Test {
     LedsTest() : link(profiles, device::LinkOptions{300}), leds(link, profiles) {
-        App();
+        CoreApp();
         link.attach(&dev);
         link.setReady(true);
     }
@@ -150,11 +150,11 @@ TEST_F(LedsTest, TimerRefreshesOnlyWhileTheViewIsInFront) {
     leds.TimerKeyboardLed.start();
     const int asked = dev.askedLengths.count(19);
     dev.askedLengths.clear();
-    WaitUntil([] { return false; }, 30);
+    WaitFor([] { return false; }, 30);
     EXPECT_EQ(view.paints, 0);
     EXPECT_EQ(dev.askedLengths.count(19), 0u);
     view.inFront = true;
-    EXPECT_TRUE(WaitUntil([&] { return view.paints > 0; }));
+    EXPECT_TRUE(WaitFor([&] { return view.paints > 0; }));
     EXPECT_EQ(asked, 1);
 }
 

@@ -7,14 +7,12 @@
 #include "sim/firmware_hid_device.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QPointer>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "../profiles/temp_folder.h"
 #include "device/device_link.h"
 #include "device/keyboard_connection.h"
 #include "device/keyboard_leds.h"
@@ -23,26 +21,10 @@
 #include "macros/macro_table.h"
 #include "platform/repeat/key_repeat.h"
 #include "profiles/profile_files.h"
+#include "support/qt_app.h"
+#include "support/temp_folder.h"
 
 namespace varkel::testing {
-
-inline QCoreApplication& App() {
-    static int argc = 1;
-    static char name[] = "test_device";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
-// Runs the event loop until `done` holds or `timeoutMs` passed.
-inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
-    return true;
-}
 
 // Serves one firmware model as a plugged device while the model is plugged.
 class FirmwareBackend : public hid::HidBackend {
@@ -100,7 +82,7 @@ public:
 
 struct LinkRig {
     explicit LinkRig(int ackTimeoutMs = 5000, sim::UsbLatency latency = {})
-        : app(App()),
+        : app(CoreApp()),
           macros(MacroFilePath(folder.path())),
           backend(new FirmwareBackend(model, latency)),
           list(MakeBackends(backend)),

@@ -17,7 +17,7 @@ using device::DeviceLink;
 
 struct LinkTest : ::testing::Test {
     LinkTest() : link(profiles, device::LinkOptions{300}) {
-        App();
+        CoreApp();
         link.attach(&dev);
         link.setReady(true);
     }
@@ -191,7 +191,7 @@ TEST_F(LinkTest, KeyActionIsPostedNotRunInsideTheReport) {
     QSignalSpy actions(&link, &DeviceLink::keyActionRequested);
     dev.send({0x11, 0x81});
     EXPECT_EQ(actions.count(), 0);
-    ASSERT_TRUE(WaitUntil([&] { return actions.count() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return actions.count() == 1; }));
     EXPECT_EQ(actions.at(0).at(0).toInt(), 0x81);
 }
 
@@ -205,7 +205,7 @@ TEST_F(LinkTest, JobsAskedForInsideAWaitRunAfterIt) {
     });
     link.SendCommand(device::kGetState);
     order.push_back("command done");
-    ASSERT_TRUE(WaitUntil([&] { return order.size() == 3; }));
+    ASSERT_TRUE(WaitFor([&] { return order.size() == 3; }));
     EXPECT_EQ(order, (std::vector<std::string>{"asked", "command done", "job"}));
 }
 

@@ -45,7 +45,7 @@ struct RuntimeFolder : TempFolder {
 
 struct SimSocketTest : ::testing::Test {
     SimSocketTest()
-        : app(App()),
+        : app(CoreApp()),
           macros(MacroFilePath(program.path())),
           list(hid::DeviceListOptions{.hidraw = false, .virtualDevices = true}),
           link(profiles, device::LinkOptions{2000}),
@@ -80,7 +80,7 @@ TEST_F(SimSocketTest, ConnectsWritesReadsBackAndNoticesRemoval) {
     SimProcess sim(runtime);
     ASSERT_TRUE(sim.started());
     list.enumerateNow();
-    ASSERT_TRUE(WaitUntil([&] { return connection.present(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return connection.present(); }, 10000));
     EXPECT_TRUE(connection.matrixValid());
     EXPECT_EQ(connection.firmwareVersion(), QStringLiteral("1.10"));
     EXPECT_TRUE(ImageChecksumsValid(profiles.image));
@@ -101,7 +101,7 @@ TEST_F(SimSocketTest, ConnectsWritesReadsBackAndNoticesRemoval) {
     EXPECT_EQ(profiles.image.colours.maps[1].blue[7], 0x99);
 
     sim.stop();
-    ASSERT_TRUE(WaitUntil([&] { return !connection.present(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return !connection.present(); }, 10000));
     EXPECT_FALSE(link.SendCommand(device::kGetState));
 }
 

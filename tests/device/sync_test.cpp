@@ -227,8 +227,8 @@ TEST_F(ConnectedRig, DataChangeDuringAWriteIsReadAfterTheWrite) {
     ASSERT_EQ(during.back(), "07");
     EXPECT_EQ(std::count(during.begin(), during.end(), "01"), 0);
     EXPECT_TRUE(rig.sync.TimerDeviceDataChange.isActive());
-    ASSERT_TRUE(WaitUntil([&] { return rig.commands().size() > during.size() + 1; }));
-    ASSERT_TRUE(WaitUntil([&] { return !rig.link.busy() && !rig.sync.TimerDeviceDataChange.isActive(); }));
+    ASSERT_TRUE(WaitFor([&] { return rig.commands().size() > during.size() + 1; }));
+    ASSERT_TRUE(WaitFor([&] { return !rig.link.busy() && !rig.sync.TimerDeviceDataChange.isActive(); }));
     const Wire after = rig.commands();
     EXPECT_EQ(after[during.size()], "01");
 }
@@ -241,13 +241,13 @@ TEST_F(ConnectedRig, RemovalInTheMiddleOfAWriteStopsSendingAndDisconnects) {
     rig.model.setFaults(faults);
     rig.sync.WriteProfileToDevice(false, true);
     EXPECT_EQ(rig.commands(), (Wire{"02", "05@000/59", "05@03b/59", "05@076/48", "05@100/59", "05@13b/59"}));
-    ASSERT_TRUE(WaitUntil([&] { return closeWindow.count() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return closeWindow.count() == 1; }));
     EXPECT_FALSE(rig.connection.present());
     EXPECT_FALSE(changed.last().at(0).toBool());
     // Plugged in again, it is connected again.
     rig.model.plug();
     rig.backend->pump();
-    ASSERT_TRUE(WaitUntil([&] { return rig.connection.present(); }));
+    ASSERT_TRUE(WaitFor([&] { return rig.connection.present(); }));
 }
 
 TEST_F(ConnectedRig, UnacknowledgedWriteIsGivenUpTheRestSkippedAndTheWriteClosed) {
@@ -273,7 +273,7 @@ TEST_F(ConnectedRig, WriteAskedForInsideACommandRunsWholeAfterIt) {
     QTimer::singleShot(0, &rig.app, [&] { rig.sync.WriteProfileToDevice(true, false); });
     rig.link.SendCommand(device::kGetState);
     EXPECT_EQ(rig.commands(), (Wire{"01"}));
-    ASSERT_TRUE(WaitUntil([&] { return rig.commands().size() == 3; }));
+    ASSERT_TRUE(WaitFor([&] { return rig.commands().size() == 3; }));
     EXPECT_EQ(rig.commands(), (Wire{"01", "02", "07"}));
 }
 

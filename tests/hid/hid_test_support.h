@@ -1,4 +1,4 @@
-// Shared pieces of the HID tests: an application object, a private virtual
+// Shared pieces of the HID tests: a private virtual
 // device folder per test, and raw peers that speak the socket protocol by
 // hand (plain POSIX sockets, no code of the program), so that both ends of
 // ours are checked against the protocol rather than against each other.
@@ -7,6 +7,7 @@
 #include "platform/hid/virtual_folder.h"
 #include "platform/hid/virtual_hid_server.h"
 #include "platform/hid/virtual_wire.h"
+#include "support/qt_app.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -32,29 +33,14 @@ namespace varkel::hid::testing {
 
 using Bytes = std::vector<uint8_t>;
 
-inline QCoreApplication& App() {
-    static int argc = 1;
-    static char name[] = "test_hid";
-    static char* argv[] = {name, nullptr};
-    static auto* app = new QCoreApplication(argc, argv);  // lives until exit
-    return *app;
-}
-
-// Runs the event loop until `done` holds or the time is up.
-inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-    const QDeadlineTimer deadline(limit);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using varkel::testing::CoreApp;
+using varkel::testing::WaitFor;
 
 // Points XDG_RUNTIME_DIR at a fresh folder for the test's lifetime.
 class PrivateRuntimeDir {
 public:
     PrivateRuntimeDir() : previous_(qgetenv("XDG_RUNTIME_DIR")) {
-        App();
+        CoreApp();
         qputenv("XDG_RUNTIME_DIR", dir_.path().toLocal8Bit());
     }
     ~PrivateRuntimeDir() { qputenv("XDG_RUNTIME_DIR", previous_); }

@@ -120,14 +120,14 @@ TEST(MacroFile, RejectedFilesAreReplacedByAnEmptyOne) {
         WriteBytes(path, c.bytes);
         EXPECT_EQ(ParseMacroFile(c.bytes).problem, c.problem);
         EXPECT_EQ(ReadMacroFile(path).problem, c.problem);
-        EXPECT_EQ(FileBytes(path), c.bytes) << "reading alone must not change the file";
+        EXPECT_EQ(ReadBytes(path), c.bytes) << "reading alone must not change the file";
 
         MacroTable table(path);
         table.addMacro();  // something in memory that the load must clear
         EXPECT_EQ(table.loadMacroFile(true), c.problem);
         EXPECT_EQ(table.count(), 0);
         EXPECT_EQ(Bytes(table.image()), EmptyFileBytes());
-        EXPECT_EQ(FileBytes(path), EmptyFileBytes());
+        EXPECT_EQ(ReadBytes(path), EmptyFileBytes());
     }
 }
 
@@ -138,7 +138,7 @@ TEST(MacroFile, MissingFileAndFolderAreCreatedEmpty) {
     MacroTable table(path);
     EXPECT_EQ(table.loadMacroFile(false), MacroFileProblem::Unreadable);
     EXPECT_EQ(table.count(), 0);
-    EXPECT_EQ(FileBytes(path), EmptyFileBytes());
+    EXPECT_EQ(ReadBytes(path), EmptyFileBytes());
 }
 
 TEST(MacroFile, ValidFilesLoadAndAreNotRewritten) {
@@ -174,7 +174,7 @@ TEST(MacroFile, LoadThenSaveIsByteExact) {
     MacroTable table(path);
     ASSERT_EQ(table.loadMacroFile(false), MacroFileProblem::None);
     ASSERT_TRUE(table.saveMacroFile());
-    EXPECT_EQ(FileBytes(path), Bytes(image));
+    EXPECT_EQ(ReadBytes(path), Bytes(image));
 }
 
 TEST(MacroFile, SaveWritesTheChecksumOfTheTable) {
@@ -186,7 +186,7 @@ TEST(MacroFile, SaveWritesTheChecksumOfTheTable) {
     ASSERT_TRUE(table.renameMacro(0, u"Fire"));
     ASSERT_TRUE(table.saveMacroFile());
 
-    const std::vector<uint8_t> bytes = FileBytes(path);
+    const std::vector<uint8_t> bytes = ReadBytes(path);
     ASSERT_EQ(bytes.size(), kMacroFileSize);
     uint16_t sum = 0x8032;
     for (std::size_t i = 0; i < 29502; ++i) sum = static_cast<uint16_t>(sum + bytes[i]);
@@ -207,7 +207,7 @@ TEST(MacroFile, UnwritableFileLeavesTableAndOldFile) {
     ASSERT_EQ(table.addMacro(), 0);
     EXPECT_FALSE(table.saveMacroFile());
     EXPECT_EQ(table.count(), 1);
-    EXPECT_EQ(FileBytes(folder.path() / "config"), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(ReadBytes(folder.path() / "config"), (std::vector<uint8_t>{1, 2, 3}));
 }
 
 TEST(MacroFile, FullLengthNamesAreCutWhenTheListIsFilled) {

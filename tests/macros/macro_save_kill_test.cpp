@@ -35,10 +35,10 @@ TEST(MacroFileSave, KillAtAnyMomentLeavesOldOrNewFile) {
     table.loadMacroFile(false);
     table.renameMacro(table.addMacro(), u"Jump");
     ASSERT_TRUE(table.saveMacroFile());
-    const std::vector<uint8_t> jumpFile = FileBytes(path);
+    const std::vector<uint8_t> jumpFile = ReadBytes(path);
     table.renameMacro(0, u"Fire");
     ASSERT_TRUE(table.saveMacroFile());
-    const std::vector<uint8_t> fireFile = FileBytes(path);
+    const std::vector<uint8_t> fireFile = ReadBytes(path);
     ASSERT_NE(jumpFile, fireFile);
 
     for (int attempt = 0; attempt < 25; ++attempt) {
@@ -62,7 +62,7 @@ TEST(MacroFileSave, KillAtAnyMomentLeavesOldOrNewFile) {
         ::waitpid(child, &status, 0);
         ::close(fds[0]);
 
-        const std::vector<uint8_t> now = FileBytes(path);
+        const std::vector<uint8_t> now = ReadBytes(path);
         EXPECT_TRUE(now == jumpFile || now == fireFile) << "attempt " << attempt << ", " << now.size() << " bytes";
         EXPECT_TRUE(ReadMacroFile(path).valid());
     }

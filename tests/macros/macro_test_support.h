@@ -1,49 +1,23 @@
-// Small helpers shared by the macro tests: a temporary program folder and
-// ways to build and inspect macro files.
+// Small helpers shared by the macro tests: ways to build and inspect macro
+// files in a temporary program folder.
 #pragma once
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <string>
 #include <vector>
 
 #include "macros/macro_file.h"
+#include "support/temp_folder.h"
 
 namespace varkel::test {
 
-// A fresh folder, removed with everything in it when the object goes.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "varkel-macros-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using varkel::testing::ReadBytes;
+using varkel::testing::TempFolder;
+using varkel::testing::WriteBytes;
 
 inline std::vector<uint8_t> Bytes(const MacroFileImage& image) {
     return {image.bytes(), image.bytes() + kMacroFileSize};
-}
-
-inline std::vector<uint8_t> FileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 inline ino_t Inode(const std::filesystem::path& path) {

@@ -6,23 +6,12 @@
 #include "profiles/atomic_file.h"
 #include "profiles/background_file_writer.h"
 #include "profiles/profile_files.h"
+#include "support/temp_folder.h"
 
 using namespace varkel;
+using varkel::testing::TempFolder;
 
 namespace {
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "varkel-writer-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 

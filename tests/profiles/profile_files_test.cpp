@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "profiles/profile_files.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 using namespace varkel;
 using varkel::testing::ReadBytes;

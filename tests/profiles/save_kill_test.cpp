@@ -13,7 +13,7 @@
 #include "macros/macro_table.h"
 #include "profiles/profile_files.h"
 #include "profiles/settings_file.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 using namespace varkel;
 using varkel::testing::ReadBytes;

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "profiles/settings_file.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 using namespace varkel;
 using varkel::testing::ReadText;

@@ -3,16 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "sim_test_support.h"
+#include "support/qt_app.h"
 
 namespace varkel::sim {
 namespace {
 
 using test::Command;
-using test::WaitUntil;
+using varkel::testing::WaitFor;
 
-class FirmwareHidDeviceTest : public testing::Test {
+class FirmwareHidDeviceTest : public ::testing::Test {
 protected:
-    void SetUp() override { test::App(); }
+    void SetUp() override { varkel::testing::CoreApp(); }
 
     void Watch(FirmwareHidDevice& device) {
         QObject::connect(&device, &hid::HidDevice::inputReport,
@@ -48,7 +49,7 @@ TEST_F(FirmwareHidDeviceTest, AnswersArriveLaterAndInOrder) {
         const uint8_t commands[] = {cmd::kBeginWrite, cmd::kGetState, cmd::kReadMemory, cmd::kEndWrite};
         for (uint8_t c : commands) ASSERT_TRUE(device.writeOutput(Command(c, 0, 10)));
         EXPECT_TRUE(received.empty()) << "no answer inside writeOutput";
-        ASSERT_TRUE(WaitUntil([&] { return received.size() == 4; }));
+        ASSERT_TRUE(WaitFor([&] { return received.size() == 4; }));
         for (std::size_t i = 0; i < 4; ++i) {
             EXPECT_EQ(received[i].size(), 64);
             EXPECT_EQ(uint8_t(received[i][0]), 9);
@@ -63,7 +64,7 @@ TEST_F(FirmwareHidDeviceTest, ModelledLatencyHoldsAnswersBack) {
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(device.writeOutput(Command(cmd::kGetState)));
-    ASSERT_TRUE(WaitUntil([&] { return !received.empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !received.empty(); }));
     EXPECT_GE(clock.elapsed(), 10);
 }
 
@@ -76,7 +77,7 @@ TEST_F(FirmwareHidDeviceTest, ADelayedAcknowledgementHoldsBackWhatFollows) {
     Watch(device);
     device.writeOutput(Command(cmd::kBeginWrite));
     device.writeOutput(Command(cmd::kEndWrite));
-    ASSERT_TRUE(WaitUntil([&] { return received.size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return received.size() == 2; }));
     EXPECT_EQ(uint8_t(received[0][1]), cmd::kBeginWrite);
     EXPECT_EQ(uint8_t(received[1][1]), cmd::kEndWrite);
 }
@@ -110,7 +111,7 @@ TEST_F(FirmwareHidDeviceTest, UnpluggingIsSeenOnceAfterWhatCameBefore) {
     model.setFaults(faults);
     ASSERT_TRUE(device.writeOutput(Command(cmd::kBeginWrite)));
     EXPECT_FALSE(device.writeOutput(Command(cmd::kEndWrite)));
-    ASSERT_TRUE(WaitUntil([&] { return removals == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return removals == 1; }));
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(uint8_t(received[0][1]), cmd::kBeginWrite);
     EXPECT_FALSE(device.isPresent());
@@ -119,7 +120,7 @@ TEST_F(FirmwareHidDeviceTest, UnpluggingIsSeenOnceAfterWhatCameBefore) {
     model.plug();
     model.unplug();
     device.pumpModel();
-    WaitUntil([&] { return device.pendingDeliveries() == 0; }, 200);
+    WaitFor([&] { return device.pendingDeliveries() == 0; }, 200);
     EXPECT_EQ(removals, 1);
 }
 
@@ -129,7 +130,7 @@ TEST_F(FirmwareHidDeviceTest, KeyboardEventsAreDeliveredWhenPumped) {
     model.changeLighting(LightingChange{1, {}, {}, {}});
     device.pumpModel();
     EXPECT_TRUE(received.empty());
-    ASSERT_TRUE(WaitUntil([&] { return received.size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return received.size() == 2; }));
     EXPECT_EQ(uint8_t(received[0][1]), cmd::kGetState);
     EXPECT_EQ(uint8_t(received[1][1]), cmd::kDataChanged);
 }

@@ -13,12 +13,13 @@
 #include "platform/hid/device_list.h"
 #include "sim/memory_file.h"
 #include "sim_test_support.h"
+#include "support/qt_app.h"
 
 namespace varkel::sim {
 namespace {
 
 using test::Command;
-using test::WaitUntil;
+using varkel::testing::WaitFor;
 
 TEST(SimOptions, ParsesAcknowledgementSelectorsAndAreas) {
     struct Case {
@@ -70,10 +71,10 @@ TEST(MemoryFile, KeepsTheImageAndRejectsDamagedFiles) {
 }
 
 // One varkel-sim process with its own runtime folder and memory file.
-class SimProcessTest : public testing::Test {
+class SimProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::App();
+        varkel::testing::CoreApp();
         ASSERT_TRUE(tmp_.isValid());
         QDir(tmp_.path()).mkdir("run");
         QFile::setPermissions(tmp_.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -102,14 +103,14 @@ protected:
         sim_.setProcessChannelMode(QProcess::SeparateChannels);
         sim_.start(program, QStringList{"--name", "kb", "--state", memory_} + extra);
         ASSERT_TRUE(sim_.waitForStarted(5000));
-        ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(socket_); })) << sim_.readAllStandardError().toStdString();
+        ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(socket_); })) << sim_.readAllStandardError().toStdString();
     }
 
     void Connect() {
         hid::DeviceListOptions options;
         options.hidraw = false;
         list_ = std::make_unique<hid::DeviceList>(options);
-        ASSERT_TRUE(WaitUntil([&] { return !list_->probesPending() && list_->devices().size() == 1; }));
+        ASSERT_TRUE(WaitFor([&] { return !list_->probesPending() && list_->devices().size() == 1; }));
         device_ = list_->checkOutFirst([](const hid::DeviceInfo& d) {
             return d.vendorId == 0x3F1A && d.productId == 0x0B77 && d.release >= 0x110 &&
                    d.layout.usagePage == 0xFF19 && d.layout.usage == 0xFF19 && d.layout.inputLength == 64 &&
@@ -124,7 +125,7 @@ protected:
     QByteArray Ask(const std::vector<uint8_t>& command) {
         const std::size_t before = inputs_.size();
         EXPECT_TRUE(device_->writeOutput(command));
-        EXPECT_TRUE(WaitUntil([&] { return inputs_.size() > before; }));
+        EXPECT_TRUE(WaitFor([&] { return inputs_.size() > before; }));
         return inputs_.size() > before ? inputs_[before] : QByteArray();
     }
 
@@ -176,12 +177,12 @@ TEST_F(SimProcessTest, AnswersOverTheSocketAndKeepsItsMemoryBetweenRuns) {
 
     const std::size_t before = inputs_.size();
     Say("press P2");
-    ASSERT_TRUE(WaitUntil([&] { return inputs_.size() > before; }));
+    ASSERT_TRUE(WaitFor([&] { return inputs_.size() > before; }));
     EXPECT_EQ(uint8_t(inputs_[before][1]), 0x11);
     EXPECT_EQ(uint8_t(inputs_[before][2]), 0x81);
 
     Say("unplug");
-    ASSERT_TRUE(WaitUntil([&] { return removed_; }));
+    ASSERT_TRUE(WaitFor([&] { return removed_; }));
     EXPECT_FALSE(QFileInfo::exists(socket_));
     Say("quit");
     ASSERT_TRUE(sim_.waitForFinished(5000));
@@ -218,11 +219,11 @@ TEST_F(SimProcessTest, GoesAwayAfterNReportsAndRemovesItsSocketOnTermination) {
     Connect();
     Ask(Command(0x02));
     Ask(Command(0x07));
-    ASSERT_TRUE(WaitUntil([&] { return removed_; }));
+    ASSERT_TRUE(WaitFor([&] { return removed_; }));
     EXPECT_FALSE(device_->writeOutput(Command(0x02)));
     EXPECT_FALSE(QFileInfo::exists(socket_));
     Say("plug");
-    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(socket_); }));
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(socket_); }));
     sim_.terminate();  // SIGTERM
     ASSERT_TRUE(sim_.waitForFinished(5000));
     EXPECT_EQ(sim_.exitStatus(), QProcess::NormalExit);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "skin_fixture.h"
+#include "support/qt_app.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace varkel::test {
 
 class PageTest : public ::testing::Test {
 protected:
-    void SetUp() override { EnsureApplication(); }
+    void SetUp() override { varkel::testing::WidgetApp(); }
 
     std::unique_ptr<SkinPage> MakePage(const std::vector<std::string>& lines, int w = 120, int h = 60,
                                     bool withDisable = true) {

@@ -82,15 +82,3 @@ void Click(SkinPage& page, FakePointer& pointer, int x, int y) {
 }
 
 }  // namespace varkel::test
-
-#include <QApplication>
-
-namespace varkel::test {
-void EnsureApplication() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "test_skin";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-}
-}  // namespace varkel::test

@@ -71,8 +71,3 @@ PackedColour PixelOf(const SkinPage& page, int x, int y);
 void Click(SkinPage& page, FakePointer& pointer, int x, int y);
 
 }  // namespace varkel::test
-
-namespace varkel::test {
-// The application object the widget tests need (offscreen platform).
-void EnsureApplication();
-}  // namespace varkel::test

@@ -3,6 +3,7 @@
 #include "skin/mask_region.h"
 #include "skin/skin_message.h"
 #include "skin_fixture.h"
+#include "support/qt_app.h"
 
 #include "i18n/language_tables.h"
 
@@ -20,7 +21,7 @@ using test::SolidBmp24;
 class MessageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::EnsureApplication();
+        varkel::testing::WidgetApp();
         texts.setting = 0;
         texts.ChooseLanguage(0x0409);
         test::WriteSolidSkin(folder, "skin_message.ini", 200, 100,
@@ -90,7 +91,7 @@ TEST(MessageAnswers, HandlerTable) {
 }
 
 TEST(WindowShape, OwnerIsShapedByTheMaskAndCentredInTheGivenRectangle) {
-    test::EnsureApplication();
+    varkel::testing::WidgetApp();
     SkinFolder folder;
     folder.write("n.bmp", SolidBmp24(6, 4, 0x202020));
     // A white corner at the top left; the rest belongs to the window.

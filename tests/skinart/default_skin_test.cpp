@@ -4,7 +4,6 @@
 // thumbs, tray icons).
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QFile>
 #include <QImageReader>
 #include <QWidget>
@@ -16,6 +15,7 @@
 #include "skin/image_file.h"
 #include "skin/skin_page.h"
 #include "skin_generator/skin_names.h"
+#include "support/qt_app.h"
 
 namespace varkel {
 namespace skinart {
@@ -32,12 +32,7 @@ QString SkinFolder() { return ProgramFolder() + QStringLiteral("skins/"); }
 class DefaultSkin : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_skinart";
-            static char* argv[] = {name, nullptr};
-            app_ = new QApplication(argc, argv);
-        }
+        varkel::testing::WidgetApp();
     }
 
     std::unique_ptr<SkinPage> Open(const std::string& file) {
@@ -50,10 +45,8 @@ protected:
         return image ? *image : SkinImage{};
     }
 
-    static QApplication* app_;
     QWidget owner_;
 };
-QApplication* DefaultSkin::app_ = nullptr;
 
 bool Dark(PackedColour c, int threshold) {
     return RedOf(c) <= threshold && GreenOf(c) <= threshold && BlueOf(c) <= threshold;

@@ -3,7 +3,6 @@
 // cursor, and missing pictures are reported.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -12,6 +11,7 @@
 #include <sstream>
 
 #include "skin_view/skin_viewer.h"
+#include "support/qt_app.h"
 
 namespace varkel::skinview {
 namespace {
@@ -21,12 +21,7 @@ QString SkinFolder() { return QString::fromLocal8Bit(std::getenv("VARKEL_PROGRAM
 class SkinViewerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_skinart";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        varkel::testing::WidgetApp();
     }
     std::ostringstream clicks_;
 };
