@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "../profiles/temp_folder.h"
+#include "support/temp_folder.h"
 #include "platform/folder/program_folder.h"
 
 namespace varkel::platform {

@@ -14,23 +14,15 @@
 #include <functional>
 #include <vector>
 
-#include "../profiles/temp_folder.h"
 #include "i18n/language_tables.h"
 #include "macros/macro_file.h"
 #include "macros/macro_table.h"
 #include "macros/macro_window.h"
 #include "skin/skin_message.h"
+#include "support/qt_app.h"
+#include "support/temp_folder.h"
 
 namespace varkel::testing {
-
-inline QApplication& MacroTestApp() {
-    static int argc = 1;
-    static char name[] = "test_macro_window";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt's per-thread data is gone among static destructors.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 inline QString DefaultSkinFolder() {
     const char* folder = std::getenv("VARKEL_PROGRAM_DIR");
@@ -130,7 +122,7 @@ protected:
     }
 
     struct AppFirst {
-        AppFirst() { MacroTestApp(); }
+        AppFirst() { WidgetApp(); }
     } app_;
     TempFolder folder;
     Localisation texts;
