@@ -14,6 +14,7 @@
 
 #include "i18n/language_rows.h"
 #include "i18n/language_tables.h"
+#include "pages/overlay_controls.h"
 #include "skin/centred_edit.h"
 #include "skin/skin_message.h"
 
@@ -39,8 +40,6 @@ constexpr std::array<std::string_view, 14> kBusyControls = {
     "repeat2",          "BUTTON_Delay_ON",  "BUTTON_Delay_OFF", "BUTTON_Delay_ON_FIXED",
     "BUTTON_LoopTimes", "BUTTON_LoopTimes_Until_Press",         "BUTTON_LoopTimes_Until_Release",
     "OK",               "BUTTON_OK",        "Ok"};
-
-QColor ColourOf(PackedColour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 // The pictures of the event rows: key press, key release, delay, mouse
 // press, mouse release.
@@ -212,33 +211,13 @@ bool MacroWindow::createPage(const char* skinFile) {
     return true;
 }
 
-// Lays a part over a skin control: its rectangle, font and colours; the
-// skin control itself is hidden. A part whose control is missing is hidden.
+// Lays a part over a skin control, which stays as its place. A skin that
+// gives the place no text colour gets white text, as on every other part of
+// the window.
 bool MacroWindow::layOver(QWidget* part, std::string_view controlName) {
     const SkinControl* control = page_ ? page_->FindSkinControl(controlName) : nullptr;
-    if (!control) {
-        part->hide();
-        return false;
-    }
-    const SkinRect r = control->main.rect;
-    part->setGeometry(r.left, r.top, r.width(), r.height());
-    const SkinFontRecord& look = control->fonts[kFontNormal];
-    QFont font = part->font();
-    if (!page_->font().name.isEmpty()) font.setFamily(page_->font().name);
-    font.setPointSize(look.size > 0 ? look.size : 9);
-    font.setBold((look.style & kFontBold) != 0);
-    font.setItalic((look.style & kFontItalic) != 0);
-    part->setFont(font);
-    QPalette palette = part->palette();
-    const QImage& art = page_->normalImage();
-    if (!art.isNull() && art.rect().contains(r.left + r.width() / 2, r.top + r.height() / 2))
-        palette.setColor(QPalette::Base, art.pixelColor(r.left + r.width() / 2, r.top + r.height() / 2));
-    palette.setColor(QPalette::Text, look.colour == 0 ? QColor(Qt::white) : ColourOf(look.colour));
-    part->setPalette(palette);
-    page_->SetControlVisible(controlName, false);
-    part->show();
-    part->raise();
-    return true;
+    const PackedColour colour = control ? control->fonts[kFontNormal].colour : 0;
+    return pages::placeOverlayControl(page_.get(), controlName, *part, false, colour == 0 ? kWhite : colour);
 }
 
 int MacroWindow::runModal() {

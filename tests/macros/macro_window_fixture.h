@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QTimer>
@@ -95,6 +96,20 @@ protected:
                                        });
     }
 
+    // A click on a control of the window's page, as the mouse makes it.
+    void clickControl(const char* name) {
+        SkinControl* control = window.page()->FindSkinControl(name);
+        ASSERT_NE(control, nullptr) << name;
+        const int x = (control->main.rect.left + control->main.rect.right) / 2;
+        const int y = (control->main.rect.top + control->main.rect.bottom) / 2;
+        // The mouse comes from outside: a checked control takes a new press
+        // only after the mouse has left it once.
+        window.page()->MouseEvent(0, 0, false, true);
+        window.page()->MouseEvent(x, y, false, true);
+        window.page()->MouseEvent(x, y, true, true);
+        window.page()->MouseEvent(x, y, false, true);
+    }
+
     // One key transition as the X server reports it, sent through the
     // application so that the installed filter sees it.
     bool sendKey(XKey key, bool press, quint64 timestamp, bool autoRepeat = false) {
@@ -130,6 +145,15 @@ protected:
     SkinMessageBox messages;
     MacroWindow window;
 };
+
+inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
+    return true;
+}
 
 // A macro record named `name` with `events`.
 inline FunctionRecord NamedMacro(const char16_t* name, std::vector<uint16_t> events = {}) {

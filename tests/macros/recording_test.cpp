@@ -194,6 +194,41 @@ TEST_F(Recording, ReturningToTheProgramResetsTheDelayClock) {
     EXPECT_EQ(rows, (std::vector<uint16_t>{kPressA, kPressB}));
 }
 
+// Counts the key presses that reach a widget.
+class KeyProbe : public QObject {
+public:
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) ++presses;
+        return false;
+    }
+};
+
+TEST_F(Recording, KeysAreSwallowedOnlyWhileTheActiveWindowRecords) {
+    record(kDelaysRecorded, 20, [&] {
+        ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &window; }));
+        KeyProbe probe;
+        window.eventList()->setFocus();
+        window.eventList()->installEventFilter(&probe);
+        window.keyCapture().setKeyCapture(true, false);  // installed, nothing recording
+        sendKey(kKeyA, true, 100);
+        EXPECT_EQ(probe.presses, 1);
+        window.startRecording(-1);
+        sendKey(kKeyB, true, 200);
+        sendKey({0, 0xFE34}, true, 300);  // a key without a row: not recorded, still swallowed
+        sendKey(kKeyB, true, 400, true);  // an automatic repeat likewise
+        EXPECT_EQ(probe.presses, 1);
+        EXPECT_EQ(eventWords(), (std::vector<uint16_t>{kPressB}));
+        window.stopRecording();
+        EXPECT_FALSE(window.keyCapture().installed());
+        sendKey(kKeyA, true, 500);
+        EXPECT_EQ(probe.presses, 2);
+        window.eventList()->removeEventFilter(&probe);
+    });
+}
+
 TEST_F(Recording, StoppingWithoutKeysKeepsTheStoredEvents) {
     const std::vector<uint16_t> before = {kPressA, 0xC00A, kReleaseA};
     record(kDelaysRecorded, 20, [&] {
