@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QTimer>
@@ -145,15 +144,6 @@ protected:
     SkinMessageBox messages;
     MacroWindow window;
 };
-
-inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
-    return true;
-}
 
 // A macro record named `name` with `events`.
 inline FunctionRecord NamedMacro(const char16_t* name, std::vector<uint16_t> events = {}) {
