@@ -12,6 +12,7 @@
 #include "app/tray_icon.h"
 #include "i18n/language_rows.h"
 #include "i18n/language_tables.h"
+#include "lighting/lighting_pages.h"
 #include "profiles/profile_files.h"
 #include "profiles/settings_file.h"
 #include "skin/skin_message.h"
@@ -33,8 +34,11 @@ MainWindow::MainWindow(ProgramCore& core, const QString& programFolder)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       core_(core),
       programFolder_(programFolder),
-      pages_(*this, core.profiles, core.texts) {
+      pages_(*this, core.profiles, core.texts),
+      lighting_(std::make_unique<lighting::LightingPages>(*this, core.profiles, core.leds, core.sync, core.texts,
+                                                          SkinFolderOf(programFolder))) {
     setObjectName(QStringLiteral("TForm1"));
+    pages_.addPageShownHandler([this](int index) { lighting_->pageShown(index == kBacklightPage); });
     setWindowTitle(QString::fromLatin1(kProgramTitle));
     core_.leds.ClearKeyboardDescription();
 }
@@ -54,15 +58,13 @@ bool MainWindow::buildMainWindow() {
     if (core_.texts.current()) font.charset = TableCharset(*core_.texts.current());
     const bool built = pages_.buildMainWindow(
         skinFolder, font, [this](SkinPage&, SkinControl* control) { onMainPageClick(control); },
-        // The content pages and the keyboard page answer their own clicks
-        // once their page code is in place; until then a click there only
-        // shows the control's pressed look.
-        PageClickHandler());
+        [this](int page, SkinPage&, SkinControl* control) { onPageClick(page, control); });
     if (!built) {
         pages_.freeAllPages();
         return false;
     }
     hint_ = std::make_unique<SkinMessageBox>(skinFolder, core_.texts, this);
+    lighting_->setUp(pages_.contentPage(kBacklightPage), pages_.keyboardPage(), [this] { pages_.resetAllPagesMouse(); });
     applyCaptions();
     pages_.showPage(pages_.lastPage());
     mainWindowBuilt_ = true;
@@ -70,6 +72,7 @@ bool MainWindow::buildMainWindow() {
 }
 
 void MainWindow::applyCaptions() {
+    lighting_->applyCaptions();
     pages_.applyCaptions(QStringLiteral(VARKEL_VERSION_TEXT), QString::fromStdString(core_.settings.www));
     if (tray_) tray_->setMenuTexts(text(text::kConfiguration), text(text::kExit));
 }
@@ -99,6 +102,7 @@ void MainWindow::startTray(bool trayAvailable) {
         if (tray_) tray_->setEnabled(enabled);
     });
     connect(&core_.sync, &device::ProfileSync::pagesRefreshRequested, this, &MainWindow::refreshAllPages);
+    connect(&core_.link, &device::DeviceLink::lightingReported, this, &MainWindow::refreshAllPages);
 
     updateConnectionState(false, QString());
     tray_->show();
@@ -146,16 +150,14 @@ void MainWindow::ShowMainWindow(bool show, bool reload) {
             activateWindow();
         }
     }
-    if (show) {
-        core_.leds.TimerKeyboardLed.start();
-    } else {
-        core_.leds.TimerKeyboardLed.stop();
-    }
+    // The key colour timer follows the window in and out of the front.
+    if (!show) core_.leds.TimerKeyboardLed.stop();
 }
 
 void MainWindow::refreshAllPages() {
     if (core_.connection && core_.connection->present()) core_.leds.RefreshKeyLeds(true);
     pages_.refreshAllPages();
+    lighting_->refresh();
     const ProfileRecord& edited = core_.profiles.edited();
     core_.sync.ApplyKeyRepeat(edited.repeatDelay.get(), edited.repeatSpeed.get(), false);
 }
@@ -249,6 +251,19 @@ void MainWindow::onMainPageClick(SkinControl* control) {
     }
 }
 
+void MainWindow::onPageClick(int page, SkinControl* control) {
+    switch (page) {
+    case kBacklightPage:
+        lighting_->onBacklightPageClick(control);
+        break;
+    case kKeyboardPage:
+        lighting_->onKeyboardPageClick(control);
+        break;
+    default:
+        break;
+    }
+}
+
 void MainWindow::runFileCommand(std::string_view name) {
     if (name == "Load") loadProfileFile();
     if (name == "Save") saveProfileFile();
@@ -260,6 +275,7 @@ void MainWindow::runWindowCommand(std::string_view name) {
     if (name == "Exit" || name == "Cancel") {
         close();
     } else if (name == "Min") {
+        lighting_->clearKeySelection();
         showMinimized();
     } else if (name == "Apply" || name == "Ok") {
         core_.profiles.homeProfile = core_.profiles.editedProfile;

@@ -17,7 +17,10 @@
 
 namespace varkel {
 class SkinMessageBox;
+namespace lighting {
+class LightingPages;
 }
+}  // namespace varkel
 
 namespace varkel::app {
 
@@ -60,6 +63,9 @@ public:
     TrayIcon* tray() const { return tray_.get(); }
     // What a click on a main page control does.
     void onMainPageClick(SkinControl* control);
+    // What a click on a content page or the keyboard page does.
+    void onPageClick(int page, SkinControl* control);
+    lighting::LightingPages& lighting() { return *lighting_; }
     void refreshAllPages();
 
 Q_SIGNALS:
@@ -89,6 +95,7 @@ private:
     MainPages pages_;
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<SkinMessageBox> hint_;
+    std::unique_ptr<lighting::LightingPages> lighting_;
     bool exiting_ = false;
     bool ready_ = false;
     bool firstShow_ = true;

@@ -179,7 +179,9 @@ void ProfileSync::schedulePreview(PreviewArea area) {
     const int part = static_cast<int>(area);
     if (part < 0 || part > kColourMapCount) return;
     previewDirty_ |= 1 << part;
-    TimerSetDeviceTemp.start();
+    // Started, not restarted: a drag that keeps changing the colour still
+    // reaches the keyboard every 100 ms.
+    if (!TimerSetDeviceTemp.isActive()) TimerSetDeviceTemp.start();
 }
 
 void ProfileSync::clearPreviewState() {

@@ -7,66 +7,15 @@
 
 #include <QSignalSpy>
 
-#include "../device/link_rig.h"
-#include "app/main_window.h"
-#include "app/program_core.h"
+#include "program_rig.h"
 #include "app/tray_icon.h"
 
 namespace varkel::app {
 namespace {
 
 using testing::ProgramFolderFixture;
+using testing::ProgramRig;
 using testing::WaitFor;
-
-std::vector<std::unique_ptr<hid::HidBackend>> Backends(hid::HidBackend* backend) {
-    std::vector<std::unique_ptr<hid::HidBackend>> backends;
-    if (backend) backends.emplace_back(backend);
-    return backends;
-}
-
-// The program as start-up wires it, on a program folder of its own, with
-// the simulated keyboard as the only device (unplugged until a test plugs it).
-class ProgramRig {
-public:
-    explicit ProgramRig(bool withSkins = true)
-        : folder(withSkins),
-          backend(new testing::FirmwareBackend(model)),
-          keyRepeat(new testing::FakeKeyRepeat),
-          core(platform::PortableFolders(folder.path()), std::make_unique<hid::DeviceList>(Backends(backend)),
-               std::unique_ptr<platform::KeyRepeatControl>(keyRepeat)) {
-        testing::WidgetApp();
-        model.unplug();
-        core.loadSettings();
-        core.chooseLanguage(QStringLiteral("en_GB"));
-        core.loadProfilesAndMacros();
-        window = std::make_unique<MainWindow>(core, folder.withSeparator());
-    }
-
-    // Start-up after a good build: tray, connection, ready.
-    void start(bool trayAvailable = true) {
-        core.connectKeyboard(0);
-        window->startTray(trayAvailable);
-        window->setReady(true);
-        core.link.setReady(true);
-        core.devices->enumerateNow();
-    }
-
-    bool plug() {
-        model.plug();
-        backend->pump();
-        return WaitFor([&] { return core.connection->present(); });
-    }
-
-    SkinPage& mainPage() { return *window->pages().mainPage(); }
-    void click(const char* name) { window->onMainPageClick(mainPage().FindSkinControl(name)); }
-
-    ProgramFolderFixture folder;
-    sim::FirmwareModel model;
-    testing::FirmwareBackend* backend;  // owned by the device list
-    testing::FakeKeyRepeat* keyRepeat;  // owned by the core
-    ProgramCore core;
-    std::unique_ptr<MainWindow> window;
-};
 
 TEST(MainWindow, BuildsFromTheDefaultSkinWithTheBacklightPageInFront) {
     ProgramRig rig;
@@ -178,7 +127,8 @@ TEST(MainWindow, PluggingTheKeyboardConnectsItShowsTheWindowAndSwitchesTheTray) 
     EXPECT_TRUE(tray.configEnabled());
     EXPECT_EQ(tray.currentIcon().cacheKey(), tray.normalIcon().cacheKey());
     EXPECT_TRUE(rig.window->isVisible());  // the first connection shows the window
-    EXPECT_TRUE(rig.core.leds.TimerKeyboardLed.isActive());
+    // The key colours run once the window is the active one.
+    EXPECT_TRUE(WaitFor([&] { return rig.core.leds.TimerKeyboardLed.isActive(); }));
 
     // The page's Exit only hides the window; the LED timer stops with it.
     rig.click("Exit");

@@ -1,0 +1,364 @@
+// The backlight page and the keyboard page in the main window, driven by
+// control name and by mouse events at the controls, against the in-process
+// simulated keyboard; the reports are checked as the keyboard received them.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <cstring>
+
+#include "../skin/skin_fixture.h"
+#include "lighting/backlight_page.h"
+#include "lighting/colour_field.h"
+#include "lighting/effects.h"
+#include "lighting/keyboard_page.h"
+#include "lighting/lighting_pages.h"
+#include "program_rig.h"
+#include "skin/centred_edit.h"
+
+namespace varkel::app {
+namespace {
+
+using testing::WaitFor;
+
+std::string Hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%06x", value);
+    return text;
+}
+
+class LightingPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(rig.window->buildMainWindow());
+        rig.start();
+        ASSERT_TRUE(rig.plug());
+        ASSERT_TRUE(WaitFor([&] { return rig.window->isVisible() && !rig.core.link.busy(); }));
+        backlight().setPointerState(pointer.state());
+        keys().setPointerState(pointer.state());
+        rig.model.setRecording(true);
+        rig.model.clearRecorded();
+    }
+
+    SkinPage& backlight() { return *rig.window->pages().contentPage(kBacklightPage); }
+    SkinPage& keys() { return *rig.window->pages().keyboardPage(); }
+    lighting::BacklightPage& page() { return rig.window->lighting().backlight(); }
+    ProfileRecord& edited() { return rig.core.profiles.edited(); }
+    const SkinControl& control(SkinPage& skin, std::string_view name) {
+        const SkinControl* c = skin.FindSkinControl(name);
+        EXPECT_NE(c, nullptr) << name;
+        return *c;
+    }
+
+    // Press and release at the centre of a control, as the mouse would.
+    void click(SkinPage& skin, std::string_view name) {
+        const SkinRect r = control(skin, name).main.rect;
+        const int x = (r.left + r.right) / 2;
+        const int y = (r.top + r.bottom) / 2;
+        pointer.down = true;
+        skin.MouseEvent(x, y, true, true);
+        pointer.down = false;
+        skin.MouseEvent(x, y, false, true);
+    }
+    void runEffect(int slot, int effect) {
+        edited().settings.block.activeLightSlot = static_cast<uint8_t>(slot);
+        edited().settings.block.slotEffect[slot] = static_cast<uint8_t>(effect);
+        rig.window->refreshAllPages();
+        rig.model.clearRecorded();
+    }
+
+    // The commands the keyboard received, "05@03b/59" for memory writes.
+    std::vector<std::string> commands() const {
+        std::vector<std::string> result;
+        char text[32];
+        for (const auto& r : rig.model.recorded()) {
+            if (r.kind != sim::HostReport::Kind::Output) continue;
+            if (r.bytes[1] == device::kWriteMemory)
+                std::snprintf(text, sizeof text, "%02x@%03x/%d", r.bytes[1], r.bytes[2] | (r.bytes[3] << 8), r.bytes[4]);
+            else
+                std::snprintf(text, sizeof text, "%02x", r.bytes[1]);
+            result.emplace_back(text);
+        }
+        return result;
+    }
+    // The data of the settings writes, in order.
+    std::vector<uint8_t> settingsWritten() const {
+        std::vector<uint8_t> data;
+        for (const auto& r : rig.model.recorded())
+            if (r.kind == sim::HostReport::Kind::Output && r.bytes[1] == device::kWriteMemory)
+                data.insert(data.end(), r.bytes.begin() + 5, r.bytes.begin() + 5 + r.bytes[4]);
+        return data;
+    }
+    std::vector<std::vector<uint8_t>> mapsSent() const {
+        std::vector<std::vector<uint8_t>> maps;
+        for (const auto& r : rig.model.recorded())
+            if (r.kind == sim::HostReport::Kind::SetFeature) maps.push_back(r.bytes);
+        return maps;
+    }
+    void expectSettingsPreview() {
+        EXPECT_EQ(commands(), (std::vector<std::string>{"21", "05@000/59", "05@03b/59", "05@076/48", "22"}));
+        const std::vector<uint8_t> sent = settingsWritten();
+        ASSERT_EQ(sent.size(), sizeof(SettingsArea));
+        EXPECT_EQ(std::memcmp(sent.data(), &edited().settings, sent.size()), 0);
+    }
+
+    // Drags a rubber band on the keyboard page from the empty margin at the
+    // bottom left (the keys themselves leave no gap) to the top right of `last`.
+    void rubberBand(std::string_view last) {
+        const SkinRect b = control(keys(), last).main.rect;
+        const QPoint start(4, keys().backBuffer().height() - 4);
+        ASSERT_FALSE(HitsAControl(start));
+        const QPoint end(b.right - 3, b.top + 3);
+        QWidget* picture = keys().picture();
+        pointer.down = true;
+        pointer.cursor = picture->mapToGlobal(start);
+        keys().MouseEvent(start.x(), start.y(), true, true);
+        ASSERT_TRUE(keys().isDragActive());
+        pointer.cursor = picture->mapToGlobal(end);
+        keys().MouseEvent(end.x(), end.y(), true, true);
+        pointer.down = false;
+        keys().MouseEvent(end.x(), end.y(), false, true);
+    }
+    bool HitsAControl(QPoint p) {
+        for (const auto& c : keys().controls()) {
+            const SkinRect& r = c->main.rect;
+            if (c->visible && p.x() >= r.left && p.x() <= r.right && p.y() >= r.top && p.y() <= r.bottom) return true;
+        }
+        return false;
+    }
+    std::vector<std::string> selectedKeys() {
+        std::vector<std::string> names;
+        for (int key = 0; key < kKeyCount; ++key)
+            if (keys().IsControlChecked(keyName(key))) names.emplace_back(keyName(key));
+        return names;
+    }
+
+    testing::ProgramRig rig;
+    test::FakePointer pointer;
+};
+
+TEST_F(LightingPagesTest, ASlotButtonSelectsTheSlotAndPreviewsTheSettingsArea) {
+    click(backlight(), "LightEffect2");
+    EXPECT_EQ(edited().settings.block.activeLightSlot, 1);
+    EXPECT_TRUE(backlight().IsControlChecked("LightEffect2"));
+    EXPECT_FALSE(backlight().IsControlChecked("LightEffect1"));
+    expectSettingsPreview();
+}
+
+TEST_F(LightingPagesTest, TheEffectMenuStoresTheChosenEffectAndPreviewsIt) {
+    QMenu& menu = page().effectMenu();
+    ASSERT_EQ(menu.actions().size(), 11);
+    for (int effect = 0; effect < 11; ++effect) EXPECT_EQ(menu.actions()[effect]->data().toInt(), effect);
+    EXPECT_EQ(menu.actions()[3]->text(), QStringLiteral("Breathe"));
+    EXPECT_EQ(menu.actions()[3]->objectName(), QStringLiteral("BacklightEffectBreath"));
+
+    // Choose "Breathe" once the menu is open.
+    QTimer chooser;
+    QRect shownAt;
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        if (!menu.isVisible()) return;
+        shownAt = menu.geometry();
+        menu.actions()[3]->trigger();
+        menu.close();
+    });
+    chooser.start(10);
+    click(backlight(), "Backlight Effect");
+    chooser.stop();
+
+    const SkinRect anchor = control(backlight(), "Backlight Effect").main.rect;
+    EXPECT_EQ(shownAt.topLeft(), backlight().picture()->mapToGlobal(QPoint(anchor.left + 1, anchor.bottom)));
+    EXPECT_EQ(shownAt.width(), anchor.right - anchor.left - 19);
+    EXPECT_EQ(edited().settings.block.slotEffect[edited().settings.block.activeLightSlot], 3);
+    EXPECT_EQ(control(backlight(), "Backlight Effect").caption, QStringLiteral("Breathe"));
+    expectSettingsPreview();
+}
+
+TEST_F(LightingPagesTest, TheCellsShowThePaletteAndAnEffectWithoutOneBlacksThemOut) {
+    runEffect(0, 0);
+    for (int j = 0; j < 7; ++j) {
+        const std::string name = "Basic Color" + std::to_string(j + 1);
+        const SkinRect r = control(backlight(), name).main.rect;
+        const PackedColour colour = paletteColour(edited(), 0, j);
+        EXPECT_EQ(Hex(test::PixelOf(backlight(), (r.left + r.right) / 2, (r.top + r.bottom) / 2)), Hex(colour)) << name;
+    }
+    EXPECT_FALSE(page().colourField().isHidden());
+    EXPECT_FALSE(page().numberBox(0).isHidden());
+
+    runEffect(0, 4);  // Colorful cycle: no palette
+    for (int j = 0; j < 7; ++j) {
+        const std::string name = "Basic Color" + std::to_string(j + 1);
+        EXPECT_EQ(control(backlight(), name).colour, 0u) << name;
+        EXPECT_FALSE(control(backlight(), name).checked) << name;
+        EXPECT_FALSE(control(backlight(), name).enabled) << name;
+        const SkinRect r = control(backlight(), name).main.rect;
+        EXPECT_EQ(Hex(test::PixelOf(backlight(), (r.left + r.right) / 2, (r.top + r.bottom) / 2)), "000000") << name;
+    }
+    for (const char* name : {"Color Preview R", "Color Preview G", "Color Preview B"})
+        EXPECT_FALSE(control(backlight(), name).enabled) << name;
+    EXPECT_TRUE(page().colourField().isHidden());
+    EXPECT_TRUE(page().colourBar().isHidden());
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(page().numberBox(k).isHidden());
+    EXPECT_TRUE(control(backlight(), "Speed").enabled);
+    EXPECT_EQ(control(backlight(), "Basic Color Caption").fonts[kFontNormal].colour, 0x4B4B4Bu);
+}
+
+TEST_F(LightingPagesTest, TheTwoColourEffectShowsOnlyItsTwoCellsAndNoSpeed) {
+    runEffect(2, 7);
+    for (int j = 1; j <= 7; ++j) EXPECT_FALSE(control(backlight(), "Basic Color" + std::to_string(j)).visible);
+    for (int j = 0; j < 2; ++j) {
+        const SkinControl& cell = control(backlight(), "Basic Color A" + std::to_string(j + 1));
+        EXPECT_TRUE(cell.visible);
+        EXPECT_EQ(Hex(cell.colour), Hex(paletteColour(edited(), 7, j)));
+        EXPECT_EQ(cell.checked, j == colourIndexOf(edited(), 7));
+    }
+    EXPECT_FALSE(control(backlight(), "Speed").enabled);
+    EXPECT_EQ(control(backlight(), "Speed").sliderValue, 0);
+
+    click(backlight(), "Basic Color A2");
+    EXPECT_EQ(colourIndexOf(edited(), 7), 1);
+    expectSettingsPreview();
+}
+
+TEST_F(LightingPagesTest, TheNumberBoxesTakeDigitsOnlyAndClampTo0To255) {
+    runEffect(0, 0);
+    CentredEdit& red = page().numberBox(0);
+    red.setFocus();
+    red.selectAll();
+    QTest::keyClicks(&red, QStringLiteral("300"));
+    EXPECT_EQ(red.text(), QStringLiteral("255"));
+    EXPECT_EQ(paletteColour(edited(), 0) & 0xFF, 255u);
+    EXPECT_EQ(control(backlight(), "Color Preview R").spinValue, 255);
+    EXPECT_FALSE(commands().empty());
+
+    QTest::keyClicks(&red, QStringLiteral("x"));
+    EXPECT_EQ(red.text(), QStringLiteral("255"));
+
+    red.selectAll();
+    QTest::keyClick(&red, Qt::Key_Backspace);
+    EXPECT_EQ(red.text(), QStringLiteral("0"));
+    EXPECT_EQ(paletteColour(edited(), 0) & 0xFF, 0u);
+    EXPECT_EQ(red.contextMenuPolicy(), Qt::NoContextMenu);
+}
+
+TEST_F(LightingPagesTest, CustomizeWithNoKeySelectedChangesOnlyTheSlotsParametersAndSendsNothing) {
+    runEffect(1, kEffectCustomize);
+    const ProfileRecord before = edited();
+    click(backlight(), "Basic Color3");
+    EXPECT_EQ(edited().customParams[1].colourIndex, 2);
+    ProfileRecord expected = before;
+    expected.customParams[1].colourIndex = 2;
+    EXPECT_EQ(std::memcmp(&expected, &edited(), sizeof expected), 0);
+    EXPECT_TRUE(rig.model.recorded().empty());
+}
+
+TEST_F(LightingPagesTest, ARubberBandAndAPaletteCellPaintExactlyTheSelectedKeys) {
+    runEffect(2, kEffectCustomize);
+    EXPECT_TRUE(rig.window->lighting().keyboard().keysEnabled());
+    rubberBand("KEY_LALT");
+    EXPECT_EQ(selectedKeys(), (std::vector<std::string>{"KEY_LCTRL", "KEY_LWIN", "KEY_LALT"}));
+
+    const KeyColourMap oldMap = edited().keyColours.maps[2];
+    click(backlight(), "Basic Color5");
+    const uint32_t colour = paletteColour(edited(), kEffectCustomize, 4);
+    ASSERT_NE(colour, 0u);
+    EXPECT_EQ(commands(), (std::vector<std::string>{"21", "22"}));
+    const auto maps = mapsSent();
+    ASSERT_EQ(maps.size(), 1u);
+    ASSERT_EQ(maps[0].size(), 1u + kColourMapSize);
+    EXPECT_EQ(maps[0][0], 32 + 2);
+    // The map differs from the old one exactly at the three keys' bytes.
+    const KeyMatrix& matrix = rig.core.leds.matrix();
+    std::vector<uint8_t> expected(reinterpret_cast<const uint8_t*>(&oldMap),
+                                  reinterpret_cast<const uint8_t*>(&oldMap) + kColourMapSize);
+    for (const char* key : {"KEY_LCTRL", "KEY_LWIN", "KEY_LALT"}) {
+        const int at = matrix.keyColourOffset(keyIndexOfControl(key));
+        ASSERT_GE(at, 0) << key;
+        expected[static_cast<std::size_t>(kRedPlane + at)] = colour & 0xFF;
+        expected[static_cast<std::size_t>(kGreenPlane + at)] = (colour >> 8) & 0xFF;
+        expected[static_cast<std::size_t>(kBluePlane + at)] = (colour >> 16) & 0xFF;
+    }
+    EXPECT_EQ(std::vector<uint8_t>(maps[0].begin() + 1, maps[0].end()), expected);
+    // The selection stays for the next colour; with Ctrl held it is black.
+    EXPECT_EQ(selectedKeys().size(), 3u);
+    rig.model.clearRecorded();
+    pointer.ctrl = true;
+    click(backlight(), "Basic Color2");
+    pointer.ctrl = false;
+    for (const char* key : {"KEY_LCTRL", "KEY_LWIN", "KEY_LALT"})
+        EXPECT_EQ(keyColour(edited(), matrix, 2, keyIndexOfControl(key)), 0u) << key;
+    ASSERT_EQ(mapsSent().size(), 1u);
+}
+
+TEST_F(LightingPagesTest, ClickingAKeyTurnsALitKeyOffAndAnUnlitOneOnAndCtrlTogglesTheSelection) {
+    runEffect(0, kEffectCustomize);
+    const KeyMatrix& matrix = rig.core.leds.matrix();
+    const int a = keyIndexOfControl("KEY_A");
+    ASSERT_TRUE(setKeyColour(edited(), matrix, 0, a, 0x123456));
+    click(keys(), "KEY_A");
+    EXPECT_EQ(keyColour(edited(), matrix, 0, a), 0u);
+    ASSERT_EQ(mapsSent().size(), 1u);
+    EXPECT_EQ(mapsSent()[0][0], 32);
+    click(keys(), "KEY_A");
+    EXPECT_EQ(keyColour(edited(), matrix, 0, a), paletteColour(edited(), kEffectCustomize));
+
+    pointer.ctrl = true;
+    click(keys(), "KEY_S");
+    click(keys(), "KEY_D");
+    click(keys(), "KEY_S");
+    pointer.ctrl = false;
+    EXPECT_EQ(selectedKeys(), (std::vector<std::string>{"KEY_D"}));
+    EXPECT_EQ(mapsSent().size(), 2u);  // toggling sends nothing
+
+    // Any other effect: the keys are disabled and the selection is gone.
+    runEffect(0, 0);
+    EXPECT_FALSE(rig.window->lighting().keyboard().keysEnabled());
+    EXPECT_TRUE(selectedKeys().empty());
+    click(keys(), "KEY_A");
+    EXPECT_TRUE(rig.model.recorded().empty());
+}
+
+TEST_F(LightingPagesTest, ALightingChangeOnTheKeyboardRedrawsThePage) {
+    runEffect(0, 0);
+    sim::LightingChange change;
+    change.effect = 5;
+    ASSERT_TRUE(rig.model.changeLighting(change));
+    rig.backend->pump();
+    ASSERT_TRUE(WaitFor([&] { return control(backlight(), "Backlight Effect").caption == QStringLiteral("Wave"); }));
+    EXPECT_TRUE(page().colourField().isHidden());
+}
+
+TEST_F(LightingPagesTest, DraggingInTheColourFieldForASecondSendsAtMostElevenPreviews) {
+    runEffect(0, 0);
+    ColourField& field = page().colourField();
+    ASSERT_FALSE(field.isHidden());
+    const int y = field.height() / 4;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, y), field.mapToGlobal(QPointF(1, y)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&field, &press);
+    QElapsedTimer clock;
+    clock.start();
+    int x = 1;
+    while (clock.elapsed() < 1000) {
+        x = x % (field.width() - 2) + 1;
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, y), field.mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&field, &move);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    const std::vector<std::string> sent = commands();
+    const auto previews = std::count(sent.begin(), sent.end(), "21");
+    EXPECT_LE(previews, 11);
+    EXPECT_GE(previews, 3);  // the keyboard follows the drag, not only its end
+    // Picking the colour that is already selected sends nothing.
+    ASSERT_TRUE(WaitFor([&] { return !rig.core.sync.TimerSetDeviceTemp.isActive(); }));
+    rig.model.clearRecorded();
+    page().onColourFieldPick(false);
+    EXPECT_FALSE(rig.core.sync.TimerSetDeviceTemp.isActive());
+    EXPECT_TRUE(rig.model.recorded().empty());
+}
+
+}  // namespace
+}  // namespace varkel::app

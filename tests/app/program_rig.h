@@ -1,0 +1,62 @@
+// The program as start-up wires it, on a program folder of its own, with
+// the in-process simulated keyboard as the only device.
+#pragma once
+
+#include "app_test_support.h"
+
+#include "../device/link_rig.h"
+#include "app/main_window.h"
+#include "app/program_core.h"
+
+namespace varkel::testing {
+
+inline std::vector<std::unique_ptr<hid::HidBackend>> Backends(hid::HidBackend* backend) {
+    std::vector<std::unique_ptr<hid::HidBackend>> backends;
+    if (backend) backends.emplace_back(backend);
+    return backends;
+}
+
+// Unplugged until a test plugs it.
+class ProgramRig {
+public:
+    explicit ProgramRig(bool withSkins = true)
+        : folder(withSkins),
+          backend(new FirmwareBackend(model)),
+          keyRepeat(new FakeKeyRepeat),
+          core(platform::PortableFolders(folder.path()), std::make_unique<hid::DeviceList>(Backends(backend)),
+               std::unique_ptr<platform::KeyRepeatControl>(keyRepeat)) {
+        WidgetApp();
+        model.unplug();
+        core.loadSettings();
+        core.chooseLanguage(QStringLiteral("en_GB"));
+        core.loadProfilesAndMacros();
+        window = std::make_unique<app::MainWindow>(core, folder.withSeparator());
+    }
+
+    // Start-up after a good build: tray, connection, ready.
+    void start(bool trayAvailable = true) {
+        core.connectKeyboard(0);
+        window->startTray(trayAvailable);
+        window->setReady(true);
+        core.link.setReady(true);
+        core.devices->enumerateNow();
+    }
+
+    bool plug() {
+        model.plug();
+        backend->pump();
+        return WaitFor([&] { return core.connection->present(); });
+    }
+
+    SkinPage& mainPage() { return *window->pages().mainPage(); }
+    void click(const char* name) { window->onMainPageClick(mainPage().FindSkinControl(name)); }
+
+    ProgramFolderFixture folder;
+    sim::FirmwareModel model;
+    FirmwareBackend* backend;  // owned by the device list
+    FakeKeyRepeat* keyRepeat;  // owned by the core
+    app::ProgramCore core;
+    std::unique_ptr<app::MainWindow> window;
+};
+
+}  // namespace varkel::testing
