@@ -15,6 +15,9 @@
 #include "lighting/lighting_pages.h"
 #include "profiles/profile_files.h"
 #include "profiles/settings_file.h"
+#include "keys/function_catalogue.h"
+#include "macros/macro_window.h"
+#include "macros/slot_dialogs.h"
 #include "skin/skin_message.h"
 
 namespace varkel::app {
@@ -45,7 +48,9 @@ MainWindow::MainWindow(ProgramCore& core, const QString& programFolder)
 
 MainWindow::~MainWindow() {
     core_.leds.TimerKeyboardLed.stop();
-    // The message box draws over this window; it goes first.
+    // The macro window and the message box draw over this window; they go
+    // first, the macro window before the message box it uses.
+    macroWindow_.reset();
     hint_.reset();
     pages_.freeAllPages();
 }
@@ -65,6 +70,7 @@ bool MainWindow::buildMainWindow() {
     }
     hint_ = std::make_unique<SkinMessageBox>(skinFolder, core_.texts, this);
     lighting_->setUp(pages_.contentPage(kBacklightPage), pages_.keyboardPage(), [this] { pages_.resetAllPagesMouse(); });
+    macroWindow_ = std::make_unique<MacroWindow>(skinFolder, core_.macros, core_.texts, *hint_, this);
     applyCaptions();
     pages_.showPage(pages_.lastPage());
     mainWindowBuilt_ = true;
@@ -167,7 +173,12 @@ void MainWindow::exitProgram() {
     close();
 }
 
+bool MainWindow::runRecordDialog(const FunctionEntry& entry, FunctionRecord& working) {
+    return macroWindow_ && RunRecordDialog(*macroWindow_, entry.name, working);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (macroWindow_) macroWindow_->keyCapture().setKeyCapture(false, true);
     core_.leds.TimerKeyboardLed.stop();
     if (hint_ && hint_->isVisible()) hint_->reject();
     // Undo a key repeat that was only previewed.

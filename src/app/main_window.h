@@ -16,7 +16,9 @@
 #include "keys/key_actions.h"
 
 namespace varkel {
+class MacroWindow;
 class SkinMessageBox;
+struct FunctionEntry;
 namespace lighting {
 class LightingPages;
 }
@@ -61,6 +63,14 @@ public:
 
     MainPages& pages() { return pages_; }
     TrayIcon* tray() const { return tray_.get(); }
+    // The macro window, which is also the shortcut and repeated-key dialog;
+    // exists once the window is built.
+    MacroWindow* macroWindow() const { return macroWindow_.get(); }
+    // Fills in the working record of an assignment menu entry that needs the
+    // macro window's form (HotKey, KeyboardRepeat, MacroManagement,
+    // MacroSelect); true when it ended with OK.
+    bool runRecordDialog(const FunctionEntry& entry, FunctionRecord& working);
+
     // What a click on a main page control does.
     void onMainPageClick(SkinControl* control);
     // What a click on a content page or the keyboard page does.
@@ -96,6 +106,7 @@ private:
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<SkinMessageBox> hint_;
     std::unique_ptr<lighting::LightingPages> lighting_;
+    std::unique_ptr<MacroWindow> macroWindow_;
     bool exiting_ = false;
     bool ready_ = false;
     bool firstShow_ = true;

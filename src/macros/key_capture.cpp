@@ -59,16 +59,13 @@ bool KeyCapture::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyRelease: {
         if (!handler_) return false;
         const auto& key = static_cast<const QKeyEvent&>(*event);
-        if (last_.event == event && last_.type == event->type() && last_.timestamp == key.timestamp() &&
-            last_.scanCode == key.nativeScanCode())
-            return last_.swallowed;
+        // A key that is not swallowed passes here again on its way from the
+        // window to the focus widget; the recorder takes it as a repeat.
         // A key with no virtual key is passed on as one that maps to no row:
         // it is still swallowed while a recording runs.
         const KeyTransition transition = TransitionOf(key).value_or(KeyTransition{
             0, key.type() == QEvent::KeyRelease ? kKeyUp : 0u, static_cast<uint32_t>(key.timestamp())});
-        const bool swallowed = handler_(transition, key.isAutoRepeat());
-        last_ = {event, event->type(), key.timestamp(), key.nativeScanCode(), swallowed};
-        return swallowed;
+        return handler_(transition, key.isAutoRepeat());
     }
     default:
         return QObject::eventFilter(watched, event);

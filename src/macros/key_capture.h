@@ -60,15 +60,6 @@ private:
     KeyRecorder recorder_;
     bool captureWanted_ = false;
     bool installed_ = false;
-    // The event the filter answered last: a key event that is not swallowed
-    // passes the filter again on its way from the window to the focus widget.
-    struct Seen {
-        const QEvent* event = nullptr;
-        int type = 0;
-        quint64 timestamp = 0;
-        quint32 scanCode = 0;
-        bool swallowed = false;
-    } last_;
 };
 
 }  // namespace varkel

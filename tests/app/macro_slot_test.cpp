@@ -1,0 +1,73 @@
+// A macro chosen in the macro window for a programmable key reaches the
+// key's slot block on the keyboard when the profile is applied.
+#include "program_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QTimer>
+
+#include <cstring>
+
+#include "keys/assign_function.h"
+#include "keys/slot_caption.h"
+#include "macros/macro_window.h"
+
+namespace varkel::app {
+namespace {
+
+using testing::WaitFor;
+
+TEST(MacroOnAKey, AMacroAssignedToP2AndAppliedReachesItsSlotBlock) {
+    testing::ProgramRig rig;
+    // The macro file holds "Fire": A pressed, 30 ms, A released. The macro
+    // window reads the file each time it opens.
+    {
+        MacroTable file(MacroFilePath(rig.folder.path()));
+        file.loadMacroFile(false);
+        const int row = file.addMacro();
+        file.workingRecord.block.events[0].set(0x0004);
+        file.workingRecord.block.events[1].set(0xC01E);
+        file.workingRecord.block.events[2].set(0x4004);
+        file.workingRecord.block.eventCount = 3;
+        ASSERT_TRUE(file.renameMacro(row, u"Fire"));
+        ASSERT_TRUE(file.saveMacroFile());
+    }
+    ASSERT_TRUE(rig.window->buildMainWindow());
+    rig.start();
+    ASSERT_TRUE(rig.plug());
+    ProgramCore& core = rig.core;
+    MainWindow& window = *rig.window;
+    sim::FirmwareModel& model = rig.model;
+    ASSERT_TRUE(WaitFor([&] { return !core.link.busy() && !core.link.commandInFlight(); }));
+
+    // P2 through the assignment: the macro window opens on the key's record,
+    // "Fire" is chosen and confirmed.
+    MacroWindow& macros = *window.macroWindow();
+    QObject::connect(&macros, &MacroWindow::windowShown, &macros, [&] {
+        QTimer::singleShot(0, &macros, [&] {
+            EXPECT_EQ(macros.selectedMacro(), -1);  // the key held no macro
+            macros.selectMacro(0);
+            macros.page()->FireControlClick("OK");
+        });
+    });
+    AssignmentDialogs dialogs;
+    dialogs.runRecordDialog = [&](const FunctionEntry& entry, int, FunctionRecord& working) {
+        return window.runRecordDialog(entry, working);
+    };
+    ProfileRecord& edited = core.profiles.edited();
+    ASSERT_TRUE(assignFunction(edited, *findFunctionEntry("MacroManagement"), 1, core.texts, dialogs));
+    EXPECT_EQ(0, std::memcmp(&edited.slots[1], &core.macros.record(0), sizeof(FunctionRecord)));
+    EXPECT_EQ(slotCaption(edited, 1, core.texts), "Fire");
+
+    rig.click("Apply");
+    const SlotBlock& onKeyboard = model.image().slots[1];
+    ASSERT_TRUE(WaitFor([&] { return std::memcmp(&onKeyboard.block, &edited.slots[1].block, sizeof(FunctionBlock)) == 0; }));
+    EXPECT_EQ(onKeyboard.checksum.get(),
+              Checksum16(reinterpret_cast<const uint8_t*>(&edited.slots[1].block), sizeof(FunctionBlock)));
+    EXPECT_EQ(onKeyboard.block.functionType, 0x08);
+    EXPECT_EQ(onKeyboard.block.eventCount, 3);
+}
+
+}  // namespace
+}  // namespace varkel::app

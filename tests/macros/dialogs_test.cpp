@@ -1,0 +1,124 @@
+// The shortcut and repeated-key dialogs: the key field captures one key, and
+// OK builds the block from the switches, the key and the numbers.
+#include "macro_window_fixture.h"
+
+#include "keys/function_catalogue.h"
+#include "keys/slot_caption.h"
+#include "macros/slot_dialogs.h"
+#include "skin/centred_edit.h"
+
+namespace varkel::testing {
+namespace {
+
+std::vector<uint16_t> Words(const FunctionBlock& block) {
+    std::vector<uint16_t> words;
+    for (const U16LE& w : MacroEvents(block)) words.push_back(w.get());
+    return words;
+}
+
+class Dialogs : public MacroWindowTest {
+protected:
+    // The working record the assignment makes for `entry` from an empty slot.
+    static FunctionRecord FromTemplate(const char* entry) {
+        FunctionRecord working{};
+        working.block = *findFunctionEntry(entry)->functionTemplate;
+        return working;
+    }
+    // Runs the dialog of `entry` with `script` once its key field has the focus.
+    bool runDialog(const char* entry, FunctionRecord& working, const std::function<void()>& script) {
+        bool ok = false;
+        run([&] { return RunRecordDialog(window, entry, working) ? kDialogOk : kDialogCancel; },
+            [&] {
+                ASSERT_TRUE(WaitFor([&] { return window.keyField()->hasFocus(); }));
+                EXPECT_TRUE(window.keyCapture().installed());
+                script();
+            });
+        ok = window.result() == kDialogOk;
+        EXPECT_FALSE(window.keyCapture().installed());
+        return ok;
+    }
+};
+
+TEST_F(Dialogs, CtrlShiftF5MakesTheFiveEventShortcut) {
+    FunctionRecord working = FromTemplate("HotKey");
+    const bool ok = runDialog("HotKey", working, [&] {
+        EXPECT_EQ(window.page()->FindSkinControl("Title Msg Caption")->caption, "Single Key");
+        clickControl("Ctrl");
+        clickControl("Shift");
+        sendKey(kKeyF5, true, 100);
+        sendKey(kKeyF5, false, 180);  // a release changes nothing
+        EXPECT_EQ(window.keyField()->text(), "F5");
+        window.page()->FireControlClick("OK");
+    });
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(Words(working.block), (std::vector<uint16_t>{0x0100, 0x0200, 0, 0, 0x003E}));
+    EXPECT_EQ(working.block.repeat, 0);
+    EXPECT_EQ(working.block.functionType, kTypeShortcut);
+    EXPECT_EQ(shortcutCaption(working.block), "Ctrl+Shift+F5");
+    // The switch states stay in the record for the next opening.
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(&working.header)[1], 1);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(&working.header)[2], 1);
+
+    // Opened again: the old switches and key; "None" turns the modifiers off.
+    const bool again = runDialog("HotKey", working, [&] {
+        EXPECT_TRUE(window.page()->IsControlChecked("Ctrl"));
+        EXPECT_EQ(window.keyField()->text(), "F5");
+        clickControl("None");
+        EXPECT_FALSE(window.page()->IsControlChecked("Ctrl"));
+        EXPECT_FALSE(window.page()->FindSkinControl("Ctrl")->enabled);
+        window.page()->FireControlClick("OK");
+    });
+    ASSERT_TRUE(again);
+    EXPECT_EQ(Words(working.block), (std::vector<uint16_t>{0, 0, 0, 0, 0x003E}));
+}
+
+TEST_F(Dialogs, ShortcutWithNothingChosenEndsAsCancel) {
+    FunctionRecord working = FromTemplate("HotKey");
+    const FunctionRecord before = working;
+    EXPECT_FALSE(runDialog("HotKey", working, [&] {
+        clickControl("None");
+        window.page()->FireControlClick("OK");
+    }));
+    EXPECT_EQ(0, std::memcmp(&working, &before, sizeof working));
+}
+
+TEST_F(Dialogs, RepeatedKeyKeepsSpeedAndTimesToAByte) {
+    struct Case {
+        const char* speed;
+        const char* times;
+        uint16_t pause;
+        uint8_t repeat;
+    };
+    for (const Case c : {Case{"300", "7", 0xC0FF, 7}, Case{"25", "0", 0xC019, 0}, Case{"", "999", 0xC001, 255}}) {
+        FunctionRecord working = FromTemplate("KeyboardRepeat");
+        const bool ok = runDialog("KeyboardRepeat", working, [&] {
+            sendKey(kKeyA, true, 100);
+            window.speedEdit()->setText(QString::fromLatin1(c.speed));
+            window.repeatEdit()->setText(QString::fromLatin1(c.times));
+            window.page()->FireControlClick("OK");
+        });
+        ASSERT_TRUE(ok) << c.speed;
+        EXPECT_EQ(Words(working.block), (std::vector<uint16_t>{0x0004, c.pause, 0x4004, c.pause})) << c.speed;
+        EXPECT_EQ(working.block.repeat, c.repeat) << c.speed;
+        EXPECT_EQ(repeatedKeyCaption(working.block), "A");
+    }
+    // Without a key the dialog ends as Cancel.
+    FunctionRecord working = FromTemplate("KeyboardRepeat");
+    EXPECT_FALSE(runDialog("KeyboardRepeat", working, [&] { window.page()->FireControlClick("OK"); }));
+}
+
+TEST_F(Dialogs, CaptionsFollowTheLanguage) {
+    texts.setting = 1;  // simplified Chinese
+    texts.ChooseLanguage(0x0804);
+    FunctionRecord working = FromTemplate("HotKey");
+    runDialog("HotKey", working, [&] {
+        const auto ok = texts.LanguageText(80);
+        EXPECT_EQ(window.page()->FindSkinControl("OK")->caption,
+                  QString::fromUtf8(ok.data(), static_cast<qsizetype>(ok.size())));
+        EXPECT_NE(window.page()->FindSkinControl("OK")->caption, "OK");
+        window.cancel();
+    });
+}
+
+}  // namespace
+}  // namespace varkel::testing
