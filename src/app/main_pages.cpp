@@ -123,6 +123,8 @@ bool MainPages::buildMainWindow(const QString& skinFolder, const SkinPageFont& f
 void MainPages::setUpMainPage(const QString& web) {
     SkinPage& page = *main_;
     page.SetControlTextStates("Version", {}, 1, {10, 0, kGrey}, {10, 0, kGrey}, {10, 0, kGrey}, true, false, false);
+    page.SetControlTextStates("Firmware Version", {}, 1, {9, 0, kGrey}, {9, 0, kGrey}, {9, 0, kGrey}, true, false,
+                              false);
     for (std::string_view name : kProfileNameLabels) page.SetControlEnabled(name, false);
     page.MakeCheckControls(kProfileButtons, 0);
     page.MakeCheckControls(kPageTabs, 1);

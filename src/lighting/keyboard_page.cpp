@@ -90,7 +90,11 @@ void KeyboardPage::showKeyColours(const device::KeyLedColours& keys) {
     if (!page_) return;
     for (int key = 0; key < kKeyCount; ++key) {
         const device::KeyLedColour& led = keys[static_cast<std::size_t>(key)];
-        if (led.lit) page_->SetControlColour(keyName(key), led.colour, led.shade);
+        if (!led.lit) continue;  // no LED of this keyboard's matrix
+        // A key that already shows this colour is not drawn again.
+        const SkinControl* control = page_->FindSkinControl(keyName(key));
+        if (!control || (control->colour == (led.colour & 0xFFFFFF) && control->alpha == led.shade)) continue;
+        page_->SetControlColour(keyName(key), led.colour, led.shade);
     }
 }
 

@@ -170,13 +170,16 @@ void SkinPage::DrawTint(const SkinControl& c) {
     // The blend divides by 256, so weight 0 would still darken every
     // tinted pixel by one step; no weight means no tint.
     if (alpha == 0) return;
-    const int colour[3] = {RedOf(c.colour), GreenOf(c.colour), BlueOf(c.colour)};
+    const int colour[3] = {alpha * RedOf(c.colour), alpha * GreenOf(c.colour), alpha * BlueOf(c.colour)};
+    const int keep = 255 - alpha;
+    // Row pointers are taken once per row: the live key colours repaint
+    // every key ten times a second.
     for (int y = r.top; y < r.bottom; ++y) {
-        for (int x = r.left; x < r.right; ++x) {
-            uint8_t* p = PixelAt(backBuffer_, x, y);
-            const uint8_t* key = useMask ? PixelAt(mask_, x, y) : p;
-            if (key[0] > threshold || key[1] > threshold || key[2] > threshold) continue;
-            for (int i = 0; i < 3; ++i) p[i] = static_cast<uint8_t>((alpha * colour[i] + (255 - alpha) * p[i]) >> 8);
+        uint8_t* row = backBuffer_.scanLine(y) + 3 * r.left;
+        const uint8_t* keyRow = useMask ? mask_.constScanLine(y) + 3 * r.left : row;
+        for (int x = r.left; x < r.right; ++x, row += 3, keyRow += 3) {
+            if (keyRow[0] > threshold || keyRow[1] > threshold || keyRow[2] > threshold) continue;
+            for (int i = 0; i < 3; ++i) row[i] = static_cast<uint8_t>((colour[i] + keep * row[i]) >> 8);
         }
     }
 }

@@ -127,6 +127,7 @@ TEST(MainWindow, PluggingTheKeyboardConnectsItShowsTheWindowAndSwitchesTheTray) 
     EXPECT_TRUE(tray.configEnabled());
     EXPECT_EQ(tray.currentIcon().cacheKey(), tray.normalIcon().cacheKey());
     EXPECT_TRUE(rig.window->isVisible());  // the first connection shows the window
+    EXPECT_FALSE(rig.mainPage().FindSkinControl("Firmware Version")->caption.isEmpty());
     // The key colours run once the window is the active one.
     EXPECT_TRUE(WaitFor([&] { return rig.core.leds.TimerKeyboardLed.isActive(); }));
 

@@ -73,7 +73,7 @@ TEST_F(DefaultSkin, MainPageCarriesEveryControlOfTheMainWindow) {
         "Assignment Page Ext", "Profile1", "Profile2", "Profile3", "Profile4", "Profile5", "Create", "Load",
         "Save", "Edit", "Reset", "Min", "Exit", "Ok", "Apply", "Cancel", "Help", "Web1", "Page Pos", "Language",
         "Default Setting", "Reload", "Keyboard Pos", "Profile 1 name", "Profile 2 name", "Profile 3 name",
-        "Profile 4 name", "Profile 5 name", "Version"};
+        "Profile 4 name", "Profile 5 name", "Version", "Firmware Version"};
     auto main = Open("skin_config.ini");
     ASSERT_TRUE(main);
     for (const char* name : names) EXPECT_NE(main->FindSkinControl(name), nullptr) << name;
@@ -163,7 +163,7 @@ TEST_P(EveryPage, LabelsLookTheSameInEveryState) {
     for (const auto& control : page->controls()) {
         const std::string& n = control->name;
         if (exchanged && Intersected(control->lookRect, exchanged->lookRect) == control->lookRect) continue;
-        const bool label = n.ends_with(" Caption") || n == "Version" || n.ends_with(" name") ||
+        const bool label = n.ends_with(" Caption") || n.ends_with("Version") || n.ends_with(" name") ||
                            n.starts_with("MacroLabel") || n == "Caption Title" || n.starts_with("Caption Message") ||
                            n == "Single Key Hint";
         if (!label || n == "Profile name") continue;

@@ -125,6 +125,7 @@ SkinPage BuildMainPage() {
         page.add("Profile " + std::to_string(i + 1) + " name", QRect(28, 84 + i * 62 + 38, 176, 18),
                  Look::Label);
     page.add("Version", QRect(640, 21, 180, 20), Look::Label);
+    page.add("Firmware Version", QRect(640, 40, 180, 16), Look::Label);
     return page;
 }
 

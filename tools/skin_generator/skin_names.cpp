@@ -26,6 +26,7 @@ std::vector<std::string> MainPage() {
                "Default Setting", "Reload", "Keyboard Pos"});
     for (int i = 1; i <= 5; ++i) n.push_back("Profile " + std::to_string(i) + " name");
     n.push_back("Version");
+    n.push_back("Firmware Version");
     return n;
 }
 

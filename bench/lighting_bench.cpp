@@ -1,0 +1,204 @@
+// The lighting pages of the main window on the default skin, with the
+// simulated keyboard attached in-process (no USB latency). CPU time is what
+// counts here:
+//   - a full redraw of the backlight page (aim: under 5 ms);
+//   - one live key colour tick: report 19 read and the 110 keys repainted
+//     (aim: at most 1 ms, which is 1 % of a core at 10 ticks a second);
+//   - one drag step in the colour field (aim: under 2 ms);
+//   - the key colour ticks while the window is hidden (aim: none at all).
+//
+//   build/bench/bench_lighting
+#include "sim/firmware_hid_device.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/main_window.h"
+#include "app/program_core.h"
+#include "lighting/backlight_page.h"
+#include "lighting/colour_field.h"
+#include "lighting/keyboard_page.h"
+#include "lighting/lighting_pages.h"
+#include "platform/hid/device_list.h"
+#include "platform/repeat/key_repeat.h"
+
+namespace varkel {
+namespace {
+
+namespace fs = std::filesystem;
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "bench_lighting";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication* app = new QApplication(argc, argv);  // outlives the static destructors
+    return *app;
+}
+
+hid::DeviceListOptions NoDevices() {
+    hid::DeviceListOptions options;
+    options.hidraw = false;
+    options.virtualDevices = false;
+    return options;
+}
+
+// The program's window on a program folder of its own, the keyboard's
+// description read, the backlight page in front.
+struct LightingBench {
+    LightingBench()
+        : app(App()),
+          folderPath(PrepareFolder(folder)),
+          core(platform::PortableFolders(folderPath), std::make_unique<hid::DeviceList>(NoDevices()),
+               std::make_unique<platform::StoredOnlyKeyRepeat>()),
+          device(model) {
+        core.loadSettings();
+        core.chooseLanguage(QLocale::system().name());
+        core.loadProfilesAndMacros();
+        window = std::make_unique<app::MainWindow>(core, folder.path() + QLatin1Char('/'));
+        built = window->buildMainWindow();
+        core.link.attach(&device);
+        core.link.setReady(true);
+        described = core.leds.ReadKeyboardDescription();
+    }
+    static fs::path PrepareFolder(const QTemporaryDir& dir) {
+        const fs::path path = dir.path().toStdString();
+        fs::copy_file(fs::path(VARKEL_PROGRAM_DIR) / "config-set.ini", path / "config-set.ini");
+        fs::create_directory_symlink(fs::path(VARKEL_PROGRAM_DIR) / "skins", path / "skins");
+        return path;
+    }
+    bool ready(benchmark::State& state) {
+        if (built && described) return true;
+        state.SkipWithError("the default skin or the keyboard description is missing");
+        return false;
+    }
+
+    QApplication& app;
+    QTemporaryDir folder;
+    fs::path folderPath;
+    app::ProgramCore core;
+    sim::FirmwareModel model;
+    sim::FirmwareHidDevice device;
+    std::unique_ptr<app::MainWindow> window;
+    bool built = false;
+    bool described = false;
+};
+
+LightingBench& Shared() {
+    static LightingBench* bench = new LightingBench;
+    return *bench;
+}
+
+void BM_RefreshBacklightPage(benchmark::State& state) {
+    LightingBench& b = Shared();
+    if (!b.ready(state)) return;
+    lighting::BacklightPage& page = b.window->lighting().backlight();
+    ProfileRecord& record = b.core.profiles.edited();
+    // Alternate between two effects with palettes so every cell changes.
+    int effect = 0;
+    for (auto _ : state) {
+        record.settings.block.slotEffect[record.settings.block.activeLightSlot] = static_cast<uint8_t>(effect);
+        page.refreshBacklightPage();
+        effect = effect == 0 ? 3 : 0;
+    }
+}
+BENCHMARK(BM_RefreshBacklightPage)->Unit(benchmark::kMillisecond);
+
+// The exchange of the colour area's pictures (effect 7 and back) as well.
+void BM_RefreshBacklightPageTwoColourSwitch(benchmark::State& state) {
+    LightingBench& b = Shared();
+    if (!b.ready(state)) return;
+    lighting::BacklightPage& page = b.window->lighting().backlight();
+    ProfileRecord& record = b.core.profiles.edited();
+    int effect = 0;
+    for (auto _ : state) {
+        record.settings.block.slotEffect[record.settings.block.activeLightSlot] = static_cast<uint8_t>(effect);
+        page.refreshBacklightPage();
+        effect = effect == 0 ? 7 : 0;
+    }
+}
+BENCHMARK(BM_RefreshBacklightPageTwoColourSwitch)->Unit(benchmark::kMillisecond);
+
+void BM_LiveColourTick(benchmark::State& state) {
+    LightingBench& b = Shared();
+    if (!b.ready(state)) return;
+    for (auto _ : state) b.core.leds.RefreshKeyLeds(true);
+}
+BENCHMARK(BM_LiveColourTick)->Unit(benchmark::kMicrosecond);
+
+// The two halves of a tick: the repaint of the keys from the colours read,
+// and the read of report 19 (here the simulated keyboard renders its LEDs in
+// the same process, which a real keyboard does on its own).
+void BM_LiveColourRepaintOnly(benchmark::State& state) {
+    LightingBench& b = Shared();
+    if (!b.ready(state)) return;
+    // Every key changes colour on every tick, as in a running effect.
+    device::KeyLedColours keys = b.core.leds.keyColours();
+    uint32_t step = 0;
+    for (auto _ : state) {
+        ++step;
+        for (auto& key : keys) key.colour = (key.colour + step * 0x010203) & 0xFFFFFF;
+        b.window->lighting().keyboard().showKeyColours(keys);
+    }
+}
+BENCHMARK(BM_LiveColourRepaintOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_LiveColourReadOnly(benchmark::State& state) {
+    LightingBench& b = Shared();
+    if (!b.ready(state)) return;
+    std::array<uint8_t, 768> colours{};
+    for (auto _ : state) benchmark::DoNotOptimize(b.core.link.GetFeatureReport(19, colours.data(), 6 * 18 * 3));
+}
+BENCHMARK(BM_LiveColourReadOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_ColourFieldDragStep(benchmark::State& state) {
+    LightingBench& b = Shared();
+    if (!b.ready(state)) return;
+    ProfileRecord& record = b.core.profiles.edited();
+    record.settings.block.slotEffect[record.settings.block.activeLightSlot] = 0;
+    lighting::BacklightPage& page = b.window->lighting().backlight();
+    page.refreshBacklightPage();
+    ColourField& field = page.colourField();
+    const int y = field.height() / 3;
+    int x = 1;
+    for (auto _ : state) {
+        x = x % (field.width() - 2) + 1;
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, y), field.mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&field, &move);
+    }
+    b.core.sync.TimerSetDeviceTemp.stop();
+}
+BENCHMARK(BM_ColourFieldDragStep)->Unit(benchmark::kMicrosecond);
+
+// Half a second of the event loop with the window hidden: the key colour
+// timer must not tick.
+void BM_TicksWhileHidden(benchmark::State& state) {
+    LightingBench& b = Shared();
+    if (!b.ready(state)) return;
+    int ticks = 0;
+    QObject::connect(&b.core.leds.TimerKeyboardLed, &QTimer::timeout, [&] { ++ticks; });
+    b.window->show();
+    b.window->hide();
+    for (auto _ : state) {
+        QEventLoop loop;
+        QTimer::singleShot(500, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    state.counters["ticks"] = ticks;
+}
+BENCHMARK(BM_TicksWhileHidden)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace varkel
+
+BENCHMARK_MAIN();
