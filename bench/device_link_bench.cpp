@@ -26,7 +26,7 @@
 #include "device/protocol.h"
 #include "macros/macro_table.h"
 #include "platform/repeat/key_repeat.h"
-#include "profiles/profile_files.h"
+#include "profiles/profile_store.h"
 
 namespace {
 
@@ -35,17 +35,19 @@ using namespace varkel;
 // The link with the simulated keyboard attached, in a scratch folder.
 struct Bench {
     explicit Bench(sim::UsbLatency latency)
-        : macros(MacroFilePath(folder.path().toStdString())),
+        : store(folder.path().toStdString(), profiles),
+          macros(store),
           device(model, latency),
           link(profiles),
           leds(link, profiles),
-          sync(link, leds, profiles, macros, keyRepeat, folder.path().toStdString()) {
-        LoadProfiles(profiles, folder.path().toStdString(), -1);
+          sync(link, leds, profiles, macros, keyRepeat, &store) {
+        store.LoadProfiles(-1);
         link.attach(&device);
         link.setReady(true);
     }
     QTemporaryDir folder;
     ProfileSet profiles;
+    ProfileStore store;
     MacroTable macros;
     platform::StoredOnlyKeyRepeat keyRepeat;
     sim::FirmwareModel model;
@@ -93,14 +95,16 @@ void BM_FullProfileWriteWire(benchmark::State& state) {
     double totalMs = 0;
     for (auto _ : state) {
         clock.start();
-        bool ok = b.link.SendCommand(device::kBeginProfileWrite);
-        ok = ok && b.link.WriteDeviceMemory(kSettingsAddress, kSettingsAreaSize, bytes + offsetof(ProfileRecord, settings),
-                                            device::kWriteMemory);
-        ok = ok && b.link.WriteDeviceMemory(kColourAddress, kColourAreaSize, bytes + offsetof(ProfileRecord, keyColours),
-                                            device::kWriteMemory);
-        ok = ok && b.link.WriteDeviceMemory(kSlotAddress, kSlotAreaSize, bytes + offsetof(ProfileRecord, slotBlocks),
-                                            device::kWriteSlotMemory);
-        ok = b.link.SendCommand(device::kEndProfileWrite) && ok;
+        using device::Succeeded;
+        bool ok = Succeeded(b.link.SendCommand(device::kBeginProfileWrite));
+        ok = ok && Succeeded(b.link.WriteDeviceMemory(kSettingsAddress, kSettingsAreaSize,
+                                                      bytes + offsetof(ProfileRecord, settings), device::kWriteMemory));
+        ok = ok && Succeeded(b.link.WriteDeviceMemory(kColourAddress, kColourAreaSize,
+                                                      bytes + offsetof(ProfileRecord, keyColours), device::kWriteMemory));
+        ok = ok && Succeeded(b.link.WriteDeviceMemory(kSlotAddress, kSlotAreaSize,
+                                                      bytes + offsetof(ProfileRecord, slotBlocks),
+                                                      device::kWriteSlotMemory));
+        ok = Succeeded(b.link.SendCommand(device::kEndProfileWrite)) && ok;
         if (!ok) state.SkipWithError("write failed");
         totalMs += static_cast<double>(clock.nsecsElapsed()) / 1e6;
     }
@@ -116,7 +120,7 @@ void BM_FullImageRead(benchmark::State& state) {
     double totalMs = 0;
     for (auto _ : state) {
         clock.start();
-        if (!device::ReadKeyboardImage(b.link, b.profiles.image)) state.SkipWithError("read failed");
+        if (!device::Succeeded(device::ReadKeyboardImage(b.link, b.profiles.image))) state.SkipWithError("read failed");
         totalMs += static_cast<double>(clock.nsecsElapsed()) / 1e6;
     }
     ReportFloor(state, totalMs, 19, 2);
@@ -130,9 +134,9 @@ void BM_FullImageReadByCommands(benchmark::State& state) {
     double totalMs = 0;
     for (auto _ : state) {
         clock.start();
-        const bool ok = b.link.ReadDeviceMemory(kSettingsAddress, kSettingsAreaSize) &&
-                        b.link.ReadDeviceMemory(kColourAddress, kColourAreaSize) &&
-                        b.link.ReadDeviceMemory(kSlotAddress, kSlotAreaSize);
+        const bool ok = device::Succeeded(b.link.ReadDeviceMemory(kSettingsAddress, kSettingsAreaSize)) &&
+                        device::Succeeded(b.link.ReadDeviceMemory(kColourAddress, kColourAreaSize)) &&
+                        device::Succeeded(b.link.ReadDeviceMemory(kSlotAddress, kSlotAreaSize));
         if (!ok) state.SkipWithError("read failed");
         totalMs += static_cast<double>(clock.nsecsElapsed()) / 1e6;
     }
@@ -145,7 +149,8 @@ void BM_AcknowledgedCommands(benchmark::State& state) {
     Bench b({});
     std::vector<uint8_t> data(59, 0x5A);
     for (auto _ : state) {
-        if (!b.link.SendCommand(device::kWriteMemory, 0x000, 59, data)) state.SkipWithError("not acknowledged");
+        if (!device::Succeeded(b.link.SendCommand(device::kWriteMemory, 0x000, 59, data)))
+            state.SkipWithError("not acknowledged");
     }
     state.SetItemsProcessed(state.iterations());
 }

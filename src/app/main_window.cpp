@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMenu>
+#include <QPointer>
 #include <QUrl>
 
 #include "app/program_core.h"
@@ -13,8 +14,6 @@
 #include "i18n/language_rows.h"
 #include "i18n/language_tables.h"
 #include "lighting/lighting_pages.h"
-#include "profiles/profile_files.h"
-#include "profiles/settings_file.h"
 #include "keys/function_catalogue.h"
 #include "macros/macro_window.h"
 #include "macros/slot_dialogs.h"
@@ -105,6 +104,10 @@ void MainWindow::startTray(bool trayAvailable) {
     connect(&core_.link, &device::DeviceLink::keyActionRequested, this, &MainWindow::performKeyAction);
     connect(&core_.sync, &device::ProfileSync::interfaceEnabledChanged, this, [this](bool enabled) {
         setEnabled(enabled);
+        if (enabled)
+            unsetCursor();
+        else
+            setCursor(Qt::WaitCursor);
         if (tray_) tray_->setEnabled(enabled);
     });
     connect(&core_.sync, &device::ProfileSync::pagesRefreshRequested, this, &MainWindow::refreshAllPages);
@@ -134,13 +137,22 @@ void MainWindow::showAtStart() {
 
 void MainWindow::ShowMainWindow(bool show, bool reload) {
     pages_.resetAllPagesMouse();
+    // The reload asks the keyboard for its state: a job, after the one that
+    // may be running now.
+    QPointer<MainWindow> self(this);
+    core_.link.runJob([self, show, reload] {
+        if (self) self->showMainWindowNow(show, reload);
+    });
+}
+
+void MainWindow::showMainWindowNow(bool show, bool reload) {
     const bool present = core_.connection && core_.connection->present();
     // Without a tray the window is shown even with no keyboard: there would
     // be nothing else to open it from.
     if (!present && trayAvailable_) show = false;
     if (show || present) {
         if (reload || !isVisible()) {
-            LoadProfiles(core_.profiles, core_.folders.settings, -1);
+            core_.store.LoadProfiles(-1);
             if (present) core_.link.SendCommand(device::kGetState);
             refreshAllPages();
             core_.profiles.editedProfile = core_.profiles.currentProfile;
@@ -186,10 +198,22 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // Without a tray there is nothing to hide into: closing ends the program.
     if (!trayAvailable_) exiting_ = true;
     if (exiting_) {
-        core_.sync.CommitPreview(true);
-        core_.link.setTerminating();
         event->accept();
-        Q_EMIT exitFinished();
+        if (exitQueued_) return;
+        exitQueued_ = true;
+        // The job on the keyboard ends first; then the preview is committed
+        // and the program ends. Jobs queued behind it are dropped.
+        QPointer<MainWindow> self(this);
+        auto finish = [self] {
+            if (!self) return;
+            self->core_.sync.CommitPreview(true);
+            self->core_.link.setTerminating();
+            Q_EMIT self->exitFinished();
+        };
+        if (core_.link.terminating())
+            finish();
+        else
+            core_.link.runJob(finish, device::JobOrder::Next);
         return;
     }
     core_.sync.CommitPreview(false);
@@ -209,27 +233,42 @@ bool MainWindow::event(QEvent* event) {
 }
 
 void MainWindow::SwitchProfile(int index) {
-    if (index >= 0 && index < kProfileCount && pages_.mainPage()) {
-        core_.profiles.editedProfile = index;
-        refreshAllPages();
-    }
-    core_.sync.WriteProfileToDevice(true, false);
+    QPointer<MainWindow> self(this);
+    core_.link.runJob([self, index] {
+        if (!self) return;
+        if (index >= 0 && index < kProfileCount && self->pages_.mainPage()) {
+            self->core_.profiles.editedProfile = index;
+            self->refreshAllPages();
+        }
+        self->core_.sync.WriteProfileToDevice(true, false);
+    });
+}
+
+void MainWindow::switchProfileByKey(int code) {
+    // One switch at a time, each counted from the profile the one before
+    // made current: the job reads currentProfile when it starts.
+    QPointer<MainWindow> self(this);
+    core_.link.runJob([self, code] {
+        if (!self) return;
+        const int current = self->core_.profiles.currentProfile;
+        if (code == kActionProfileCycle)
+            self->SwitchProfile(current + 1 >= kProfileCount ? 0 : current + 1);
+        else if (code == kActionProfileUp && current < kProfileCount - 1)
+            self->SwitchProfile(current + 1);
+        else if (code == kActionProfileDown && current > 0)
+            self->SwitchProfile(current - 1);
+    });
 }
 
 void MainWindow::performKeyAction(int code) {
-    const int current = core_.profiles.currentProfile;
     switch (code) {
     case kActionOpenWindow:
         ShowMainWindow(true, false);
         return;
     case kActionProfileCycle:
-        SwitchProfile(current + 1 >= kProfileCount ? 0 : current + 1);
-        return;
     case kActionProfileUp:
-        if (current < kProfileCount - 1) SwitchProfile(current + 1);
-        return;
     case kActionProfileDown:
-        if (current > 0) SwitchProfile(current - 1);
+        switchProfileByKey(code);
         return;
     default:
         // Launching a slot's program (0x80 + slot) and typing a slot's text
@@ -320,7 +359,7 @@ void MainWindow::switchLanguage(int tag) {
     core_.texts.setting = tag;
     core_.chooseLanguage(QLocale::system().name());
     applyCaptions();
-    SaveLanguageSetting(core_.folders.settings, tag);
+    core_.store.SaveLanguageSetting(tag);
     pages_.showPage(pages_.lastPage());
 }
 
@@ -328,7 +367,7 @@ void MainWindow::loadProfileFile() {
     const QString file = QFileDialog::getOpenFileName(this, QString(), FolderText(core_.folders.settings / "config"),
                                                       QString::fromLatin1(kProfileFilter));
     if (file.isEmpty()) return;
-    if (ImportProfile(core_.profiles, PathOf(file))) refreshAllPages();
+    if (core_.store.ImportProfile(PathOf(file))) refreshAllPages();
 }
 
 void MainWindow::saveProfileFile() {
@@ -338,24 +377,33 @@ void MainWindow::saveProfileFile() {
     dialog.setNameFilter(QString::fromLatin1(kProfileFilter));
     dialog.setDirectory(FolderText(core_.folders.settings / "config"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    ExportProfile(core_.profiles, PathOf(dialog.selectedFiles().front()));
+    core_.store.ExportProfile(PathOf(dialog.selectedFiles().front()));
 }
 
 void MainWindow::resetToFactory() {
     if (!hint_ || hint_->ShowSkinMessage(QString::fromLatin1(kMessageSkin), text(text::kResetQuestion), QString(), text(text::kResetAdvice)) !=
                       kMessageOk)
         return;
-    core_.profiles.ResetProfile(core_.profiles.editedProfile);
-    core_.sync.FactoryResetDevice();
-    refreshAllPages();
-    core_.sync.WriteProfileToDevice(true, true);
+    QPointer<MainWindow> self(this);
+    core_.link.runJob([self] {
+        if (!self) return;
+        self->core_.profiles.ResetProfile(self->core_.profiles.editedProfile);
+        self->core_.sync.FactoryResetDevice();
+        self->refreshAllPages();
+        self->core_.sync.WriteProfileToDevice(true, true);
+    });
 }
 
 void MainWindow::reloadProfiles() {
-    LoadProfiles(core_.profiles, core_.folders.settings, -1);
-    core_.sync.CommitPreview(false);
-    if (core_.connection && core_.connection->present()) core_.link.SendCommand(device::kGetState);
-    refreshAllPages();
+    QPointer<MainWindow> self(this);
+    core_.link.runJob([self] {
+        if (!self) return;
+        ProgramCore& core = self->core_;
+        core.store.LoadProfiles(-1);
+        core.sync.CommitPreview(false);
+        if (core.connection && core.connection->present()) core.link.SendCommand(device::kGetState);
+        self->refreshAllPages();
+    });
 }
 
 void MainWindow::openWebAddress() {

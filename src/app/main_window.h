@@ -48,10 +48,11 @@ public:
     // face, so it opens even with no keyboard, unless started with "Hide".
     void showAtStart();
     // Opens the window (show) or only prepares it; the window never opens
-    // while no keyboard is connected.
+    // while no keyboard is connected. Runs as a job of the keyboard link.
     void ShowMainWindow(bool show, bool reload);
     // Ends the program through the window's close.
     void exitProgram();
+    // Edits profile `index` and writes it into the keyboard, as one job.
     void SwitchProfile(int index);
     // A key the keyboard hands to the computer.
     void performKeyAction(int code);
@@ -87,6 +88,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void showMainWindowNow(bool show, bool reload);
+    void switchProfileByKey(int code);
     void updateConnectionState(bool present, const QString& firmwareVersion);
     void onKeyboardConnected();
     void applyCaptions();
@@ -108,6 +111,7 @@ private:
     std::unique_ptr<lighting::LightingPages> lighting_;
     std::unique_ptr<MacroWindow> macroWindow_;
     bool exiting_ = false;
+    bool exitQueued_ = false;
     bool ready_ = false;
     bool firstShow_ = true;
     bool mainWindowBuilt_ = false;

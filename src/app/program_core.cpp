@@ -2,19 +2,18 @@
 
 #include <QString>
 
-#include "profiles/profile_files.h"
-
 namespace varkel::app {
 
 ProgramCore::ProgramCore(platform::ProgramFolders programFolders, std::unique_ptr<hid::DeviceList> deviceList,
                          std::unique_ptr<platform::KeyRepeatControl> repeat, const device::LinkOptions& linkOptions)
     : folders(std::move(programFolders)),
-      macros(MacroFilePath(folders.settings)),
+      store(folders.settings, profiles, folders.files),
+      macros(store),
       keyRepeat(std::move(repeat)),
       devices(std::move(deviceList)),
       link(profiles, linkOptions),
       leds(link, profiles),
-      sync(link, leds, profiles, macros, *keyRepeat, folders.settings) {}
+      sync(link, leds, profiles, macros, *keyRepeat, &store) {}
 
 ProgramCore::~ProgramCore() {
     // The connection checks the keyboard in; it goes before the link.
@@ -24,8 +23,8 @@ ProgramCore::~ProgramCore() {
 }
 
 void ProgramCore::loadSettings() {
-    settings = LoadSettings(folders.settings, profiles, folders.files);
-    texts.setting = LoadLanguageSetting(folders.settings, settings);
+    settings = store.LoadSettings();
+    texts.setting = store.LoadLanguageSetting(settings);
     trace = std::make_unique<TraceSetting>(link, folders.settings, folders.state);
 }
 
@@ -35,7 +34,7 @@ void ProgramCore::chooseLanguage(const QString& systemLocaleName) {
 }
 
 void ProgramCore::loadProfilesAndMacros() {
-    LoadProfiles(profiles, folders.settings, -1);
+    store.LoadProfiles(-1);
     macros.loadMacroFile(false);
 }
 

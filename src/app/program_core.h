@@ -19,6 +19,7 @@
 #include "platform/folder/program_folder.h"
 #include "platform/hid/device_list.h"
 #include "platform/repeat/key_repeat.h"
+#include "profiles/profile_store.h"
 #include "profiles/settings_file.h"
 
 namespace varkel::app {
@@ -43,6 +44,8 @@ struct ProgramCore {
     platform::ProgramFolders folders;
     AppSettings settings;
     ProfileSet profiles;
+    // The one owner of the profile, macro and settings files.
+    ProfileStore store;
     MacroTable macros;
     Localisation texts;
     std::unique_ptr<platform::KeyRepeatControl> keyRepeat;

@@ -26,7 +26,8 @@ TrayIcon::TrayIcon(const QString& programFolder, QObject* parent)
     connect(config_, &QAction::triggered, this, &TrayIcon::showRequested);
     connect(exit_, &QAction::triggered, this, &TrayIcon::exitRequested);
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::DoubleClick) Q_EMIT showRequested();
+        // Disabled while the keyboard is written: clicks are ignored then.
+        if (reason == QSystemTrayIcon::DoubleClick && enabled_) Q_EMIT showRequested();
     });
     tray_->setContextMenu(menu_.get());
 }
@@ -55,7 +56,10 @@ void TrayIcon::setPlugged(bool present) {
 
 bool TrayIcon::configEnabled() const { return config_->isEnabled(); }
 
-void TrayIcon::setEnabled(bool enabled) { menu_->setEnabled(enabled); }
+void TrayIcon::setEnabled(bool enabled) {
+    enabled_ = enabled;
+    menu_->setEnabled(enabled);
+}
 
 void TrayIcon::show() {
     if (available()) tray_->show();

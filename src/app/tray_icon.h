@@ -44,7 +44,9 @@ public:
     // The keyboard's connection state: icon and the Config entry.
     void setPlugged(bool present);
     bool configEnabled() const;
+    // A disabled icon ignores clicks and its menu.
     void setEnabled(bool enabled);
+    bool isEnabled() const { return enabled_; }
     void show();
 
 Q_SIGNALS:
@@ -58,6 +60,7 @@ private:
     QAction* config_ = nullptr;
     QAction* exit_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
+    bool enabled_ = true;
 };
 
 }  // namespace varkel::app

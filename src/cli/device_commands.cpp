@@ -3,13 +3,12 @@
 // the keyboard (default: the program's settings) and --trace for a raw
 // trace of every report on standard error.
 //
-// The profile write and the reset run in a scratch program folder, so the
-// program's own profile files, macro file and settings stay as they are.
+// The profile write and the reset keep everything in memory: the program's
+// own profile files, macro file and settings stay as they are.
 
 #include "device/profile_sync.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <filesystem>
@@ -97,15 +96,14 @@ std::string IdList(const std::vector<uint8_t>& ids) {
     return text.empty() ? "-" : text;
 }
 
-// The link with the keyboard checked out, in a scratch program folder.
+// The link with the keyboard checked out; factory profiles in memory, and
+// no files.
 class KeyboardSession {
 public:
     explicit KeyboardSession(const DeviceOptions& options)
-        : macros_(MacroFilePath(scratchPath())),
-          link_(profiles_, device::LinkOptions{options.timeoutMs}),
+        : link_(profiles_, device::LinkOptions{options.timeoutMs}),
           leds_(link_, profiles_),
-          sync_(link_, leds_, profiles_, macros_, keyRepeat_, scratchPath()) {
-        if (!scratch_.isValid()) throw CommandError("cannot make a temporary folder");
+          sync_(link_, leds_, profiles_, macros_, keyRepeat_, nullptr) {
         const auto [vid, pid] = KeyboardIds(options);
         if (options.trace) {
             trace_ = device::TraceToStderr();
@@ -116,7 +114,7 @@ public:
             [vid, pid](const hid::DeviceInfo& d) { return device::IsKeyboard(d, vid, pid); });
         if (!keyboard_)
             throw CommandError("no keyboard found (vendor " + Hex4(vid) + ", product " + Hex4(pid) + ")");
-        LoadProfiles(profiles_, scratchPath(), -1);
+        CopyRecordToImage(profiles_.current(), profiles_.image);
         link_.attach(keyboard_.get());
         link_.setReady(true);
     }
@@ -129,10 +127,13 @@ public:
     void require(bool ok, const std::string& what) const {
         if (ok) return;
         if (!link_.isPresent()) throw CommandError(what + ": the keyboard was removed");
+        if (lastResult_ == device::CommandResult::Refused) throw CommandError(what + ": the keyboard refused a command");
         throw CommandError(what + ": the keyboard did not answer in time");
     }
-
-    std::filesystem::path scratchPath() const { return scratch_.path().toStdString(); }
+    void require(device::CommandResult result, const std::string& what) {
+        lastResult_ = result;
+        require(device::Succeeded(result), what);
+    }
     const hid::DeviceInfo& info() const { return keyboard_->info(); }
     ProfileSet& profiles() { return profiles_; }
     device::DeviceLink& link() { return link_; }
@@ -141,7 +142,6 @@ public:
 
 private:
     EventLoopScope loop_;
-    QTemporaryDir scratch_;
     ProfileSet profiles_;
     MacroTable macros_;
     platform::StoredOnlyKeyRepeat keyRepeat_;  // a command-line write leaves the desktop's key repeat alone
@@ -151,6 +151,7 @@ private:
     device::ProfileSync sync_;
     std::unique_ptr<device::ReportTrace> trace_;
     std::unique_ptr<hid::HidDevice> keyboard_;
+    device::CommandResult lastResult_ = device::CommandResult::Acked;
 };
 
 void PrintKeyboard(KeyboardSession& session) {

@@ -44,6 +44,7 @@ bool DeviceLink::isPresent() const { return device_ && device_->isPresent(); }
 
 void DeviceLink::setTerminating() {
     terminating_ = true;
+    jobs_.clear();
     wake();
 }
 
@@ -56,16 +57,28 @@ void DeviceLink::wake() {
     for (QEventLoop* loop : waits_) loop->quit();
 }
 
-bool DeviceLink::SendCommand(uint8_t command, uint16_t param, int length, std::span<const uint8_t> data) {
+CommandResult DeviceLink::finish(uint8_t command, CommandResult result) {
+    if (trace_) trace_->commandResult(command, CommandResultName(result));
+    return result;
+}
+
+CommandResult DeviceLink::SendCommand(uint8_t command, uint16_t param, int length, std::span<const uint8_t> data) {
+    if (terminating_) return finish(command, CommandResult::Terminating);
+    if (commandInFlight()) {
+        // The command in flight would take this one's answer as its own.
+        Q_ASSERT_X(false, "DeviceLink::SendCommand", "a command was sent while another one waits; run it as a job");
+        return finish(command, CommandResult::Busy);
+    }
     if (!isPresent()) {
         TimerDevAck.stop();
-        return false;
+        return finish(command, CommandResult::Removed);
     }
     const auto report = BuildCommandReport(command, param, length, data);
     lastCommand_ = command;
     TimerDevAck.stop();
     TimerDevAck.start();
     ackPending_ = true;
+    refused_ = false;
 
     ++waitDepth_;
     // The device may answer from inside the write (an in-process keyboard),
@@ -74,8 +87,9 @@ bool DeviceLink::SendCommand(uint8_t command, uint16_t param, int length, std::s
     if (trace_) trace_->outputReport(report, written);
     if (!written) {
         TimerDevAck.stop();
+        ackPending_ = false;
         endWait();
-        return false;
+        return finish(command, CommandResult::Removed);
     }
     QEventLoop loop;
     waits_.push_back(&loop);
@@ -84,8 +98,38 @@ bool DeviceLink::SendCommand(uint8_t command, uint16_t param, int length, std::s
     }
     waits_.pop_back();
     TimerDevAck.stop();
+    CommandResult result = CommandResult::TimedOut;
+    if (!ackPending_)
+        result = refused_ ? CommandResult::Refused : CommandResult::Acked;
+    else if (terminating_)
+        result = CommandResult::Terminating;
+    else if (!isPresent())
+        result = CommandResult::Removed;
+    ackPending_ = false;
     endWait();
-    return !ackPending_;
+    return finish(command, result);
+}
+
+bool DeviceLink::pause(int ms) {
+    if (terminating_ || !isPresent()) return false;
+    ++waitDepth_;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    bool expired = false;
+    connect(&timer, &QTimer::timeout, &loop, [&] {
+        expired = true;
+        loop.quit();
+    });
+    timer.start(ms);
+    waits_.push_back(&loop);
+    while (!expired && !terminating_ && isPresent()) {
+        if (loop.exec() == -1) terminating_ = true;
+    }
+    waits_.pop_back();
+    endWait();
+    return expired && !terminating_ && isPresent();
 }
 
 bool DeviceLink::GetFeatureReport(uint8_t id, uint8_t* destination, int n) {
@@ -116,25 +160,26 @@ bool DeviceLink::SetFeatureReport(uint8_t id, const uint8_t* source, int n) {
     return ok;
 }
 
-bool DeviceLink::ReadDeviceMemory(uint16_t address, int length) {
+CommandResult DeviceLink::ReadDeviceMemory(uint16_t address, int length) {
     while (length > 0) {
         const int chunk = std::min(length, kMaxChunk);
-        if (!SendCommand(kReadMemory, address, chunk)) return false;
+        if (const CommandResult r = SendCommand(kReadMemory, address, chunk); !Succeeded(r)) return r;
         address = static_cast<uint16_t>(address + chunk);
         length -= chunk;
     }
-    return true;
+    return CommandResult::Acked;
 }
 
-bool DeviceLink::WriteDeviceMemory(uint16_t address, int length, const uint8_t* source, uint8_t command) {
+CommandResult DeviceLink::WriteDeviceMemory(uint16_t address, int length, const uint8_t* source, uint8_t command) {
     while (length > 0) {
         const int chunk = std::min(length, kMaxChunk);
-        if (!SendCommand(command, address, chunk, {source, static_cast<std::size_t>(chunk)})) return false;
+        const CommandResult r = SendCommand(command, address, chunk, {source, static_cast<std::size_t>(chunk)});
+        if (!Succeeded(r)) return r;
         address = static_cast<uint16_t>(address + chunk);
         source += chunk;
         length -= chunk;
     }
-    return true;
+    return CommandResult::Acked;
 }
 
 void DeviceLink::handleInputReport(const QByteArray& report) {
@@ -166,6 +211,9 @@ void DeviceLink::handleInputReport(const QByteArray& report) {
             break;
     }
     if (code == lastCommand_ && ackPending_) {
+        // Answers that carry data (the state, memory chunks) have no status;
+        // every other answer has it in the byte after the code.
+        if (code != kGetState && code != kReadMemory && input_[1] != 0) refused_ = true;
         ackPending_ = false;
         wake();
     }
@@ -185,31 +233,68 @@ void DeviceLink::storeMemoryChunk(const uint8_t* payload) {
     // Anything else reaches past its area and is dropped whole.
 }
 
-void DeviceLink::whenIdle(std::function<void()> job) {
-    if (job && !busy() && idleJobs_.empty()) {
-        job();
+void DeviceLink::runJob(std::function<void()> job, JobOrder order) {
+    if (!job || terminating_) return;
+    if (jobDepth_ > 0 && waitDepth_ == jobFrame_) {
+        job();  // the running job's own code: part of that sequence
         return;
     }
-    if (job) idleJobs_.push_back(std::move(job));
-    if (idleRunQueued_ || idleJobs_.empty()) return;
-    idleRunQueued_ = true;
-    // Run from the event queue, so a job never runs inside the frame of the
-    // command or sequence that just ended.
-    QMetaObject::invokeMethod(this, &DeviceLink::runIdleJobs, Qt::QueuedConnection);
+    if (jobDepth_ == 0 && waitDepth_ == 0 && jobs_.empty()) {
+        runNow(job);
+        return;
+    }
+    if (order == JobOrder::Next)
+        jobs_.push_front(std::move(job));
+    else
+        jobs_.push_back(std::move(job));
+    scheduleJobs();
+}
+
+void DeviceLink::runNow(const std::function<void()>& job) {
+    jobFrame_ = waitDepth_;
+    ++jobDepth_;
+    job();
+    --jobDepth_;
+    if (!jobs_.empty()) scheduleJobs();
+}
+
+void DeviceLink::scheduleJobs() {
+    if (jobRunQueued_ || jobs_.empty()) return;
+    jobRunQueued_ = true;
+    // From the event queue, so a job never runs inside the frame of the
+    // command or job that just ended.
+    QMetaObject::invokeMethod(this, &DeviceLink::runQueuedJobs, Qt::QueuedConnection);
+}
+
+void DeviceLink::runQueuedJobs() {
+    jobRunQueued_ = false;
+    if (terminating_) {
+        jobs_.clear();
+        return;
+    }
+    // Still inside a job or a wait: the end of that schedules the run again.
+    while (!jobs_.empty() && jobDepth_ == 0 && !busy() && !terminating_) {
+        auto job = std::move(jobs_.front());
+        jobs_.pop_front();
+        runNow(job);
+    }
 }
 
 void DeviceLink::endWait() {
     --waitDepth_;
-    if (!busy() && !idleJobs_.empty()) whenIdle({});
+    if (waitDepth_ == 0 && jobDepth_ == 0 && !jobs_.empty()) scheduleJobs();
 }
 
-void DeviceLink::runIdleJobs() {
-    idleRunQueued_ = false;
-    while (!idleJobs_.empty() && !busy()) {
-        auto job = std::move(idleJobs_.front());
-        idleJobs_.erase(idleJobs_.begin());
-        job();
+const char* CommandResultName(CommandResult result) {
+    switch (result) {
+        case CommandResult::Acked: return "acked";
+        case CommandResult::Refused: return "refused";
+        case CommandResult::TimedOut: return "timed out";
+        case CommandResult::Removed: return "removed";
+        case CommandResult::Terminating: return "terminating";
+        case CommandResult::Busy: return "busy";
     }
+    return "unknown";
 }
 
 }  // namespace varkel::device

@@ -5,8 +5,9 @@
 //
 // Everything runs on the interface thread. A command waits for its answer in
 // a nested event loop, so other events (timers, input reports, the window)
-// are handled while it waits. Commands never overlap: a sequence asked for
-// from inside a wait runs once the link is idle again.
+// are handled while it waits. Commands never overlap: every keyboard
+// sequence is a job, and a job asked for while another one runs (from an
+// event handled inside its wait) is queued and runs after it, in order.
 #pragma once
 
 #include <QByteArray>
@@ -16,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <span>
 #include <vector>
@@ -29,6 +31,22 @@ class QEventLoop;
 namespace varkel::device {
 
 class ReportTrace;
+
+// How a command ended.
+enum class CommandResult {
+    Acked,        // the keyboard answered and took it
+    Refused,      // the keyboard answered with a non-zero status
+    TimedOut,     // no answer within the time-out
+    Removed,      // no keyboard, or it went away (also: the report could not be written)
+    Terminating,  // the program is ending
+    Busy,         // another command was still waiting for its answer
+};
+constexpr bool Succeeded(CommandResult result) { return result == CommandResult::Acked; }
+// "acked", "refused", ... for traces and messages.
+const char* CommandResultName(CommandResult result);
+
+// Where a queued job goes.
+enum class JobOrder { Last, Next };
 
 struct LinkOptions {
     int ackTimeoutMs = 5000;  // how long a command waits for its answer
@@ -58,29 +76,45 @@ public:
     void setTrace(ReportTrace* trace) { trace_ = trace; }
     ReportTrace* trace() const { return trace_; }
 
-    // Sends one command and waits for the input report with the same code.
-    // True when it came in time. At most 59 data bytes are sent.
-    bool SendCommand(uint8_t command, uint16_t param = 0, int length = 0, std::span<const uint8_t> data = {});
+    // Sends one command and waits for the input report with the same code;
+    // an answer without data carries a status byte, and a non-zero status is
+    // a refusal. At most 59 data bytes are sent. Asked for while another
+    // command waits, it sends nothing and returns Busy: a caller that gets
+    // there runs outside a job, which is a fault of the caller.
+    CommandResult SendCommand(uint8_t command, uint16_t param = 0, int length = 0,
+                              std::span<const uint8_t> data = {});
     // Reads feature report `id` of `n` data bytes into `destination` (may be
     // null: only the success counts). False when the answer carries another id.
     bool GetFeatureReport(uint8_t id, uint8_t* destination, int n);
     bool SetFeatureReport(uint8_t id, const uint8_t* source, int n);
     // `length` bytes from `address` in 59-byte commands 0x03; the answers
-    // land in the device image.
-    bool ReadDeviceMemory(uint16_t address, int length);
+    // land in the device image. The result of the first command that failed.
+    CommandResult ReadDeviceMemory(uint16_t address, int length);
     // `length` bytes of `source` to `address` in 59-byte commands; stops at
-    // the first command not acknowledged.
-    bool WriteDeviceMemory(uint16_t address, int length, const uint8_t* source, uint8_t command);
+    // the first command not acknowledged and returns its result.
+    CommandResult WriteDeviceMemory(uint16_t address, int length, const uint8_t* source, uint8_t command);
 
     // A command waits for its answer (the acknowledgement timer runs).
     bool commandInFlight() const { return TimerDevAck.isActive(); }
-    // A request is on the wire further down the stack: the caller runs inside
-    // the wait of a command (or of a feature report), from an event handler.
+    // A request is on the wire further down the stack, or a job pauses: the
+    // caller runs inside that wait, from an event handler.
     bool busy() const { return waitDepth_ > 0; }
-    // Runs `job` now when the link is idle; called from inside a wait, runs
-    // it from the event loop once every wait and the sequence around it have
-    // ended, in the order the jobs were given.
-    void whenIdle(std::function<void()> job);
+    // A job runs (possibly waiting further down the stack).
+    bool jobRunning() const { return jobDepth_ > 0; }
+    // No job runs and none is queued.
+    bool idle() const { return jobDepth_ == 0 && jobs_.empty(); }
+
+    // Runs a keyboard sequence. With the link idle it runs at once; called
+    // from the running job's own code (a sequence that is part of it) it
+    // runs at once as part of it; otherwise it is queued and runs from the
+    // event loop after the running job and those queued before it (or, with
+    // JobOrder::Next, before those). Queued jobs are dropped when the
+    // program terminates.
+    void runJob(std::function<void()> job, JobOrder order = JobOrder::Last);
+    // Inside a job: lets `ms` pass while events are handled, without a
+    // thread sleeping. False when the keyboard went or the program ends
+    // meanwhile.
+    bool pause(int ms);
 
     // The last accepted input report's 63 bytes after the id.
     const std::array<uint8_t, kPayloadLength>& lastInput() const { return input_; }
@@ -109,8 +143,11 @@ private:
     void storeMemoryChunk(const uint8_t* payload);
     void wake();
     void endWait();
-    void runIdleJobs();
+    void scheduleJobs();
+    void runQueuedJobs();
+    void runNow(const std::function<void()>& job);
     void onDeviceRemoved();
+    CommandResult finish(uint8_t command, CommandResult result);
 
     ProfileSet& profiles_;
     QPointer<hid::HidDevice> device_;
@@ -118,12 +155,17 @@ private:
     bool ready_ = false;
     bool terminating_ = false;
     bool ackPending_ = false;
+    bool refused_ = false;
     uint8_t lastCommand_ = 0;
     std::array<uint8_t, kPayloadLength> input_{};
     int waitDepth_ = 0;
+    // waitDepth_ when the running job started: code at that depth is the
+    // job's own, code deeper down runs from an event inside one of its waits.
+    int jobFrame_ = 0;
+    int jobDepth_ = 0;
     std::vector<QEventLoop*> waits_;
-    std::vector<std::function<void()>> idleJobs_;
-    bool idleRunQueued_ = false;
+    std::deque<std::function<void()>> jobs_;
+    bool jobRunQueued_ = false;
 };
 
 }  // namespace varkel::device

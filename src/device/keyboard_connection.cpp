@@ -1,7 +1,5 @@
 #include "device/keyboard_connection.h"
 
-#include <QThread>
-
 #include "device/device_link.h"
 #include "device/keyboard_leds.h"
 #include "device/keyboard_match.h"
@@ -42,15 +40,13 @@ const hid::DeviceInfo* KeyboardConnection::keyboardInfo() const { return keyboar
 
 void KeyboardConnection::HandleDeviceChange() {
     if (!link_.ready() || link_.terminating()) return;
-    if (link_.busy()) {
-        // Inside a command's wait: a removal already ends that wait (the
-        // device reports itself gone); the device is checked in, and a new
-        // one looked for, once the sequence on the stack has ended.
-        link_.whenIdle([this] { HandleDeviceChange(); });
-        return;
-    }
-    handleRemoval();
-    handleArrival();
+    // A job of its own: while another one runs, a removal already ends that
+    // job's wait (the device reports itself gone), and the device is checked
+    // in, and a new one looked for, once that job has ended.
+    link_.runJob([this] {
+        handleRemoval();
+        handleArrival();
+    });
 }
 
 void KeyboardConnection::handleRemoval() {
@@ -79,7 +75,8 @@ void KeyboardConnection::handleArrival() {
 
     sync_.clearPreviewState();
     profiles_.currentProfile = profiles_.homeProfile;
-    if (options_.settleMs > 0) QThread::msleep(static_cast<unsigned long>(options_.settleMs));
+    // The keyboard wants a moment after it was opened; events go on meanwhile.
+    if (options_.settleMs > 0 && !link_.pause(options_.settleMs)) return;
     leds_.ClearKeyboardDescription();
     matrixValid_ = leds_.ReadKeyboardDescription();
     if (sync_.ReadDeviceImage() && !sync_.ReconcileDeviceImage()) sync_.WriteProfileToDevice(false, false);

@@ -21,7 +21,7 @@ class ProfileSync;
 struct ConnectionOptions {
     int vid = -1;  // from the settings; -1 matches nothing
     int pid = -1;
-    int settleMs = 100;  // pause after check-out before the first report
+    int settleMs = 100;  // pause after check-out before the first report (a timer, not a sleep)
 };
 
 class KeyboardConnection : public QObject {
@@ -31,8 +31,9 @@ public:
                        ProfileSet& profiles, const ConnectionOptions& options, QObject* parent = nullptr);
     ~KeyboardConnection() override;
 
-    // The device-change handler: a removal, then an arrival, in one pass.
-    // Does nothing until the link is ready, or once it terminates.
+    // The device-change handler: a removal, then an arrival (read, reconcile
+    // and write back), as one job of the link. Does nothing until the link is
+    // ready, or once it terminates.
     void HandleDeviceChange();
 
     bool present() const;

@@ -1,9 +1,8 @@
 #include "device/profile_sync.h"
 
-#include <QThread>
-
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "device/device_link.h"
 #include "device/keyboard_leds.h"
@@ -12,8 +11,7 @@
 #include "keys/function_catalogue.h"
 #include "macros/macro_table.h"
 #include "platform/repeat/key_repeat.h"
-#include "profiles/profile_files.h"
-#include "profiles/settings_file.h"
+#include "profiles/profile_store.h"
 
 namespace varkel::device {
 
@@ -35,8 +33,9 @@ constexpr int kUploadPolls = 10;
 constexpr int kUploadPollMs = 5;
 constexpr int kSettingsBit = 1;
 
-// Bits of the areas whose stored checksum does not match their bytes.
+// One bit per area of the device image.
 enum AreaBit { kSettingsArea = 1, kColourArea = 2, kSlotArea0 = 4 };
+constexpr int kAllAreas = kSettingsArea | kColourArea | (0xF * kSlotArea0);
 int DamagedAreas(const DeviceImage& image) {
     int damaged = 0;
     if (image.settings.checksum.get() != Checksum16(Bytes(image.settings.block), sizeof(SettingsBlock)))
@@ -51,15 +50,14 @@ int DamagedAreas(const DeviceImage& image) {
 }  // namespace
 
 ProfileSync::ProfileSync(DeviceLink& link, KeyboardLeds& leds, ProfileSet& profiles, MacroTable& macros,
-                         platform::KeyRepeatControl& keyRepeat, std::filesystem::path programFolder,
-                         QObject* parent)
+                         platform::KeyRepeatControl& keyRepeat, ProfileStore* store, QObject* parent)
     : QObject(parent),
       link_(link),
       leds_(leds),
       profiles_(profiles),
       macros_(macros),
       keyRepeat_(keyRepeat),
-      programFolder_(std::move(programFolder)) {
+      store_(store) {
     TimerSetDeviceTemp.setObjectName(QStringLiteral("TimerSetDeviceTemp"));
     TimerSetDeviceTemp.setInterval(100);
     TimerDeviceDataChange.setObjectName(QStringLiteral("TimerDeviceDataChange"));
@@ -77,19 +75,17 @@ ProfileSync::ProfileSync(DeviceLink& link, KeyboardLeds& leds, ProfileSet& profi
 bool ProfileSync::ReadDeviceImage() {
     // Unwritten edits of the current profile are dropped here; the image
     // starts from the stored profile.
-    LoadProfiles(profiles_, programFolder_, profiles_.currentProfile);
-    damagedAreas_ = 0;
-    return ReadKeyboardImage(link_, profiles_.image);
+    if (store_) store_->LoadProfiles(profiles_.currentProfile);
+    unconfirmedAreas_ = 0;
+    return Succeeded(ReadKeyboardImage(link_, profiles_.image));
 }
 
-bool ReadKeyboardImage(DeviceLink& link, DeviceImage& image) {
-    if (!link.SendCommand(kGetState)) return false;
-    if (!link.GetFeatureReport(kFeatureSettingsArea, Bytes(image.settings), kSettingsAreaSize) &&
-        !link.ReadDeviceMemory(kSettingsAddress, kSettingsAreaSize))
-        return false;
-    if (!link.GetFeatureReport(kFeatureColourArea, Bytes(image.colours), kColourAreaSize) &&
-        !link.ReadDeviceMemory(kColourAddress, kColourAreaSize))
-        return false;
+CommandResult ReadKeyboardImage(DeviceLink& link, DeviceImage& image) {
+    if (const CommandResult r = link.SendCommand(kGetState); !Succeeded(r)) return r;
+    if (!link.GetFeatureReport(kFeatureSettingsArea, Bytes(image.settings), kSettingsAreaSize))
+        if (const CommandResult r = link.ReadDeviceMemory(kSettingsAddress, kSettingsAreaSize); !Succeeded(r)) return r;
+    if (!link.GetFeatureReport(kFeatureColourArea, Bytes(image.colours), kColourAreaSize))
+        if (const CommandResult r = link.ReadDeviceMemory(kColourAddress, kColourAreaSize); !Succeeded(r)) return r;
     return link.ReadDeviceMemory(kSlotAddress, kSlotAreaSize);
 }
 
@@ -98,7 +94,7 @@ bool ProfileSync::ReconcileDeviceImage() {
         // The write that follows compares contents with recomputed
         // checksums, which alone would leave a broken checksum on the
         // keyboard; these areas are therefore sent whatever they hold.
-        damagedAreas_ = DamagedAreas(profiles_.image);
+        unconfirmedAreas_ = DamagedAreas(profiles_.image);
         return false;
     }
     ProfileRecord& record = profiles_.current();
@@ -114,49 +110,79 @@ bool ProfileSync::ReconcileDeviceImage() {
         }
     }
     record.checksum.set(RecordChecksum(record));
-    QueueProfileSaves(profiles_, programFolder_, profiles_.currentProfile, fileWriter_);
+    if (store_)
+        store_->SaveProfiles(profiles_.currentProfile);
+    else
+        profiles_.RefreshActionTexts();
     return !changed;
 }
 
 bool ProfileSync::WriteProfileToDevice(bool select, bool force) {
-    if (link_.busy()) {
-        // Asked from inside another command's wait: the write runs whole
-        // once that sequence is over.
-        link_.whenIdle([this, select, force] { WriteProfileToDevice(select, force); });
-        return false;
-    }
-    bool written = false;
+    // The job may run later, after this returns.
+    auto written = std::make_shared<bool>(false);
+    link_.runJob([this, select, force, written] { *written = writeNow(select, force); });
+    return *written;
+}
+
+bool ProfileSync::writeNow(bool select, bool force) {
     Q_EMIT keySelectionClearRequested();
     TimerSetDeviceTemp.stop();
     TimerDeviceDataChange.stop();
     SetInterfaceEnabled(false);
-    if (select) SaveCurrentProfile(programFolder_, profiles_, -1);
+    // The profile edited now is the one written, whatever is edited while
+    // the write waits for the keyboard.
+    const int target = profiles_.editedProfile;
+    if (select) {
+        if (store_)
+            store_->SaveCurrentProfile(target);
+        else
+            profiles_.currentProfile = target;
+    }
     profiles_.SealProfiles();
-    ApplyProfileKeyRepeat(profiles_.editedProfile);
-    QueueProfileSaves(profiles_, programFolder_, -1, fileWriter_);
+    ApplyProfileKeyRepeat(target);
+    if (store_)
+        store_->SaveProfiles(-1);
+    else
+        profiles_.RefreshActionTexts();
 
-    if (link_.SendCommand(kBeginProfileWrite)) {
+    bool written = false;
+    if (Succeeded(link_.SendCommand(kBeginProfileWrite))) {
         DeviceImage& image = profiles_.image;
         image.settings.checksum.set(Checksum16(Bytes(image.settings.block), sizeof(SettingsBlock)));
         image.colours.checksum.set(Checksum16(Bytes(image.colours.maps), sizeof(image.colours.maps)));
-        const ProfileRecord& r = profiles_.edited();
-        const int damaged = damagedAreas_;
+        const ProfileRecord& r = profiles_.profiles[target];
+        const int unconfirmed = unconfirmedAreas_;
+        // Areas the keyboard has not confirmed: those sent without success
+        // and those skipped after a failure.
+        int notConfirmed = 0;
         bool ok = true;
-        if (force || (damaged & kSettingsArea) || !SameBytes(image.settings, r.settings))
-            ok = link_.WriteDeviceMemory(kSettingsAddress, kSettingsAreaSize, Bytes(r.settings), kWriteMemory);
-        if (ok && (force || (damaged & kColourArea) || !SameBytes(image.colours, r.keyColours)))
-            ok = link_.WriteDeviceMemory(kColourAddress, kColourAreaSize, Bytes(r.keyColours), kWriteMemory);
-        for (int k = 0; ok && k < kProgrammableKeys; ++k) {
-            if (force || (damaged & (kSlotArea0 << k)) || !SameBytes(image.slots[k], r.slotBlocks[k]))
-                ok = link_.WriteDeviceMemory(static_cast<uint16_t>(kSlotAddress + 256 * k), sizeof(SlotBlock),
-                                             Bytes(r.slotBlocks[k]), kWriteSlotMemory);
-        }
-        // Closed even after a failure; the image then holds what should be
-        // on the keyboard, so the next write compares against that.
-        written = link_.SendCommand(kEndProfileWrite) && ok;
+        auto send = [&](int bit, bool differs, uint16_t address, int size, const uint8_t* bytes, uint8_t command) {
+            if (!ok) {
+                notConfirmed |= bit;
+                return;
+            }
+            if (!force && !(unconfirmed & bit) && !differs) return;
+            if (!Succeeded(link_.WriteDeviceMemory(address, size, bytes, command))) {
+                ok = false;
+                notConfirmed |= bit;
+            }
+        };
+        send(kSettingsArea, !SameBytes(image.settings, r.settings), kSettingsAddress, kSettingsAreaSize,
+             Bytes(r.settings), kWriteMemory);
+        send(kColourArea, !SameBytes(image.colours, r.keyColours), kColourAddress, kColourAreaSize,
+             Bytes(r.keyColours), kWriteMemory);
+        for (int k = 0; k < kProgrammableKeys; ++k)
+            send(kSlotArea0 << k, !SameBytes(image.slots[k], r.slotBlocks[k]),
+                 static_cast<uint16_t>(kSlotAddress + 256 * k), sizeof(SlotBlock), Bytes(r.slotBlocks[k]),
+                 kWriteSlotMemory);
+        // Closed even after a failure. The image then holds what should be
+        // on the keyboard, and the areas not confirmed are sent again by the
+        // next write whatever they hold.
+        const bool closed = Succeeded(link_.SendCommand(kEndProfileWrite));
+        written = closed && ok;
         leds_.RefreshKeyLeds(true);
-        CopyRecordToImage(profiles_.edited(), profiles_.image);
-        damagedAreas_ = 0;
+        CopyRecordToImage(r, profiles_.image);
+        unconfirmedAreas_ = closed ? notConfirmed : kAllAreas;
     }
     SetInterfaceEnabled(true);
     previewPending_ = false;
@@ -170,10 +196,19 @@ bool ProfileSync::WriteProfileToDevice(bool select, bool force) {
 void ProfileSync::PreviewChange(PreviewArea area) {
     const int part = static_cast<int>(area);
     if (part < 0 || part > kColourMapCount) return;
-    previewOrCommit(false, part, false);
+    if (!link_.ready()) return;
+    previewDirty_ |= 1 << part;
+    if (!link_.idle()) {
+        TimerSetDeviceTemp.start();  // again 100 ms later
+        return;
+    }
+    link_.runJob([this] { previewNow(); });
 }
 
-void ProfileSync::CommitPreview(bool quiet) { previewOrCommit(true, 0, quiet); }
+void ProfileSync::CommitPreview(bool quiet) {
+    if (!previewPending_ || !link_.ready()) return;
+    link_.runJob([this, quiet] { commitNow(quiet); });
+}
 
 void ProfileSync::schedulePreview(PreviewArea area) {
     const int part = static_cast<int>(area);
@@ -189,48 +224,28 @@ void ProfileSync::clearPreviewState() {
     previewDirty_ = 0;
 }
 
-void ProfileSync::previewOrCommit(bool commit, int part, bool quiet) {
-    if (commit && !previewPending_) return;
-    if (!link_.ready()) return;
-    if (!commit) previewDirty_ |= 1 << part;
-    if (link_.busy()) {
-        if (commit)
-            link_.whenIdle([this, quiet] { CommitPreview(quiet); });
-        else
-            TimerSetDeviceTemp.start();  // again 100 ms later
-        return;
-    }
-    if (commit) {
-        if (!quiet) SetInterfaceEnabled(false);
-        if (link_.SendCommand(kCommitPreview) && !quiet) readBackAndReconcile();
-        previewDirty_ = 0;
-        if (!quiet) SetInterfaceEnabled(true);
-        return;
-    }
+void ProfileSync::commitNow(bool quiet) {
+    // A full write since the commit was asked for has ended the preview.
+    if (!previewPending_) return;
+    if (!quiet) SetInterfaceEnabled(false);
+    if (Succeeded(link_.SendCommand(kCommitPreview)) && !quiet) readBackAndReconcile();
+    previewDirty_ = 0;
+    if (!quiet) SetInterfaceEnabled(true);
+}
+
+void ProfileSync::previewNow() {
     if (profiles_.editedProfile == profiles_.currentProfile) {
         const ProfileRecord& r = profiles_.edited();
-        if (link_.SendCommand(kBeginPreview)) {
+        if (Succeeded(link_.SendCommand(kBeginPreview))) {
             if (previewDirty_ & kSettingsBit) {
                 previewDirty_ &= ~kSettingsBit;
                 link_.WriteDeviceMemory(kSettingsAddress, kSettingsAreaSize, Bytes(r.settings), kWriteMemory);
             }
-            for (int m = 0; m < kColourMapCount; ++m) {
+            for (int m = 0; m < kColourMapCount && !link_.terminating(); ++m) {
                 const int bit = 1 << (1 + m);
                 if (!(previewDirty_ & bit)) continue;
                 previewDirty_ &= ~bit;
-                if (link_.SetFeatureReport(static_cast<uint8_t>(kFeaturePreviewMap0 + m), Bytes(r.keyColours.maps[m]),
-                                           kPreviewMapSize)) {
-                    for (int poll = 0; poll < kUploadPolls; ++poll) {
-                        QThread::msleep(kUploadPollMs);
-                        uint8_t done = 0;
-                        if (link_.GetFeatureReport(kFeatureUploadState, &done, 1)) {
-                            if (done) break;
-                        } else if (link_.terminating() || !link_.isPresent()) {
-                            break;
-                        }
-                    }
-                }
-                if (link_.terminating()) break;
+                uploadPreviewMap(m, r);
             }
         }
         link_.SendCommand(kEndPreview);
@@ -239,34 +254,61 @@ void ProfileSync::previewOrCommit(bool commit, int part, bool quiet) {
     previewPending_ = true;
 }
 
+void ProfileSync::uploadPreviewMap(int map, const ProfileRecord& record) {
+    if (!link_.SetFeatureReport(static_cast<uint8_t>(kFeaturePreviewMap0 + map), Bytes(record.keyColours.maps[map]),
+                                kPreviewMapSize))
+        return;
+    // The keyboard takes a moment to show the map; it says when it is done.
+    // The pauses let events through instead of putting the thread to sleep.
+    for (int poll = 0; poll < kUploadPolls; ++poll) {
+        if (!link_.pause(kUploadPollMs)) return;
+        uint8_t done = 0;
+        if (link_.GetFeatureReport(kFeatureUploadState, &done, 1)) {
+            if (done) return;
+        } else if (link_.terminating() || !link_.isPresent()) {
+            return;
+        }
+    }
+}
+
 bool ProfileSync::readBackAndReconcile() {
     if (!ReadDeviceImage()) return false;
-    if (!ReconcileDeviceImage()) return WriteProfileToDevice(false, false);
+    if (!ReconcileDeviceImage()) return writeNow(false, false);
     return true;
 }
 
 bool ProfileSync::FactoryResetDevice() {
-    if (link_.busy()) {
-        link_.whenIdle([this] { FactoryResetDevice(); });
-        return false;
-    }
+    auto done = std::make_shared<bool>(false);
+    link_.runJob([this, done] { *done = factoryResetNow(); });
+    return *done;
+}
+
+bool ProfileSync::factoryResetNow() {
     SetInterfaceEnabled(false);
-    const bool done = link_.SendCommand(kFactoryReset) && readBackAndReconcile();
+    const bool done = Succeeded(link_.SendCommand(kFactoryReset)) && readBackAndReconcile();
     SetInterfaceEnabled(true);
     return done;
 }
 
 void ProfileSync::onDeviceDataChangeTimer() {
     TimerDeviceDataChange.stop();
-    if (link_.busy()) {
+    if (!link_.idle()) {
         TimerDeviceDataChange.start();  // try again 200 ms later
         return;
     }
-    readBackAndReconcile();
-    Q_EMIT pagesRefreshRequested();
+    link_.runJob([this] {
+        readBackAndReconcile();
+        Q_EMIT pagesRefreshRequested();
+    });
 }
 
-void ProfileSync::SetInterfaceEnabled(bool enabled) { Q_EMIT interfaceEnabledChanged(enabled); }
+void ProfileSync::SetInterfaceEnabled(bool enabled) {
+    if (!enabled) {
+        if (interfaceLocks_++ == 0) Q_EMIT interfaceEnabledChanged(false);
+    } else if (interfaceLocks_ > 0 && --interfaceLocks_ == 0) {
+        Q_EMIT interfaceEnabledChanged(true);
+    }
+}
 
 void ProfileSync::ApplyKeyRepeat(int delay, int speed, bool permanent) {
     delay = std::clamp(delay, 0, platform::kMaxRepeatDelay);

@@ -4,18 +4,21 @@
 // previews lighting changes live and commits them, re-reads after the
 // keyboard reports a change, performs the factory reset, and applies a
 // profile's key-repeat values to the system.
+//
+// Every sequence here is a job of the link (see DeviceLink::runJob): asked
+// for while another one runs, it waits its turn; it takes the profile it
+// works on when it starts. Nothing here touches a file: the records change
+// in memory and the store is told what to persist.
 #pragma once
 
 #include <QObject>
 #include <QTimer>
 
-#include <filesystem>
-
-#include "profiles/background_file_writer.h"
 #include "profiles/profile_set.h"
 
 namespace varkel {
 class MacroTable;
+class ProfileStore;
 namespace platform {
 class KeyRepeatControl;
 }
@@ -26,10 +29,13 @@ namespace varkel::device {
 class DeviceLink;
 class KeyboardLeds;
 
+enum class CommandResult;
+
 // Asks for the state, then reads the three areas into `image`, which must
 // be the image of the profiles the link was given (the 0x03 answers land
-// there). False at the first step that fails.
-bool ReadKeyboardImage(DeviceLink& link, DeviceImage& image);
+// there). The result of the first step that failed, or Acked. Run it inside
+// a job.
+CommandResult ReadKeyboardImage(DeviceLink& link, DeviceImage& image);
 
 // What a live preview sends: the settings area, or one of the four key
 // colour maps.
@@ -39,23 +45,31 @@ constexpr PreviewArea KeyColourArea(int map) { return static_cast<PreviewArea>(1
 class ProfileSync : public QObject {
     Q_OBJECT
 public:
+    // `store` persists what changes; nullptr keeps everything in memory (a
+    // tool that must leave the program's files alone).
     ProfileSync(DeviceLink& link, KeyboardLeds& leds, ProfileSet& profiles, MacroTable& macros,
-                platform::KeyRepeatControl& keyRepeat, std::filesystem::path programFolder,
-                QObject* parent = nullptr);
+                platform::KeyRepeatControl& keyRepeat, ProfileStore* store, QObject* parent = nullptr);
 
     // True when the whole image was read into the profiles' device image.
+    // Part of a job (the connection, a commit, a reset, a re-read).
     bool ReadDeviceImage();
     // True when the image was taken as it is; false when the program's
     // profile has to be written back (damaged image, or a function code only
     // the program knows was filled in).
     bool ReconcileDeviceImage();
-    // Writes the edited profile; `select` makes it the current one. True
-    // when every command of the write was acknowledged (false also when the
-    // write was put off until a command in flight has ended).
+    // Writes the edited profile (the one edited when the write starts);
+    // `select` makes it the current one. True when every command of the write
+    // was acknowledged; false also when the write was queued behind a running
+    // job.
     bool WriteProfileToDevice(bool select, bool force);
+    // Marks the area and sends the live preview now, or 100 ms later when
+    // the link is not idle.
     void PreviewChange(PreviewArea area);
+    // Sends 0x23 when a preview was sent since the last full write; not
+    // quiet, it then reads the keyboard back. Waits its turn as a job.
     void CommitPreview(bool quiet);
-    // True when the reset was acknowledged and the image read back.
+    // True when the reset was acknowledged and the image read back (false
+    // also when queued).
     bool FactoryResetDevice();
     void ApplyKeyRepeat(int delay, int speed, bool permanent);
     void ApplyProfileKeyRepeat(int profile);
@@ -68,16 +82,16 @@ public:
     bool previewPending() const { return previewPending_; }
     int previewDirty() const { return previewDirty_; }
 
-    const std::filesystem::path& programFolder() const { return programFolder_; }
-    // Waits until the profile files saved so far are on disk.
-    void flushProfileFiles() { fileWriter_.flush(); }
+    // The interface is disabled while this is above 0.
+    int interfaceLocks() const { return interfaceLocks_; }
 
     QTimer TimerSetDeviceTemp;     // 100 ms: the delayed live preview
     QTimer TimerDeviceDataChange;  // 200 ms: re-read after report 0x72
 
 Q_SIGNALS:
     // Disables (false) or enables the window's controls and the tray icon
-    // while a write runs.
+    // while a write runs; sent when the first lock is taken and when the
+    // last one is given back.
     void interfaceEnabledChanged(bool enabled);
     // The keyboard page should drop its key selection.
     void keySelectionClearRequested();
@@ -85,8 +99,13 @@ Q_SIGNALS:
     void pagesRefreshRequested();
 
 private:
+    // Counted: every disable is matched by one enable.
     void SetInterfaceEnabled(bool enabled);
-    void previewOrCommit(bool commit, int part, bool quiet);
+    bool writeNow(bool select, bool force);
+    void previewNow();
+    void commitNow(bool quiet);
+    bool factoryResetNow();
+    void uploadPreviewMap(int map, const ProfileRecord& record);
     void onDeviceDataChangeTimer();
     bool readBackAndReconcile();
 
@@ -95,14 +114,14 @@ private:
     ProfileSet& profiles_;
     MacroTable& macros_;
     platform::KeyRepeatControl& keyRepeat_;
-    std::filesystem::path programFolder_;
-    // The profile files are written beside the keyboard write, not before it.
-    BackgroundFileWriter fileWriter_;
+    ProfileStore* store_;
     bool previewPending_ = false;
     int previewDirty_ = 0;
-    // Areas the last image read from the keyboard held with a wrong
-    // checksum: the next write sends them even when their bytes match.
-    int damagedAreas_ = 0;
+    int interfaceLocks_ = 0;
+    // Areas the keyboard may not hold as the device image says: read with a
+    // wrong checksum, or not confirmed by the last write. The next write
+    // sends them even when their bytes match.
+    int unconfirmedAreas_ = 0;
 };
 
 }  // namespace varkel::device

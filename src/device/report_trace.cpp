@@ -82,6 +82,15 @@ void ReportTrace::featureSet(std::span<const uint8_t> report, bool ok) {
              FeatureMeaning(report.empty() ? 0 : report[0]) + (ok ? QString() : QStringLiteral(" [failed]")));
 }
 
+void ReportTrace::commandResult(uint8_t command, const char* result) {
+    if (!enabled_) return;
+    const std::string_view name = CommandName(command);
+    emitLine(QStringLiteral("result"), QString(),
+             QStringLiteral("0x%1 %2: %3")
+                 .arg(command, 2, 16, QLatin1Char('0'))
+                 .arg(QString::fromLatin1(name.data(), static_cast<int>(name.size())), QString::fromLatin1(result)));
+}
+
 void ReportTrace::note(const QString& text) {
     if (!enabled_) return;
     emitLine(QStringLiteral("--"), QString(), text);

@@ -36,6 +36,8 @@ public:
     void inputReport(const QByteArray& report, bool accepted);
     void featureGet(uint8_t id, int length, const std::optional<QByteArray>& answer);
     void featureSet(std::span<const uint8_t> report, bool ok);
+    // How a command ended: "acked", "refused", "timed out", ...
+    void commandResult(uint8_t command, const char* result);
     void note(const QString& text);
 
     // One line per report: "hh:mm:ss.zzz DIR  bytes  name".

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "profiles/atomic_file.h"
+#include "profiles/profile_store.h"
 
 namespace varkel {
 
@@ -47,8 +48,20 @@ std::optional<std::string> FormatNamePattern(std::string_view pattern, int numbe
 MacroTable::MacroTable(std::filesystem::path file)
     : workingRecord(DefaultMacroRecord()), file_(std::move(file)), image_(std::make_unique<MacroFileImage>()) {}
 
+MacroTable::MacroTable(ProfileStore& store) : MacroTable(store.macroFilePath()) { store_ = &store; }
+
+MacroTable::MacroTable() : MacroTable(std::filesystem::path()) {}
+
 MacroFileProblem MacroTable::loadMacroFile(bool terminateNames) {
-    MacroFileContents contents = ReadMacroFile(file_);
+    if (file_.empty()) return MacroFileProblem::None;
+    MacroFileContents contents;
+    if (!store_) {
+        contents = ReadMacroFile(file_);
+    } else if (const auto bytes = store_->readFile(file_, kMacroFileSize + 1)) {
+        contents = ParseMacroFile(*bytes);
+    } else {
+        contents.problem = MacroFileProblem::Unreadable;
+    }
     *image_ = contents.image;  // all zero when the file was not valid
     if (!contents.valid()) saveMacroFile();
     if (terminateNames)
@@ -58,6 +71,11 @@ MacroFileProblem MacroTable::loadMacroFile(bool terminateNames) {
 
 bool MacroTable::saveMacroFile() {
     image_->checksum.set(MacroFileChecksum(*image_));
+    if (file_.empty()) return true;
+    if (store_) {
+        store_->writeFile(file_, std::vector<uint8_t>(image_->bytes(), image_->bytes() + kMacroFileSize));
+        return true;
+    }
     std::error_code error;
     std::filesystem::create_directories(file_.parent_path(), error);
     return WriteFileAtomically(file_, std::span(image_->bytes(), kMacroFileSize));

@@ -15,10 +15,19 @@
 
 namespace varkel {
 
+class ProfileStore;
+
 class MacroTable {
 public:
-    // `file` is where the table is loaded from and saved to (MacroFilePath).
+    // `file` is where the table is loaded from and saved to (MacroFilePath),
+    // read and written directly (the command-line tool, tests).
     explicit MacroTable(std::filesystem::path file);
+    // The program's macro file, read and written through the store that
+    // owns it (saves are written behind, reads see a pending save).
+    explicit MacroTable(ProfileStore& store);
+    // A table of no file, kept in memory only: a load keeps what it holds,
+    // a save does nothing (a tool that must leave the program's files alone).
+    MacroTable();
 
     // Reads the file. A missing, short, long or damaged file leaves an empty
     // table and is replaced at once by an empty file. With `terminateNames`
@@ -26,7 +35,8 @@ public:
     // cut to 15 characters. Returns what was wrong with the file.
     MacroFileProblem loadMacroFile(bool terminateNames);
     // Stores the checksum and writes the whole table, creating the folder
-    // when needed; the old file stays whole when this fails.
+    // when needed; the old file stays whole when this fails. Through a store
+    // the save is queued and counts as done.
     bool saveMacroFile();
 
     int count() const { return image_->count.get(); }
@@ -72,6 +82,7 @@ public:
 
 private:
     std::filesystem::path file_;
+    ProfileStore* store_ = nullptr;
     std::unique_ptr<MacroFileImage> image_;
 };
 

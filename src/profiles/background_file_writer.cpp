@@ -30,6 +30,15 @@ void BackgroundFileWriter::write(std::filesystem::path path, std::vector<uint8_t
     wake_.notify_one();
 }
 
+std::optional<std::vector<uint8_t>> BackgroundFileWriter::pending(const std::filesystem::path& path) const {
+    std::lock_guard lock(mutex_);
+    // The newest content wins: a queued job replaces the one being written.
+    for (auto it = queue_.rbegin(); it != queue_.rend(); ++it)
+        if (it->path == path) return it->bytes;
+    if (busy_ && current_.path == path) return current_.bytes;
+    return std::nullopt;
+}
+
 void BackgroundFileWriter::flush() {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
@@ -45,13 +54,15 @@ void BackgroundFileWriter::run() {
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
         if (queue_.empty()) return;  // stopping, and everything is written
-        Job job = std::move(queue_.front());
+        current_ = std::move(queue_.front());
         queue_.pop_front();
         busy_ = true;
         lock.unlock();
-        const bool ok = WriteFileAtomically(job.path, job.bytes);
+        // current_ is only changed by this thread; readers copy it under the lock.
+        const bool ok = WriteFileAtomically(current_.path, current_.bytes);
         lock.lock();
         busy_ = false;
+        current_ = Job{};
         if (!ok) ++failures_;
         if (queue_.empty()) idle_.notify_all();
     }

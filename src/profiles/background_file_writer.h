@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -24,6 +25,10 @@ public:
     // Queues `bytes` for `path`. A write to the same path that is still
     // waiting is replaced, so only the newest content is written.
     void write(std::filesystem::path path, std::vector<uint8_t> bytes);
+    // The bytes still on their way to `path` (queued, or being written right
+    // now); nullopt when the file on disk is up to date. A reader that asks
+    // this first never sees a file older than the last write it queued.
+    std::optional<std::vector<uint8_t>> pending(const std::filesystem::path& path) const;
     // Waits until everything queued so far is on disk (or failed).
     void flush();
     // How many queued writes could not be done since the writer started.
@@ -40,6 +45,7 @@ private:
     std::condition_variable wake_;
     std::condition_variable idle_;
     std::deque<Job> queue_;
+    Job current_;  // the job the worker is writing; valid while busy_
     bool busy_ = false;
     bool stopping_ = false;
     int failures_ = 0;

@@ -23,6 +23,7 @@
 #include "profiles/profile_files.h"
 #include "support/qt_app.h"
 #include "support/temp_folder.h"
+#include "profiles/profile_store.h"
 
 namespace varkel::testing {
 
@@ -83,14 +84,15 @@ public:
 struct LinkRig {
     explicit LinkRig(int ackTimeoutMs = 5000, sim::UsbLatency latency = {})
         : app(CoreApp()),
-          macros(MacroFilePath(folder.path())),
+          store(folder.path(), profiles),
+          macros(store),
           backend(new FirmwareBackend(model, latency)),
           list(MakeBackends(backend)),
           link(profiles, device::LinkOptions{ackTimeoutMs}),
           leds(link, profiles),
-          sync(link, leds, profiles, macros, keyRepeat, folder.path()),
+          sync(link, leds, profiles, macros, keyRepeat, &store),
           connection(list, link, leds, sync, profiles, device::ConnectionOptions{0x3F1A, 0x0B77, 0}) {
-        LoadProfiles(profiles, folder.path(), -1);
+        store.LoadProfiles(-1);
         model.setRecording(true);
         link.setReady(true);
     }
@@ -149,6 +151,7 @@ struct LinkRig {
     QCoreApplication& app;
     TempFolder folder;
     ProfileSet profiles;
+    ProfileStore store;
     MacroTable macros;
     FakeKeyRepeat keyRepeat;
     sim::FirmwareModel model;

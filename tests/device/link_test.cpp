@@ -13,6 +13,7 @@
 namespace varkel::testing {
 namespace {
 
+using device::CommandResult;
 using device::DeviceLink;
 
 struct LinkTest : ::testing::Test {
@@ -29,7 +30,7 @@ struct LinkTest : ::testing::Test {
 TEST_F(LinkTest, CommandIsFramedAndCappedAt59Bytes) {
     std::vector<uint8_t> data(80);
     for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i + 1);
-    EXPECT_TRUE(link.SendCommand(device::kWriteMemory, 0x0A5B, 80, data));
+    EXPECT_EQ(link.SendCommand(device::kWriteMemory, 0x0A5B, 80, data), CommandResult::Acked);
     ASSERT_EQ(dev.written.size(), 1u);
     const auto& r = dev.written[0];
     ASSERT_EQ(r.size(), 64u);
@@ -45,12 +46,12 @@ TEST_F(LinkTest, CommandIsFramedAndCappedAt59Bytes) {
 
 TEST_F(LinkTest, WriteDeviceMemorySplitsInto59ByteChunksAndZeroBytesSendNothing) {
     std::vector<uint8_t> block(256, 0xAB);
-    EXPECT_TRUE(link.WriteDeviceMemory(0x900, 256, block.data(), device::kWriteSlotMemory));
+    EXPECT_EQ(link.WriteDeviceMemory(0x900, 256, block.data(), device::kWriteSlotMemory), CommandResult::Acked);
     std::vector<std::pair<int, int>> chunks;
     for (const auto& r : dev.written) chunks.emplace_back(r[2] | (r[3] << 8), r[4]);
     EXPECT_EQ(chunks, (std::vector<std::pair<int, int>>{{0x900, 59}, {0x93B, 59}, {0x976, 59}, {0x9B1, 59}, {0x9EC, 20}}));
     dev.written.clear();
-    EXPECT_TRUE(link.WriteDeviceMemory(0x000, 0, block.data(), device::kWriteMemory));
+    EXPECT_EQ(link.WriteDeviceMemory(0x000, 0, block.data(), device::kWriteMemory), CommandResult::Acked);
     EXPECT_TRUE(dev.written.empty());
 }
 
@@ -60,7 +61,7 @@ TEST_F(LinkTest, UnansweredCommandTimesOutAndOtherCodesDoNotEndTheWait) {
     QTimer::singleShot(10, &dev, [this] { dev.send({0x03, 0x00, 0x00, 0x01, 0x42}); });
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(link.SendCommand(device::kWriteMemory, 0, 1, std::vector<uint8_t>{1}));
+    EXPECT_EQ(link.SendCommand(device::kWriteMemory, 0, 1, std::vector<uint8_t>{1}), CommandResult::TimedOut);
     EXPECT_GE(clock.elapsed(), 295);
     EXPECT_FALSE(link.commandInFlight());
 }
@@ -70,7 +71,7 @@ TEST_F(LinkTest, AnyReportWithTheSameCodeAcknowledges) {
     // An unrelated event that happens to carry the code in flight.
     QTimer::singleShot(0, &dev, [this] { dev.send({0x72}); });
     QSignalSpy changed(&link, &DeviceLink::deviceDataChanged);
-    EXPECT_TRUE(link.SendCommand(0x72));
+    EXPECT_EQ(link.SendCommand(0x72), CommandResult::Acked);
     EXPECT_EQ(changed.count(), 1);
 }
 
@@ -79,10 +80,10 @@ TEST_F(LinkTest, RemovalEndsTheWaitAtOnce) {
     QTimer::singleShot(0, &dev, [this] { dev.unplug(); });
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(link.SendCommand(device::kGetState));
+    EXPECT_EQ(link.SendCommand(device::kGetState), CommandResult::Removed);
     EXPECT_LT(clock.elapsed(), 250);
     dev.written.clear();
-    EXPECT_FALSE(link.SendCommand(device::kGetState));  // not present: nothing written
+    EXPECT_EQ(link.SendCommand(device::kGetState), CommandResult::Removed);  // not present: nothing written
     EXPECT_TRUE(dev.written.empty());
 }
 
@@ -91,8 +92,83 @@ TEST_F(LinkTest, TerminatingEndsTheWait) {
     QTimer::singleShot(0, &dev, [this] { link.setTerminating(); });
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(link.SendCommand(device::kGetState));
+    EXPECT_EQ(link.SendCommand(device::kGetState), CommandResult::Terminating);
     EXPECT_LT(clock.elapsed(), 250);
+}
+
+TEST_F(LinkTest, TheAnswersStatusByteDecidesBetweenAckedAndRefused) {
+    dev.autoAck = false;
+    // Answers that carry data have no status byte: their byte 1 is data.
+    const struct {
+        uint8_t command;
+        uint8_t byte1;
+        CommandResult result;
+    } cases[] = {
+        {device::kWriteMemory, 0, CommandResult::Acked},        {device::kWriteMemory, 1, CommandResult::Refused},
+        {device::kBeginProfileWrite, 0x7F, CommandResult::Refused}, {device::kCommitPreview, 0, CommandResult::Acked},
+        {device::kGetState, 0x42, CommandResult::Acked},          {device::kReadMemory, 0x3B, CommandResult::Acked},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        QTimer::singleShot(0, &dev, [&] { dev.send({c.command, c.byte1}); });
+        EXPECT_EQ(link.SendCommand(c.command), c.result);
+    }
+    // A refused chunk ends a memory write there.
+    dev.written.clear();
+    QTimer::singleShot(0, &dev, [&] { dev.send({device::kWriteMemory, 1}); });
+    std::vector<uint8_t> bytes(166, 0);
+    EXPECT_EQ(link.WriteDeviceMemory(0, 166, bytes.data(), device::kWriteMemory), CommandResult::Refused);
+    EXPECT_EQ(dev.written.size(), 1u);
+}
+
+TEST_F(LinkTest, ACommandAskedForWhileOneWaitsIsRefusedAsBusy) {
+    // Only where assertions are off: with them on, this is the assertion.
+#ifndef QT_NO_DEBUG
+    GTEST_SKIP() << "a nested command stops a debug build";
+#endif
+    dev.autoAck = false;
+    CommandResult nested = CommandResult::Acked;
+    QTimer::singleShot(0, &dev, [&] {
+        nested = link.SendCommand(device::kFactoryReset);
+        dev.send({device::kGetState});
+    });
+    EXPECT_EQ(link.SendCommand(device::kGetState), CommandResult::Acked);
+    EXPECT_EQ(nested, CommandResult::Busy);
+    ASSERT_EQ(dev.written.size(), 1u);  // the nested one never reached the wire
+}
+
+TEST_F(LinkTest, JobsRunOneAtATimeInOrderAndAJobsOwnSequencesRunInsideIt) {
+    std::vector<std::string> order;
+    dev.autoAck = false;
+    link.runJob([&] {
+        order.push_back("first starts");
+        QTimer::singleShot(0, &dev, [&] {
+            // Asked for from an event inside the first job's wait.
+            link.runJob([&] { order.push_back("queued last"); });
+            link.runJob([&] { order.push_back("queued next"); }, device::JobOrder::Next);
+            dev.send({device::kGetState});
+        });
+        link.SendCommand(device::kGetState);
+        link.runJob([&] { order.push_back("part of first"); });
+        order.push_back("first ends");
+    });
+    EXPECT_TRUE(link.jobRunning() == false);
+    ASSERT_TRUE(WaitFor([&] { return order.size() == 5; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"first starts", "part of first", "first ends", "queued next",
+                                               "queued last"}));
+    EXPECT_TRUE(link.idle());
+}
+
+TEST_F(LinkTest, APauseLetsEventsThroughAndEndsEarlyWhenTheKeyboardGoes) {
+    bool handled = false;
+    QTimer::singleShot(0, &dev, [&] { handled = true; });
+    EXPECT_TRUE(link.pause(20));
+    EXPECT_TRUE(handled);
+    QTimer::singleShot(0, &dev, [&] { dev.unplug(); });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(link.pause(5000));
+    EXPECT_LT(clock.elapsed(), 1000);
 }
 
 TEST_F(LinkTest, FeatureReportMustComeBackWithItsId) {
@@ -199,7 +275,7 @@ TEST_F(LinkTest, JobsAskedForInsideAWaitRunAfterIt) {
     std::vector<std::string> order;
     dev.autoAck = false;
     QTimer::singleShot(0, &dev, [&] {
-        link.whenIdle([&] { order.push_back("job"); });
+        link.runJob([&] { order.push_back("job"); });
         order.push_back("asked");
         dev.send({0x01});
     });
@@ -209,22 +285,23 @@ TEST_F(LinkTest, JobsAskedForInsideAWaitRunAfterIt) {
     EXPECT_EQ(order, (std::vector<std::string>{"asked", "command done", "job"}));
 }
 
-TEST_F(LinkTest, TraceShowsBothDirectionsAndCanBeSwitchedOff) {
+TEST_F(LinkTest, TraceShowsBothDirectionsTheResultAndCanBeSwitchedOff) {
     std::vector<QString> lines;
     device::ReportTrace trace([&](const QString& line) { lines.push_back(line); });
     link.setTrace(&trace);
     link.SendCommand(device::kGetState);
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_TRUE(lines[0].contains(QStringLiteral(" out ")));
     EXPECT_TRUE(lines[0].contains(QStringLiteral("09 01 00 00 00 00")));
     EXPECT_TRUE(lines[0].contains(QStringLiteral("get state")));
     EXPECT_TRUE(lines[1].contains(QStringLiteral(" in ")));
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("0x01 get state: acked")));
     dev.setFeature(22, {1});
     link.GetFeatureReport(22, nullptr, 1);
     EXPECT_TRUE(lines.back().contains(QStringLiteral("16 01 | feature 22 upload state")));
     trace.setEnabled(false);
     link.SendCommand(device::kGetState);
-    EXPECT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines.size(), 4u);
     link.setTrace(nullptr);
 }
 

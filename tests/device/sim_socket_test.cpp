@@ -46,14 +46,15 @@ struct RuntimeFolder : TempFolder {
 struct SimSocketTest : ::testing::Test {
     SimSocketTest()
         : app(CoreApp()),
-          macros(MacroFilePath(program.path())),
+          store(program.path(), profiles),
+          macros(store),
           list(hid::DeviceListOptions{.hidraw = false, .virtualDevices = true}),
           link(profiles, device::LinkOptions{2000}),
           leds(link, profiles),
-          sync(link, leds, profiles, macros, keyRepeat, program.path()),
+          sync(link, leds, profiles, macros, keyRepeat, &store),
           connection(list, link, leds, sync, profiles, device::ConnectionOptions{0x3F1A, 0x0B77, 0}),
           trace([this](const QString& line) { lines.push_back(line); }) {
-        LoadProfiles(profiles, program.path(), -1);
+        store.LoadProfiles(-1);
         link.setTrace(&trace);
         link.setReady(true);
     }
@@ -65,6 +66,7 @@ struct SimSocketTest : ::testing::Test {
     RuntimeFolder runtime;
     TempFolder program;
     ProfileSet profiles;
+    ProfileStore store;
     MacroTable macros;
     FakeKeyRepeat keyRepeat;
     hid::DeviceList list;
@@ -96,13 +98,13 @@ TEST_F(SimSocketTest, ConnectsWritesReadsBackAndNoticesRemoval) {
 
     DeviceImage before = profiles.image;
     profiles.image = DeviceImage{};
-    ASSERT_TRUE(device::ReadKeyboardImage(link, profiles.image));
+    ASSERT_EQ(device::ReadKeyboardImage(link, profiles.image), device::CommandResult::Acked);
     EXPECT_TRUE(profiles.image == before);
     EXPECT_EQ(profiles.image.colours.maps[1].blue[7], 0x99);
 
     sim.stop();
     ASSERT_TRUE(WaitFor([&] { return !connection.present(); }, 10000));
-    EXPECT_FALSE(link.SendCommand(device::kGetState));
+    EXPECT_EQ(link.SendCommand(device::kGetState), device::CommandResult::Removed);
 }
 
 }  // namespace

@@ -96,6 +96,7 @@ TEST(Connection, MacroFoundOnTheKeyboardIsAddedToTheMacroFile) {
     rig.model.setImage(image);
     ASSERT_TRUE(rig.connect());
 
+    rig.store.flush();
     const MacroFileContents file = ReadMacroFile(MacroFilePath(rig.folder.path()));
     ASSERT_TRUE(file.valid());
     ASSERT_EQ(file.count(), 2);
@@ -103,7 +104,7 @@ TEST(Connection, MacroFoundOnTheKeyboardIsAddedToTheMacroFile) {
     EXPECT_EQ(file.macros()[1].header.name.text(), u"[00001]");
     EXPECT_EQ(std::memcmp(&file.macros()[0].block, &image.slots[1].block, sizeof(FunctionBlock)), 0);
     // The slot holds the library record; the profile file has it too.
-    rig.sync.flushProfileFiles();
+    rig.store.flush();
     const auto stored = ReadProfileFile(ProfileFilePath(rig.folder.path(), 0));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->slots[1].header.name.text(), u"[00000]");
@@ -128,6 +129,7 @@ TEST(Connection, KnownMacroReplacesTheSlotWithTheLibraryRecord) {
     const FunctionRecord& slot = rig.profiles.profiles[0].slots[2];
     EXPECT_EQ(slot.header.name.text(), u"Fire");
     EXPECT_EQ(slot.block.repeat, 5);
+    rig.store.flush();
     EXPECT_EQ(ReadMacroFile(MacroFilePath(rig.folder.path())).count(), 1);
 }
 
@@ -169,10 +171,10 @@ TEST_F(ConnectedRig, SelectingStoresTheCurrentProfileAndSavesAllFiles) {
     rig.profiles.profiles[3].name.setText(u"Raid");
     rig.sync.WriteProfileToDevice(true, false);
     EXPECT_EQ(rig.profiles.currentProfile, 3);
+    rig.store.flush();
     SettingsDocument settings;
     ASSERT_TRUE(settings.load(rig.folder / kSettingsFileName));
     EXPECT_EQ(settings.value("CurrentProfile"), "3");
-    rig.sync.flushProfileFiles();
     EXPECT_EQ(ReadProfileFile(ProfileFilePath(rig.folder.path(), 3))->name.text(), u"Raid");
 }
 

@@ -1,0 +1,81 @@
+// The one owner of the program's files: the five profile files, the macro
+// file and the settings file. The records in memory are the truth; saves are
+// written behind on a worker thread, and every read goes through here, so a
+// read of a file whose save is still on its way gets the bytes of that save,
+// never the older file on disk.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "profiles/background_file_writer.h"
+#include "profiles/profile_set.h"
+#include "profiles/settings_file.h"
+
+namespace varkel {
+
+class ProfileStore {
+public:
+    // Every file is named from `folder` (config.ini and config/); the
+    // factory settings come from `factoryFolder` (empty: `folder`). The
+    // profiles stay owned by the caller.
+    ProfileStore(std::filesystem::path folder, ProfileSet& profiles, std::filesystem::path factoryFolder = {});
+    // Finishes every queued save.
+    ~ProfileStore();
+    ProfileStore(const ProfileStore&) = delete;
+    ProfileStore& operator=(const ProfileStore&) = delete;
+
+    const std::filesystem::path& folder() const { return folder_; }
+    std::filesystem::path profileFilePath(int index) const;
+    std::filesystem::path macroFilePath() const;
+    std::filesystem::path settingsFilePath() const;
+    ProfileSet& profiles() { return profiles_; }
+
+    // Profile `index` (-1: all five) from its file; a missing or invalid file
+    // gets the factory contents, which are saved. Afterwards the device image,
+    // the action texts and the applied repeat values follow the current
+    // profile. An index above 4 does nothing.
+    void LoadProfiles(int index);
+    // Stores the record checksum of profile `index` (-1: all five) and queues
+    // its file; refreshes the action texts.
+    void SaveProfiles(int index);
+    // The edited profile into `path` (queued like every save).
+    void ExportProfile(const std::filesystem::path& path);
+    // Replaces the edited profile with a valid profile file; false and
+    // nothing changed otherwise. Nothing is saved.
+    bool ImportProfile(const std::filesystem::path& path);
+
+    // The settings file: created from the factory copy when missing, missing
+    // keys written back, the profile selected from CurrentProfile. Throws
+    // InvalidIntegerError for a value that is not a number.
+    AppSettings LoadSettings();
+    int LoadLanguageSetting(AppSettings& settings);
+    // Makes profile `index` (-1: the edited one) current and stores it as
+    // CurrentProfile; false for an index outside 0 to 4.
+    bool SaveCurrentProfile(int index = -1);
+    void SaveLanguageSetting(int language);
+
+    // Any file of the program: the bytes of a save still on its way, else
+    // the file on disk (up to `limit` bytes; nullopt when it cannot be read or
+    // is not a plain file).
+    std::optional<std::vector<uint8_t>> readFile(const std::filesystem::path& path, std::size_t limit) const;
+    // Queues a whole-file save; the folder is made when needed.
+    void writeFile(const std::filesystem::path& path, std::vector<uint8_t> bytes);
+    // Waits until every save queued so far is on disk (or failed).
+    void flush() { writer_.flush(); }
+    // Saves that could not be written since the start.
+    int failures() const { return writer_.failures(); }
+
+private:
+    bool setSettingsKey(const char* key, const std::string& value);
+
+    std::filesystem::path folder_;
+    std::filesystem::path factoryFolder_;
+    ProfileSet& profiles_;
+    BackgroundFileWriter writer_;
+};
+
+}  // namespace varkel
