@@ -75,16 +75,22 @@ void MacroWindow::showMacro(bool full) {
     const bool recorded = (h.delayMode & kDelaysRecorded) != 0;
     const bool fixed = (h.delayMode & kFixedDelay) != 0;
     page_->SetControlChecked("BUTTON_Delay_ON_OFF", recorded);
-    page_->SetControlChecked("BUTTON_Delay_ON", recorded && !fixed);
-    page_->SetControlChecked("BUTTON_Delay_OFF", !recorded && !fixed);
-    page_->SetControlChecked("BUTTON_Delay_ON_FIXED", fixed);
-    const uint8_t loops[] = {h.loopTimes, h.loopUntilPress, h.loopUntilRelease};
-    const std::string_view radios[] = {"BUTTON_LoopTimes", "BUTTON_LoopTimes_Until_Press",
-                                       "BUTTON_LoopTimes_Until_Release"};
+    // Checking one control of a radio group unchecks the others, so each
+    // group is cleared first and then gets its checked control.
+    const bool delayStates[] = {recorded && !fixed, !recorded && !fixed, fixed};
+    const std::string_view delayRadios[] = {"BUTTON_Delay_ON", "BUTTON_Delay_OFF", "BUTTON_Delay_ON_FIXED"};
+    const bool loopStates[] = {h.loopTimes != 0, h.loopUntilPress != 0, h.loopUntilRelease != 0};
+    const std::string_view loopRadios[] = {"BUTTON_LoopTimes", "BUTTON_LoopTimes_Until_Press",
+                                           "BUTTON_LoopTimes_Until_Release"};
     const std::string_view marks[] = {"repeat1", "repeat2", "repeat3"};
     for (int i = 0; i < 3; ++i) {
-        page_->SetControlChecked(radios[i], loops[i] != 0);
-        page_->SetControlChecked(marks[i], loops[i] != 0);
+        page_->SetControlChecked(delayRadios[i], false);
+        page_->SetControlChecked(loopRadios[i], false);
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (delayStates[i]) page_->SetControlChecked(delayRadios[i], true);
+        if (loopStates[i]) page_->SetControlChecked(loopRadios[i], true);
+        page_->SetControlChecked(marks[i], loopStates[i]);
     }
     page_->FlushSkinPage(false);
 }

@@ -162,7 +162,13 @@ TEST_F(MacroWindowEditing, TheLoopModeStaysWithTheWindowWhenAnotherMacroIsChosen
     writeMacros({NamedMacro(u"A"), NamedMacro(u"B")});
     FunctionRecord key = NamedMacro(u"A");
     runManager(key, [&] {
-        window.page()->FireControlClick("BUTTON_LoopTimes_Until_Release");
+        // A macro as New makes it: delays recorded, repeated N times.
+        for (const char* name : {"BUTTON_Delay_ON", "BUTTON_Delay_ON_OFF", "BUTTON_LoopTimes", "repeat1"})
+            EXPECT_TRUE(window.page()->IsControlChecked(name)) << name;
+        for (const char* name : {"BUTTON_Delay_OFF", "BUTTON_Delay_ON_FIXED", "BUTTON_LoopTimes_Until_Press"})
+            EXPECT_FALSE(window.page()->IsControlChecked(name)) << name;
+        clickControl("BUTTON_LoopTimes_Until_Release");
+        EXPECT_FALSE(window.page()->IsControlChecked("BUTTON_LoopTimes"));
         window.selectMacro(1);
         EXPECT_EQ(table.workingRecord.header.loopUntilRelease, 1);
         EXPECT_TRUE(window.page()->IsControlChecked("BUTTON_LoopTimes_Until_Release"));
