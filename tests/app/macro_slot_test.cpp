@@ -21,9 +21,10 @@ using testing::WaitFor;
 TEST(MacroOnAKey, AMacroAssignedToP2AndAppliedReachesItsSlotBlock) {
     testing::ProgramRig rig;
     // The macro file holds "Fire": A pressed, 30 ms, A released. The macro
-    // window reads the file each time it opens.
+    // window reads the file each time it opens. The file is the store's:
+    // written through it, it cannot race the store's own pending saves.
     {
-        MacroTable file(MacroFilePath(rig.folder.path()));
+        MacroTable file(rig.core.store);
         file.loadMacroFile(false);
         const int row = file.addMacro();
         file.workingRecord.block.events[0].set(0x0004);
