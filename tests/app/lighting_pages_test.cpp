@@ -158,9 +158,13 @@ TEST_F(LightingPagesTest, TheEffectMenuStoresTheChosenEffectAndPreviewsIt) {
     // Choose "Breathe" once the menu is open.
     QTimer chooser;
     QRect shownAt;
+    QColor background;
+    int itemHeight = 0;
     QObject::connect(&chooser, &QTimer::timeout, [&] {
         if (!menu.isVisible()) return;
         shownAt = menu.geometry();
+        background = menu.grab().toImage().pixelColor(menu.width() - 3, menu.height() - 3);
+        itemHeight = menu.actionGeometry(menu.actions()[1]).height();
         menu.actions()[3]->trigger();
         menu.close();
     });
@@ -171,6 +175,10 @@ TEST_F(LightingPagesTest, TheEffectMenuStoresTheChosenEffectAndPreviewsIt) {
     const SkinRect anchor = control(backlight(), "Backlight Effect").main.rect;
     EXPECT_EQ(shownAt.topLeft(), backlight().picture()->mapToGlobal(QPoint(anchor.left + 1, anchor.bottom)));
     EXPECT_EQ(shownAt.width(), anchor.right - anchor.left - 19);
+    EXPECT_EQ(itemHeight, 19);
+    // Dark like the skin, and opaque.
+    EXPECT_LT(background.lightness(), 64) << background.name().toStdString();
+    EXPECT_EQ(background.alpha(), 255);
     EXPECT_EQ(edited().settings.block.slotEffect[edited().settings.block.activeLightSlot], 3);
     EXPECT_EQ(control(backlight(), "Backlight Effect").caption, QStringLiteral("Breathe"));
     expectSettingsPreview();

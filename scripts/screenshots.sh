@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Screenshots for the README: starts an X server of its own (Xvfb) and the
+# simulated keyboard, opens the program's main window against it and saves
+# the backlight page, the effect menu and the keyboard page with live colours
+# and a rubber band to docs/screenshots/, in English. With --all-languages
+# the Chinese tables are shot as well (file names end in -zh-hans, -zh-hant),
+# to check that every caption sits where the skin's art expects it.
+#
+#   scripts/screenshots.sh [--all-languages] [BUILD_DIR]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+all=0
+if [ "${1:-}" = "--all-languages" ]; then all=1; shift; fi
+build=${1:-$root/build}
+bin="$build/bin"
+shooter="$build/tools/varkel-screenshots"
+out="$root/docs/screenshots"
+for tool in "$bin/varkel-sim" "$shooter"; do
+  [ -x "$tool" ] || { echo "missing $tool: build first (scripts/build.sh $build)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The keyboard's socket lives in a runtime folder of this run only.
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+
+display=:$(( 90 + RANDOM % 400 ))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
+export DISPLAY=$display
+unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+
+"$bin/varkel-sim" >"$work/sim.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do grep -q "plugged in" "$work/sim.log" 2>/dev/null && break; sleep 0.05; done
+
+mkdir -p "$out"
+"$shooter" "$bin" "$out" --language 0
+if [ "$all" = 1 ]; then
+  "$shooter" "$bin" "$out" --language 1 --suffix -zh-hans
+  "$shooter" "$bin" "$out" --language 2 --suffix -zh-hant
+fi
