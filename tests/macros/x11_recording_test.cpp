@@ -70,7 +70,7 @@ TEST_F(RecordingUnderX11, DelaysAreTheServersGapsAndTheFileHoldsThem) {
         ASSERT_TRUE(delay.isDelay()) << i;
         const int gap = static_cast<int>(seen[i + 1].time - seen[i].time);
         EXPECT_NEAR(delay.delayMs(), gap, 1) << "gap " << i;
-        EXPECT_GE(gap, planned[i]) << "gap " << i;  // the server waited at least as asked
+        EXPECT_GE(gap, planned[i] - 1) << "gap " << i;  // the server waited as asked (to its clock tick)
     }
 
     // The file: the same table with the recorded events in macro 0.
