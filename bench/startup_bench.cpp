@@ -159,7 +159,7 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
 }
 
 // One start-up, in the order start-up runs it, with a lap per phase.
-bool WalkStartUp(const BenchProgramFolder& folder, PhaseLog& log, double* totalMs) {
+bool WalkStartUp(const BenchProgramFolder& folder, PhaseLog& log, PhaseLog& memory, double* totalMs) {
     hid::DeviceListOptions listOptions;
     listOptions.hidraw = false;  // only the simulated keyboard
 
@@ -211,6 +211,19 @@ bool WalkStartUp(const BenchProgramFolder& folder, PhaseLog& log, double* totalM
         previous = at;
     }
     *totalMs = laps.total();
+
+    // What the pages hold once the window shows.
+    double pictures = 0;
+    double buffers = 0;
+    app::MainPages& pages = window.pages();
+    for (SkinPage* page : {pages.mainPage(), pages.contentPage(0), pages.contentPage(1), pages.contentPage(2),
+                           pages.keyboardPage()}) {
+        if (!page) continue;
+        pictures += static_cast<double>(page->pictureBytes());
+        buffers += static_cast<double>(page->backBuffer().sizeInBytes());
+    }
+    memory.add("page pictures kept (MiB)", pictures / (1 << 20));
+    memory.add("page back buffers (MiB)", buffers / (1 << 20));
     return true;
 }
 
@@ -258,7 +271,7 @@ void TimePageReads(PhaseLog& log) {
     }
 }
 
-void PrintWhereTheTimeGoes(const PhaseLog& walk, const PhaseLog& reads) {
+void PrintWhereTheTimeGoes(const PhaseLog& walk, const PhaseLog& memory, const PhaseLog& reads) {
     double sum = 0;
     for (const std::string& phase : walk.order()) sum += walk.median(phase);
     std::printf("\nWhere start-up goes (medians, ms; platform %s):\n",
@@ -268,6 +281,7 @@ void PrintWhereTheTimeGoes(const PhaseLog& walk, const PhaseLog& reads) {
         std::printf("  %-46s %9.2f %6.1f%%\n", phase.c_str(), walk.median(phase),
                     sum > 0 ? 100.0 * walk.median(phase) / sum : 0.0);
     std::printf("  %-46s %9.2f\n", "sum of the medians", sum);
+    for (const std::string& item : memory.order()) std::printf("  %-46s %9.2f\n", item.c_str(), memory.median(item));
     if (reads.empty()) return;
     std::printf("\nThe main window's pages read one file at a time (medians, ms):\n");
     for (const std::string& phase : reads.order())
@@ -308,17 +322,19 @@ int main(int argc, char** argv) {
     // the starts after it, as a user meets them.
     BenchProgramFolder folder;
     PhaseLog walk;
+    PhaseLog memory;
     PhaseLog reads;
     {
         PhaseLog firstStart;
+        PhaseLog firstMemory;
         double total = 0;
-        WalkStartUp(folder, firstStart, &total);
+        WalkStartUp(folder, firstStart, firstMemory, &total);
     }
     benchmark::RegisterBenchmark("StartUp/settings_to_first_paint",
-                                 [&walk, &folder](benchmark::State& state) {
+                                 [&walk, &memory, &folder](benchmark::State& state) {
                                      for (auto _ : state) {
                                          double total = 0;
-                                         if (!WalkStartUp(folder, walk, &total)) {
+                                         if (!WalkStartUp(folder, walk, memory, &total)) {
                                              state.SkipWithError("start-up failed (skins built? keyboard?)");
                                              return;
                                          }
@@ -344,6 +360,6 @@ int main(int argc, char** argv) {
     QMetaObject::invokeMethod(&keyboardContext, [&] { keyboard.reset(); }, Qt::BlockingQueuedConnection);
     keyboardThread.quit();
     keyboardThread.wait();
-    if (!walk.empty()) PrintWhereTheTimeGoes(walk, reads);
+    if (!walk.empty()) PrintWhereTheTimeGoes(walk, memory, reads);
     return 0;
 }

@@ -214,32 +214,54 @@ std::optional<MaskRuns> MaskRunsFromBmp(std::span<const uint8_t> file, PackedCol
     const uint32_t packed = l.bitCount == 24
                                 ? static_cast<uint32_t>(tb | (tg << 8) | (tr << 16))
                                 : (l.red.pack(tr) | l.green.pack(tg) | l.blue.pack(tb));
-    auto isTransparent = [&](uint32_t raw) {
-        switch (l.bitCount) {
-            case 8: {
-                const auto c = PaletteColour(l, raw);
-                return c[0] == tr && c[1] == tg && c[2] == tb;
-            }
-            case 24: return raw == packed;
-            default: return (raw & colourBits) == packed;
-        }
-    };
+    // Palette entries answered once, not once a pixel.
+    std::array<bool, 256> opaqueIndex{};
+    for (uint32_t i = 0; i < opaqueIndex.size(); ++i) {
+        const auto c = PaletteColour(l, i);
+        opaqueIndex[i] = !(c[0] == tr && c[1] == tg && c[2] == tb);
+    }
 
     MaskRuns out;
     out.width = l.width;
     out.height = l.height;
-    for (int y = 0; y < l.height; ++y) {
-        const uint8_t* row = file.data() + l.rowOffset(y);
-        int runStart = -1;
-        for (int x = 0; x < l.width; ++x) {
-            const bool opaque = !isTransparent(RawPixel(l, row, x));
-            if (opaque && runStart < 0) runStart = x;
-            if (!opaque && runStart >= 0) {
-                out.runs.push_back({y, runStart, x});
-                runStart = -1;
+    // One loop per pixel size, so that the test of a pixel is a few
+    // instructions: masks are read at every window's start.
+    auto scan = [&](auto opaqueAt) {
+        for (int y = 0; y < l.height; ++y) {
+            const uint8_t* row = file.data() + l.rowOffset(y);
+            int runStart = -1;
+            for (int x = 0; x < l.width; ++x) {
+                const bool opaque = opaqueAt(row, x);
+                if (opaque && runStart < 0) runStart = x;
+                if (!opaque && runStart >= 0) {
+                    out.runs.push_back({y, runStart, x});
+                    runStart = -1;
+                }
             }
+            if (runStart >= 0) out.runs.push_back({y, runStart, l.width});
         }
-        if (runStart >= 0) out.runs.push_back({y, runStart, l.width});
+    };
+    switch (l.bitCount) {
+        case 8: scan([&](const uint8_t* row, int x) { return opaqueIndex[row[x]]; }); break;
+        case 16:
+            scan([&](const uint8_t* row, int x) {
+                return ((static_cast<uint32_t>(row[2 * x] | (row[2 * x + 1] << 8)) & colourBits) != packed);
+            });
+            break;
+        case 24:
+            scan([&](const uint8_t* row, int x) {
+                const uint8_t* p = row + 3 * x;
+                return static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) != packed;
+            });
+            break;
+        default:
+            scan([&](const uint8_t* row, int x) {
+                const uint8_t* p = row + 4 * x;
+                const uint32_t raw = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                                     (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+                return (raw & colourBits) != packed;
+            });
+            break;
     }
     return out;
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -84,5 +85,13 @@ struct SkinControl {
     std::string attachedName;
     int alpha = 100;  // tint area blend weight 0..255
 };
+
+// The part of the page a control's look covers: its rectangle, widened by
+// its slant.
+inline SkinRect DrawnArea(const SkinControl& c) {
+    if (c.slantX == 0 && c.slantY == 0) return c.lookRect;
+    return {std::min(c.lookRect.left, c.lookRect.left + c.slantX), c.lookRect.top + std::min(0, c.slantY),
+            std::max(c.lookRect.right, c.lookRect.right + c.slantX), c.lookRect.bottom + std::max(0, c.slantY)};
+}
 
 }  // namespace varkel

@@ -48,8 +48,8 @@ int AlignmentFlags(int alignment) {
 
 }  // namespace
 
-const QImage* SkinPage::StateImage(const SkinControl& c, const SkinArea& area) const {
-    const QImage* image = &normal_;
+StatePicture* SkinPage::StateImage(const SkinControl& c, const SkinArea& area) {
+    StatePicture* image = &normal_;
     if (!c.visible) image = &normal_;
     else if (c.checked) image = &down_;
     else if (!c.enabled) image = disable_.isNull() ? &normal_ : &disable_;
@@ -57,9 +57,9 @@ const QImage* SkinPage::StateImage(const SkinControl& c, const SkinArea& area) c
     return image->isNull() ? nullptr : image;
 }
 
-void SkinPage::DrawLook(SkinControl& c, const QImage& image, const SkinRect& rect, bool slanted) {
+void SkinPage::DrawLook(SkinControl& c, StatePicture& image, const SkinRect& rect, bool slanted) {
     if (!slanted || (c.slantX == 0 && c.slantY == 0)) {
-        CopyRect(backBuffer_, image, rect);
+        image.copyRect(backBuffer_, rect);
         return;
     }
     const int top = rect.top + c.slantY;
@@ -67,7 +67,7 @@ void SkinPage::DrawLook(SkinControl& c, const QImage& image, const SkinRect& rec
     const int h = rect.height();
     for (int row = std::max(top, 0); row < bottom; ++row) {
         const int shift = c.slantX != 0 ? ScaledRound(bottom - row, c.slantX, h) : 0;
-        CopyRow(backBuffer_, image, row, rect.left + shift, rect.right + shift);
+        image.copyRow(backBuffer_, row, rect.left + shift, rect.right + shift);
     }
 }
 
@@ -104,15 +104,15 @@ void SkinPage::DrawCaption(const SkinControl& owner, int fontIndex, std::optiona
 }
 
 void SkinPage::DrawSpin(SkinControl& c) {
-    CopyRect(backBuffer_, normal_, c.numberArea.rect);
+    normal_.copyRect(backBuffer_, c.numberArea.rect);
     for (const SkinArea* area : {&c.upArea, &c.downArea}) {
-        if (const QImage* image = StateImage(c, *area)) CopyRect(backBuffer_, *image, area->rect);
+        if (StatePicture* image = StateImage(c, *area)) image->copyRect(backBuffer_, area->rect);
     }
 }
 
 void SkinPage::DrawSlider(SkinControl& c) {
     const SkinRect& track = c.trackArea.rect;
-    CopyRect(backBuffer_, normal_, track);
+    normal_.copyRect(backBuffer_, track);
     if (!c.enabled) return;
     const SkinRect& thumb = c.thumbArea.rect;
     const int tw = thumb.width();
@@ -129,7 +129,7 @@ void SkinPage::DrawSlider(SkinControl& c) {
         lit.right = lit.left + c.extentRect.width();
         lit.bottom = lit.top + c.extentRect.height();
     }
-    CopyRect(backBuffer_, down_, lit);
+    down_.copyRect(backBuffer_, lit);
 
     const QImage& image = thumbs_[2 * c.direction];
     if (image.isNull() || thumb.isEmpty()) return;
@@ -163,8 +163,9 @@ void SkinPage::DrawTint(const SkinControl& c) {
     const SkinRect r = Intersected(c.main.rect, {0, 0, backBuffer_.width(), backBuffer_.height()});
     // The mask marks where to tint when it covers the page; otherwise the
     // control's own dark pixels are tinted.
-    const bool useMask = !mask_.isNull() && mask_.width() >= backBuffer_.width() &&
-                         mask_.height() >= backBuffer_.height();
+    const QSize maskSize = mask_.size();
+    const bool useMask = !maskSize.isEmpty() && maskSize.width() >= backBuffer_.width() &&
+                         maskSize.height() >= backBuffer_.height();
     const int threshold = useMask ? 10 : 50;
     const int alpha = std::clamp(c.alpha, 0, 255);
     // The blend divides by 256, so weight 0 would still darken every
@@ -172,11 +173,13 @@ void SkinPage::DrawTint(const SkinControl& c) {
     if (alpha == 0) return;
     const int colour[3] = {alpha * RedOf(c.colour), alpha * GreenOf(c.colour), alpha * BlueOf(c.colour)};
     const int keep = 255 - alpha;
+    const QImage mask = useMask ? mask_.part(ToQRect(r)) : QImage();
+    if (useMask && mask.size() != ToQRect(r).size()) return;
     // Row pointers are taken once per row: the live key colours repaint
     // every key ten times a second.
     for (int y = r.top; y < r.bottom; ++y) {
         uint8_t* row = backBuffer_.scanLine(y) + 3 * r.left;
-        const uint8_t* keyRow = useMask ? mask_.constScanLine(y) + 3 * r.left : row;
+        const uint8_t* keyRow = useMask ? mask.constScanLine(y - r.top) : row;
         for (int x = r.left; x < r.right; ++x, row += 3, keyRow += 3) {
             if (keyRow[0] > threshold || keyRow[1] > threshold || keyRow[2] > threshold) continue;
             for (int i = 0; i < 3; ++i) row[i] = static_cast<uint8_t>((colour[i] + keep * row[i]) >> 8);
@@ -186,12 +189,12 @@ void SkinPage::DrawTint(const SkinControl& c) {
 
 void SkinPage::DrawAttachedLabel(const SkinControl& a) {
     if (!a.attachedRect.isEmpty()) {
-        const QImage* image = &down_;
+        StatePicture* image = &down_;
         if (!a.checked) {
             if (!a.enabled || !a.main.over) image = &normal_;
             else if (!a.main.pressed) image = &over_;
         }
-        if (!image->isNull()) CopyRect(backBuffer_, *image, a.attachedRect);
+        if (!image->isNull()) image->copyRect(backBuffer_, a.attachedRect);
     }
     if (a.attachedName.empty()) return;
     if (const SkinControl* label = FindSkinControl(a.attachedName))
@@ -201,6 +204,10 @@ void SkinPage::DrawAttachedLabel(const SkinControl& a) {
 void SkinPage::DrawControl(SkinControl& c) {
     if (!c.visible && c.kind != ControlKind::TintArea) return;
     if (backBuffer_.isNull()) return;
+    // The Normal picture is held whole, sharing the back buffer's pixels,
+    // until its parts are taken: before the first write, so that the write
+    // does not copy the whole buffer.
+    normal_.isNull();
     const int fontIndex = FontIndexFor(c.enabled, c.checked, c.main);
     switch (c.kind) {
         case ControlKind::Number:
@@ -212,7 +219,7 @@ void SkinPage::DrawControl(SkinControl& c) {
             DrawCaption(c, fontIndex, std::nullopt);
             break;
         default:
-            if (const QImage* image = StateImage(c, c.main)) DrawLook(c, *image, c.lookRect, true);
+            if (StatePicture* image = StateImage(c, c.main)) DrawLook(c, *image, c.lookRect, true);
             DrawCaption(c, fontIndex, std::nullopt);
             break;
     }
@@ -220,13 +227,7 @@ void SkinPage::DrawControl(SkinControl& c) {
     if (c.kind == ControlKind::TintArea) DrawTint(c);
     DrawAttachedLabel(c);
 
-    SkinRect touched = c.lookRect;
-    if (c.slantX != 0 || c.slantY != 0) {
-        touched = {std::min(c.lookRect.left, c.lookRect.left + c.slantX), c.lookRect.top + std::min(0, c.slantY),
-                   std::max(c.lookRect.right, c.lookRect.right + c.slantX),
-                   c.lookRect.bottom + std::max(0, c.slantY)};
-    }
-    MarkDirty(touched);
+    MarkDirty(DrawnArea(c));
     if (!c.attachedRect.isEmpty()) MarkDirty(c.attachedRect);
     if (c.kind == ControlKind::Slider) MarkDirty(c.trackArea.rect);
 }

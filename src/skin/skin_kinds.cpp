@@ -245,11 +245,11 @@ void SkinPage::ReplaceControlImages(std::string_view name, const QString& folder
     const int srcY = keepPosition ? r.top : 0;
     const std::filesystem::path dir(folder.toStdString());
     auto load = [&](const QString& file) -> QImage {
-        const auto image = LoadSkinImage(SkinFilePath(dir, file.toStdString()));
-        return image ? ToPageImage(*image) : QImage();
+        const std::filesystem::path path = SkinFilePath(dir, file.toStdString());
+        return cache_ ? cache_->load(path) : DecodePagePicture(path);
     };
     struct Target {
-        QImage* page;
+        StatePicture* page;
         const QString* file;
         bool isDisable;
     };
@@ -262,7 +262,7 @@ void SkinPage::ReplaceControlImages(std::string_view name, const QString& folder
         QImage image = load(*t.file);
         if (image.isNull() && t.isDisable) image = load(normalFile);
         if (image.isNull()) continue;
-        CopyBlock(*t.page, r, image, srcX, srcY);
+        t.page->paste(r, image, srcX, srcY);
     }
     Redraw(*c);
 }

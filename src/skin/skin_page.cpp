@@ -18,12 +18,6 @@ namespace {
 
 std::filesystem::path ToPath(const QString& s) { return std::filesystem::path(s.toStdString()); }
 
-QImage LoadPageImage(const std::filesystem::path& folder, std::string_view file) {
-    if (file.empty()) return {};
-    const auto image = LoadSkinImage(SkinFilePath(folder, file));
-    return image ? ToPageImage(*image) : QImage();
-}
-
 // Thumb images in slot order, and the edge pixel that gives each its key
 // colour: the pixel the arrow points away from.
 constexpr const char* kThumbFiles[8] = {
@@ -98,21 +92,39 @@ bool SkinPage::Load(const QString& skinFolder, const QString& descriptionFile) {
     const auto description = ReadSkinDescription(SkinFilePath(folder, descriptionFile.toStdString()));
     if (!description) return false;
 
+    cache_ = PictureCache::Of(owner_);
+    if (!cache_) {
+        ownCache_ = std::make_unique<PictureCache>();
+        cache_ = ownCache_.get();
+    }
+    // Pictures are decoded through the window's cache while it lives.
+    auto decoderOf = [this, &folder](const std::string& file) -> StatePicture::Decoder {
+        if (file.empty()) return {};
+        return [cache = cache_, path = SkinFilePath(folder, file)] {
+            return cache ? cache->load(path) : DecodePagePicture(path);
+        };
+    };
+
     maskPath_ = QString::fromStdString(SkinFilePath(folder, description->mask).string());
-    normal_ = LoadPageImage(folder, description->normal);
-    over_ = LoadPageImage(folder, description->over);
-    down_ = LoadPageImage(folder, description->down);
-    disable_ = LoadPageImage(folder, description->disable);
-    mask_ = LoadPageImage(folder, description->mask);
+    // The pages draw checked and disabled controls at once: their pictures
+    // are decoded on a worker meanwhile. Over waits for the first hover;
+    // the mask for the first tint.
+    const StatePicture::Parts shownParts = [this] { return ShownParts(); };
+    down_ = StatePicture(decoderOf(description->down), shownParts);
+    disable_ = StatePicture(decoderOf(description->disable), shownParts);
+    down_.prefetch();
+    disable_.prefetch();
+    const StatePicture::Decoder normalDecoder = decoderOf(description->normal);
+    const QImage normal = normalDecoder ? normalDecoder() : QImage();
 
     for (int i = 0; i < 8; ++i) {
-        thumbs_[i] = LoadPageImage(folder, kThumbFiles[i]);
+        thumbs_[i] = cache_->load(SkinFilePath(folder, kThumbFiles[i]));
         if (thumbs_[i].isNull()) continue;
         const QPoint key = ThumbKeyPoint(i / 2, thumbs_[i].width(), thumbs_[i].height());
         thumbKeys_[i] = PackedPixel(thumbs_[i], key.x(), key.y());
     }
 
-    if (!normal_.isNull()) {
+    if (!normal.isNull()) {
         controls_.reserve(description->controls.size());
         for (const ControlLine& line : description->controls) {
             const ControlGeometry g = GeometryOf(line);
@@ -127,7 +139,7 @@ bool SkinPage::Load(const QString& skinFolder, const QString& descriptionFile) {
             const int cx = line.x + line.w / 2;
             const int cy = line.y + line.h / 2;
             const PackedColour centre =
-                normal_.valid(cx, cy) ? PackedPixel(normal_, cx, cy) : PackedColour{0xFFFFFF};
+                normal.valid(cx, cy) ? PackedPixel(normal, cx, cy) : PackedColour{0xFFFFFF};
             for (SkinFontRecord& f : control->fonts) f.colour = ~centre & 0xFFFFFF;
             control->numberArea = control->main;
             control->upArea = control->main;
@@ -136,8 +148,33 @@ bool SkinPage::Load(const QString& skinFolder, const QString& descriptionFile) {
             controls_.push_back(std::move(control));
         }
     }
-    backBuffer_ = normal_.isNull() ? QImage() : normal_.copy();
+    // The back buffer starts as the Normal picture itself; the page keeps
+    // the Normal picture's parts from the first drawing on.
+    normal_ = StatePicture(normal, normalDecoder, shownParts);
+    over_ = StatePicture(decoderOf(description->over), shownParts);
+    mask_ = StatePicture(decoderOf(description->mask), shownParts);
+    backBuffer_ = normal;
     return true;
+}
+
+QRegion SkinPage::ShownParts() const {
+    // Hidden controls are left out (the placeholders of other pages, say):
+    // should one be shown again, its part is read back from the file then.
+    QRegion parts;
+    for (const auto& c : controls_) {
+        if (!c->visible && c->kind != ControlKind::TintArea) continue;
+        const SkinRect area = DrawnArea(*c);
+        parts += QRect(area.left, area.top, area.width(), area.height());
+        const SkinRect& label = c->attachedRect;
+        if (!label.isEmpty()) parts += QRect(label.left, label.top, label.width(), label.height());
+    }
+    return parts;
+}
+
+qsizetype SkinPage::pictureBytes() const {
+    qsizetype bytes = 0;
+    for (const StatePicture* p : {&normal_, &over_, &down_, &disable_, &mask_}) bytes += p->keptBytes();
+    return bytes;
 }
 
 void SkinPage::FitOwnerToSkin(SkinRect centreIn, PackedColour transparent) {

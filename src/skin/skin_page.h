@@ -6,7 +6,9 @@
 // where enabled, select controls with a rubber band.
 #pragma once
 
+#include "skin/picture_cache.h"
 #include "skin/skin_control.h"
+#include "skin/state_picture.h"
 
 #include <QEvent>
 #include <QImage>
@@ -154,12 +156,18 @@ public:
     QWidget* owner() const { return owner_; }
     QWidget* picture() const;
     const QImage& backBuffer() const { return backBuffer_; }
-    // The page images (null image when absent).
-    const QImage& normalImage() const { return normal_; }
-    const QImage& overImage() const { return over_; }
-    const QImage& downImage() const { return down_; }
-    const QImage& disableImage() const { return disable_; }
-    const QImage& maskImage() const { return mask_; }
+    // The page pictures, whole (null image when absent). The page keeps
+    // only the parts its controls show; these put the whole together from
+    // the file, for tools and checks.
+    const QImage& normalImage() const { return normal_.whole(); }
+    const QImage& overImage() const { return over_.whole(); }
+    const QImage& downImage() const { return down_.whole(); }
+    const QImage& disableImage() const { return disable_.whole(); }
+    const QImage& maskImage() const { return mask_.whole(); }
+    // A pixel of the Normal picture, without putting the whole together.
+    std::optional<PackedColour> normalPixel(int x, int y) const { return normal_.pixel(x, y); }
+    // Bytes of the page pictures' parts held now (the back buffer aside).
+    qsizetype pictureBytes() const;
     const QImage& thumbImage(int index) const { return thumbs_[index]; }
     PackedColour thumbKey(int index) const { return thumbKeys_[index]; }
     const QString& maskPath() const { return maskPath_; }
@@ -184,6 +192,8 @@ private:
     SkinPage(QWidget* owner, SkinClickHandler onClick);
 
     bool Load(const QString& skinFolder, const QString& descriptionFile);
+    // Where the page shows its pictures now: its visible controls.
+    QRegion ShownParts() const;
     void Redraw(SkinControl& control);  // draw, then flush without force
     void SetChecked(SkinControl& control, bool checked);        // the flag and the pressed look only
     void CheckControl(SkinControl& control, bool checked);      // with its radio group, drawn
@@ -207,7 +217,7 @@ private:
     void LeaveTimerTick();
     void MarkDirty(const SkinRect& rect);
 
-    void DrawLook(SkinControl& control, const QImage& image, const SkinRect& rect, bool slanted);
+    void DrawLook(SkinControl& control, StatePicture& image, const SkinRect& rect, bool slanted);
     // The caption of `textOwner` with its text settings and the given font
     // record; a number rectangle draws it centred there instead.
     void DrawCaption(const SkinControl& textOwner, int fontIndex, std::optional<SkinRect> numberRect);
@@ -216,9 +226,12 @@ private:
     void DrawColourCell(const SkinControl& control);
     void DrawTint(const SkinControl& control);
     void DrawAttachedLabel(const SkinControl& control);
-    const QImage* StateImage(const SkinControl& control, const SkinArea& area) const;
+    StatePicture* StateImage(const SkinControl& control, const SkinArea& area);
 
-    QImage normal_, over_, down_, disable_, mask_;
+    // Decoded on first use; see StatePicture.
+    mutable StatePicture normal_, over_, down_, disable_, mask_;
+    QPointer<PictureCache> cache_;  // of the owner's window, or ownCache_
+    std::unique_ptr<PictureCache> ownCache_;
     SkinClickHandler onClick_;
     std::array<QImage, 8> thumbs_;
     std::array<PackedColour, 8> thumbKeys_{};

@@ -1,0 +1,40 @@
+#include "skin/picture_cache.h"
+
+#include "skin/image_file.h"
+#include "skin/skin_pixels.h"
+
+#include <QMutexLocker>
+#include <QWidget>
+
+namespace varkel {
+
+QImage DecodePagePicture(const std::filesystem::path& file) {
+    const auto image = LoadSkinImage(file);
+    return image ? ToPageImage(*image) : QImage();
+}
+
+PictureCache::PictureCache(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("PictureCache")); }
+
+PictureCache* PictureCache::Of(QWidget* widget) {
+    if (!widget) return nullptr;
+    QWidget* top = widget;
+    while (top->parentWidget()) top = top->parentWidget();
+    if (auto* cache = top->findChild<PictureCache*>(QString(), Qt::FindDirectChildrenOnly)) return cache;
+    return new PictureCache(top);
+}
+
+QImage PictureCache::load(const std::filesystem::path& file) {
+    const std::string key = file.string();
+    {
+        QMutexLocker lock(&mutex_);
+        if (const auto it = kept_.find(key); it != kept_.end()) return it->second;
+    }
+    QImage picture = DecodePagePicture(file);
+    if (!picture.isNull() && picture.sizeInBytes() <= kKeptBytes) {
+        QMutexLocker lock(&mutex_);
+        kept_.emplace(key, picture);
+    }
+    return picture;
+}
+
+}  // namespace varkel

@@ -1,0 +1,98 @@
+// One picture of a skin page (its Normal, Over, Down or Disable look, or its
+// mask) kept only where the page can show it: the page draws a picture
+// nowhere but inside its controls' rectangles, so only those parts stay in
+// memory, as tiles. The picture is decoded the first time the page needs
+// it; a page that never shows a control hovered never decodes its Over
+// picture.
+//
+// Reading outside the kept parts still gives the file's pixels: the missing
+// part is decoded again and kept from then on. What a page draws is
+// therefore pixel for pixel what it would draw from the whole picture.
+#pragma once
+
+#include "skin/skin_image.h"
+#include "skin/skin_rect.h"
+
+#include <QImage>
+#include <QRect>
+#include <QRegion>
+#include <QSize>
+
+#include <functional>
+#include <future>
+#include <optional>
+#include <vector>
+
+namespace varkel {
+
+class StatePicture {
+public:
+    // Decodes the whole picture in the page's format; a null image when the
+    // file gives none.
+    using Decoder = std::function<QImage()>;
+
+    // The parts of the page to keep, asked when the picture is first used:
+    // by then the page knows which controls it shows.
+    using Parts = std::function<QRegion()>;
+
+    // No picture at all.
+    StatePicture() = default;
+    // A picture decoded on first use.
+    StatePicture(Decoder decoder, Parts parts);
+    StatePicture(Decoder decoder, const QRegion& parts);
+    // A picture decoded already: held whole until first use, then only its
+    // parts; `decoder` brings back any other part when it is asked for.
+    StatePicture(const QImage& decoded, Decoder decoder, Parts parts);
+    StatePicture(const QImage& decoded, Decoder decoder, const QRegion& parts);
+
+    // Starts decoding on a worker thread now, for a picture the page is
+    // about to need; the first use then waits for it.
+    void prefetch();
+
+    // Whether the file gave no picture (decodes it on first call).
+    bool isNull();
+    QSize size();
+
+    // Copies `rect` of the picture to the same place of `dst`, clipped to both.
+    void copyRect(QImage& dst, const SkinRect& rect);
+    // Copies columns [left, right) of row y to the same place of `dst`.
+    void copyRow(QImage& dst, int y, int left, int right) { copyRect(dst, {left, y, right, y + 1}); }
+    // The pixels of `rect` (clipped to the picture) as an image of their own.
+    QImage part(const QRect& rect);
+    // The pixel at (x, y), or nothing outside the picture.
+    std::optional<PackedColour> pixel(int x, int y);
+    // Pastes the block of `rect`'s size at (srcX, srcY) of `src` into `rect`
+    // of the picture, clipped so that both stay inside.
+    void paste(const SkinRect& rect, const QImage& src, int srcX, int srcY);
+
+    // The whole picture with every paste, put together on demand (for tools
+    // and checks; the page itself never needs it).
+    const QImage& whole();
+
+    // Bytes of pixels kept.
+    qsizetype keptBytes() const;
+
+private:
+    struct Tile {
+        QRect rect;
+        QImage pixels;
+    };
+
+    void resolve();
+    void keepFrom(const QImage& whole, const QRegion& parts);
+    // Makes sure the tiles cover `rect` (already clipped to the picture).
+    void cover(const QRect& rect);
+
+    Decoder decoder_;
+    Parts parts_;
+    QImage decoded_;  // given decoded, until first use
+    std::future<QImage> pending_;
+    bool resolved_ = false;
+    QSize size_;
+    QRegion kept_;
+    std::vector<Tile> tiles_;
+    QImage composed_;
+    bool composedValid_ = false;
+};
+
+}  // namespace varkel

@@ -1,0 +1,133 @@
+// Page pictures kept only inside the controls: decoded on first use, any
+// part outside read back from the file, pastes kept, and the small pictures
+// shared through the window's cache.
+#include "skin/state_picture.h"
+
+#include <gtest/gtest.h>
+
+#include "skin/picture_cache.h"
+#include "skin/skin_pixels.h"
+#include "skin_fixture.h"
+
+namespace varkel {
+namespace {
+
+using test::EnsureApplication;
+
+// A 40 x 30 picture whose every pixel differs from its neighbours.
+QImage Gradient() {
+    QImage image(40, 30, QImage::Format_RGB888);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            uint8_t* p = PixelAt(image, x, y);
+            p[0] = static_cast<uint8_t>(x * 6);
+            p[1] = static_cast<uint8_t>(y * 8);
+            p[2] = static_cast<uint8_t>(x + y);
+        }
+    return image;
+}
+
+struct CountingDecoder {
+    int calls = 0;
+    QImage picture = Gradient();
+    StatePicture::Decoder decoder() {
+        return [this] {
+            ++calls;
+            return picture;
+        };
+    }
+};
+
+QImage Blank(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB888);
+    image.fill(Qt::black);
+    return image;
+}
+
+TEST(StatePicture, IsDecodedOnFirstUseAndKeepsOnlyTheControlsParts) {
+    CountingDecoder file;
+    const QRegion controls = QRegion(2, 3, 10, 5) + QRegion(20, 10, 8, 8);
+    StatePicture picture(file.decoder(), controls);
+    EXPECT_EQ(file.calls, 0);
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(40, 30));
+    EXPECT_EQ(file.calls, 1);
+    EXPECT_LT(picture.keptBytes(), 40 * 30 * 3 / 4);
+
+    // Inside the kept parts: no second decode, and the file's pixels.
+    QImage target = Blank(40, 30);
+    picture.copyRect(target, {2, 3, 12, 8});
+    picture.copyRect(target, {20, 10, 28, 18});
+    EXPECT_EQ(file.calls, 1);
+    EXPECT_EQ(target.copy(2, 3, 10, 5), file.picture.copy(2, 3, 10, 5));
+    EXPECT_EQ(target.copy(20, 10, 8, 8), file.picture.copy(20, 10, 8, 8));
+}
+
+TEST(StatePicture, PartsOutsideTheControlsComeFromTheFileOnceAndStay) {
+    CountingDecoder file;
+    StatePicture picture(file.decoder(), QRegion(0, 0, 5, 5));
+    QImage target = Blank(40, 30);
+    // Straddles the kept part and the page outside it, and the picture's edge.
+    picture.copyRect(target, {3, 3, 45, 12});
+    EXPECT_EQ(file.calls, 2);
+    EXPECT_EQ(target.copy(3, 3, 37, 9), file.picture.copy(3, 3, 37, 9));
+    EXPECT_EQ(target.pixel(2, 2), Blank(1, 1).pixel(0, 0)) << "drawn outside the rectangle";
+    picture.copyRow(target, 5, 10, 30);
+    EXPECT_EQ(file.calls, 2);
+    EXPECT_EQ(picture.pixel(39, 29), PackedPixel(file.picture, 39, 29));
+    EXPECT_EQ(picture.pixel(40, 0), std::nullopt);
+}
+
+TEST(StatePicture, PastesShowInCopiesPartsAndTheWholePicture) {
+    CountingDecoder file;
+    StatePicture picture(file.picture, file.decoder(), QRegion(10, 10, 10, 10));
+    QImage stamp(6, 6, QImage::Format_RGB888);
+    stamp.fill(QColor(1, 2, 3));
+    // Pastes a 4 x 4 block from (2, 2) of the stamp; one column of the
+    // target lies outside the kept part.
+    picture.paste({9, 12, 13, 16}, stamp, 2, 2);
+
+    QImage expected = file.picture.copy();
+    for (int y = 12; y < 16; ++y)
+        for (int x = 9; x < 13; ++x) std::copy_n(PixelAt(stamp, 0, 0), 3, PixelAt(expected, x, y));
+    EXPECT_EQ(picture.whole(), expected);
+    QImage target = Blank(40, 30);
+    picture.copyRect(target, {0, 0, 40, 30});
+    EXPECT_EQ(target, expected);
+    EXPECT_EQ(picture.part(QRect(8, 11, 6, 6)), expected.copy(8, 11, 6, 6));
+}
+
+TEST(StatePicture, NoFileMeansNoPictureAndNothingDrawn) {
+    StatePicture absent(StatePicture::Decoder{}, QRegion(0, 0, 5, 5));
+    EXPECT_TRUE(absent.isNull());
+    QImage target = Blank(5, 5);
+    absent.copyRect(target, {0, 0, 5, 5});
+    EXPECT_EQ(target, Blank(5, 5));
+    EXPECT_TRUE(absent.whole().isNull());
+    StatePicture unreadable([] { return QImage(); }, QRegion(0, 0, 5, 5));
+    EXPECT_TRUE(unreadable.isNull());
+}
+
+TEST(PictureCache, PagesOfOneWindowShareTheSmallPicturesAndWindowsDoNot) {
+    EnsureApplication();
+    test::SkinFolder folder;
+    test::WriteSolidSkin(folder, "a.ini", 60, 40, {"A,5,5,20,10"});
+    folder.write("scroll_arrow_up.bmp", test::SolidBmp24(8, 12, 0x00FF00));
+    QWidget window;
+    auto* dialog = new QWidget(&window, Qt::Dialog);
+    auto first = SkinPage::CreateSkinPage(folder.path(), "a.ini", &window, {}, 0, 0);
+    auto second = SkinPage::CreateSkinPage(folder.path(), "a.ini", dialog, {}, 0, 0);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(PictureCache::Of(dialog), PictureCache::Of(&window));
+    ASSERT_FALSE(first->thumbImage(0).isNull());
+    EXPECT_EQ(first->thumbImage(0).constBits(), second->thumbImage(0).constBits());
+
+    QWidget otherWindow;
+    auto third = SkinPage::CreateSkinPage(folder.path(), "a.ini", &otherWindow, {}, 0, 0);
+    ASSERT_TRUE(third);
+    EXPECT_NE(PictureCache::Of(&otherWindow), PictureCache::Of(&window));
+    EXPECT_NE(first->thumbImage(0).constBits(), third->thumbImage(0).constBits());
+}
+
+}  // namespace
+}  // namespace varkel
