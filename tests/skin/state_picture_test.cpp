@@ -8,11 +8,10 @@
 #include "skin/picture_cache.h"
 #include "skin/skin_pixels.h"
 #include "skin_fixture.h"
+#include "support/qt_app.h"
 
 namespace varkel {
 namespace {
-
-using test::EnsureApplication;
 
 // A 40 x 30 picture whose every pixel differs from its neighbours.
 QImage Gradient() {
@@ -109,7 +108,7 @@ TEST(StatePicture, NoFileMeansNoPictureAndNothingDrawn) {
 }
 
 TEST(PictureCache, PagesOfOneWindowShareTheSmallPicturesAndWindowsDoNot) {
-    EnsureApplication();
+    varkel::testing::WidgetApp();
     test::SkinFolder folder;
     test::WriteSolidSkin(folder, "a.ini", 60, 40, {"A,5,5,20,10"});
     folder.write("scroll_arrow_up.bmp", test::SolidBmp24(8, 12, 0x00FF00));
