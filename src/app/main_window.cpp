@@ -54,6 +54,13 @@ MainWindow::~MainWindow() {
     pages_.freeAllPages();
 }
 
+MacroWindow* MainWindow::macroWindow() {
+    // Built the first time it is asked for, not while the program starts.
+    if (!macroWindow_ && hint_)
+        macroWindow_ = std::make_unique<MacroWindow>(SkinFolderOf(programFolder_), core_.macros, core_.texts, *hint_, this);
+    return macroWindow_.get();
+}
+
 QString MainWindow::text(int row) const { return Utf8(core_.texts.LanguageText(row)); }
 
 bool MainWindow::buildMainWindow() {
@@ -69,7 +76,6 @@ bool MainWindow::buildMainWindow() {
     }
     hint_ = std::make_unique<SkinMessageBox>(skinFolder, core_.texts, this);
     lighting_->setUp(pages_.contentPage(kBacklightPage), pages_.keyboardPage(), [this] { pages_.resetAllPagesMouse(); });
-    macroWindow_ = std::make_unique<MacroWindow>(skinFolder, core_.macros, core_.texts, *hint_, this);
     applyCaptions();
     pages_.showPage(pages_.lastPage());
     mainWindowBuilt_ = true;
@@ -186,7 +192,8 @@ void MainWindow::exitProgram() {
 }
 
 bool MainWindow::runRecordDialog(const FunctionEntry& entry, FunctionRecord& working) {
-    return macroWindow_ && RunRecordDialog(*macroWindow_, entry.name, working);
+    MacroWindow* macros = macroWindow();
+    return macros && RunRecordDialog(*macros, entry.name, working);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

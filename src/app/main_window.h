@@ -66,7 +66,8 @@ public:
     TrayIcon* tray() const { return tray_.get(); }
     // The macro window, which is also the shortcut and repeated-key dialog;
     // exists once the window is built.
-    MacroWindow* macroWindow() const { return macroWindow_.get(); }
+    // The macro window, built on first use (null before the window is built).
+    MacroWindow* macroWindow();
     // Fills in the working record of an assignment menu entry that needs the
     // macro window's form (HotKey, KeyboardRepeat, MacroManagement,
     // MacroSelect); true when it ended with OK.

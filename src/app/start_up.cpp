@@ -92,9 +92,12 @@ int RunProgram() {
 
     window.setReady(true);
     core.link.setReady(true);
+    // The window comes first, with the profiles from the files, so that
+    // reading the keyboard does not hold back its first frame; the
+    // keyboard's own values show once they are read.
+    window.showAtStart();
     // A keyboard already plugged in is connected from here.
     core.devices->enumerateNow();
-    window.showAtStart();
     return QApplication::exec();
 }
 
