@@ -194,8 +194,8 @@ bool WalkStartUp(const BenchProgramFolder& folder, PhaseLog& log, PhaseLog& memo
                          if (present) milestones.reached("keyboard read");
                      });
     const double before = laps.total();
+    window.showAtStart();
     core.devices->enumerateNow();
-    if (!trayAvailable) window.ShowMainWindow(true, true);
     const bool done = WaitFor([&] {
         milestones.afterEvents();
         return milestones.has("first paint of the main page") && milestones.has("keyboard read");
