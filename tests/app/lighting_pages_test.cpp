@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "../device/scripted_device.h"
 #include "../skin/skin_fixture.h"
 #include "lighting/backlight_page.h"
 #include "lighting/colour_field.h"
@@ -370,3 +371,96 @@ TEST_F(LightingPagesTest, DraggingInTheColourFieldForASecondSendsAtMostElevenPre
 
 }  // namespace
 }  // namespace varkel::app
+
+namespace varkel::app {
+namespace {
+
+// A keyboard whose description gives only some keys a usable LED.
+TEST(LightingPagesPartlyValid, KeysWithoutAUsableLedAreNeverPaintedOrWritten) {
+    testing::ProgramRig rig;
+    ASSERT_TRUE(rig.window->buildMainWindow());
+    testing::ScriptedDevice dev;
+    rig.core.link.attach(&dev);
+    rig.core.link.setReady(true);
+    // 8 LED rows by 18 columns: row 7 is a real LED but has no place in a
+    // profile's 6-row colour map.
+    dev.setFeature(16, {0, 0, 8, 18, 8, 32, 0});
+    std::vector<uint8_t> keyToLed(256, 0);
+    const int inMap = keyIndexOfControl("KEY_Q");       // column 2, row 1
+    const int belowMap = keyIndexOfControl("KEY_W");    // column 3, row 7
+    const int outside = keyIndexOfControl("KEY_E");     // column 20: outside the matrix
+    const int noCode = keyIndexOfControl("KEY_R");      // 0xFE
+    keyToLed[static_cast<std::size_t>(inMap)] = 2 * 8 + 1 + 1;
+    keyToLed[static_cast<std::size_t>(belowMap)] = 3 * 8 + 7 + 1;
+    keyToLed[static_cast<std::size_t>(outside)] = 20 * 8 + 1 + 1;
+    keyToLed[static_cast<std::size_t>(noCode)] = 0xFF;
+    dev.setFeature(17, keyToLed);
+    dev.setFeature(19, std::vector<uint8_t>(8 * 18 * 3, 0x40));
+    dev.setFeature(18, std::vector<uint8_t>(8 * 32, 7));
+    ASSERT_TRUE(rig.core.leds.ReadKeyboardDescription());
+
+    SkinPage& keys = *rig.window->pages().keyboardPage();
+    rig.core.leds.RefreshKeyLeds(false);
+    EXPECT_EQ(keys.FindSkinControl("KEY_Q")->colour, 0x404040u);
+    EXPECT_EQ(keys.FindSkinControl("KEY_W")->colour, 0x404040u);
+    for (const char* name : {"KEY_E", "KEY_R", "KEY_T"}) {
+        EXPECT_EQ(keys.FindSkinControl(name)->colour, 0u) << name;
+        EXPECT_EQ(keys.FindSkinControl(name)->alpha, lighting::kKeyTintAlpha) << name;
+    }
+
+    ProfileRecord& record = rig.core.profiles.edited();
+    record.settings.block.activeLightSlot = 1;
+    record.settings.block.slotEffect[1] = kEffectCustomize;
+    rig.window->refreshAllPages();
+    for (const char* name : {"KEY_Q", "KEY_W", "KEY_E", "KEY_R"}) keys.SetControlChecked(name, true);
+    const ProfileRecord before = record;
+    EXPECT_TRUE(rig.window->lighting().keyboard().paintSelectedKeys(1, 0x00FF00));
+    // Only KEY_Q's three bytes of map 1 changed.
+    std::vector<std::size_t> changed;
+    for (std::size_t i = 0; i < sizeof record; ++i)
+        if (record.bytes()[i] != before.bytes()[i]) changed.push_back(i);
+    const std::size_t q = offsetof(ProfileRecord, keyColours) + kColourMapSize + 1 * 18 + 2;
+    EXPECT_EQ(changed, (std::vector<std::size_t>{q + kGreenPlane}));  // red and blue stay 0
+    EXPECT_EQ(keyColour(record, rig.core.leds.matrix(), 1, inMap), 0x00FF00u);
+}
+
+}  // namespace
+}  // namespace varkel::app
+
+namespace varkel {
+namespace {
+
+// The field and the bar on their own: the mouse and the arrow keys move the
+// marker, and the bar runs from black to the field's colour.
+TEST(ColourFieldWidgets, MouseAndArrowKeysPickAndTheBarShowsTheValueAxis) {
+    testing::WidgetApp();
+    ColourField field;
+    ColourBar bar;
+    field.resize(360, 101);
+    bar.resize(256, 10);
+    int picks = 0;
+    QObject::connect(&field, &ColourAxesWidget::colourPicked, [&] { ++picks; });
+    field.setColour(hsvOfPacked(0x0000FF));  // red: hue 0, full saturation
+    EXPECT_EQ(picks, 0);  // set by the program: no report
+
+    QTest::mouseClick(&field, Qt::LeftButton, Qt::NoModifier, QPoint(120, 0));
+    EXPECT_EQ(picks, 1);
+    EXPECT_EQ(field.packedColour(), 0x00FF00u);  // hue 120: green
+    QTest::keyClick(&field, Qt::Key_Down);
+    EXPECT_EQ(picks, 2);
+    EXPECT_DOUBLE_EQ(field.colour().saturation, 0.99);
+    QTest::keyClick(&field, Qt::Key_Up);
+    QTest::keyClick(&field, Qt::Key_Up);  // already at the top: the same colour, no report
+    EXPECT_EQ(picks, 3);
+    EXPECT_EQ(field.packedColour(), 0x00FF00u);
+
+    bar.setColour(hsvOfPacked(0x00FF00));
+    const QImage shown = bar.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(0, 0).rgb() & 0xFFFFFF, 0x000000u);
+    EXPECT_EQ(shown.pixelColor(51, 0).rgb() & 0xFFFFFF, 0x003300u);  // value 51 / 255
+    QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(0, 5));
+    EXPECT_EQ(bar.packedColour(), 0u);
+}
+
+}  // namespace
+}  // namespace varkel
