@@ -90,6 +90,20 @@ CommandResult ReadKeyboardImage(DeviceLink& link, DeviceImage& image) {
 }
 
 bool ProfileSync::ReconcileDeviceImage() {
+    if (writeUnfinished_) {
+        // Half of a write may be on the keyboard: the program's profile
+        // goes back whole, damaged areas whatever they hold. The state
+        // answer of the read has put the keyboard's settings into the
+        // record; the stored record is the one to write.
+        writeUnfinished_ = false;
+        if (store_) {
+            const DeviceImage keyboard = profiles_.image;
+            store_->LoadProfiles(profiles_.currentProfile);
+            profiles_.image = keyboard;
+        }
+        unconfirmedAreas_ = DamagedAreas(profiles_.image);
+        return false;
+    }
     if (!ImageChecksumsValid(profiles_.image)) {
         // The write that follows compares contents with recomputed
         // checksums, which alone would leave a broken checksum on the
@@ -184,6 +198,7 @@ bool ProfileSync::writeNow(bool select, bool force) {
         CopyRecordToImage(r, profiles_.image);
         unconfirmedAreas_ = closed ? notConfirmed : kAllAreas;
     }
+    writeUnfinished_ = !written;
     SetInterfaceEnabled(true);
     previewPending_ = false;
     previewDirty_ = 0;

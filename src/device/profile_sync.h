@@ -122,6 +122,10 @@ private:
     // wrong checksum, or not confirmed by the last write. The next write
     // sends them even when their bytes match.
     int unconfirmedAreas_ = 0;
+    // The last write did not end well (the keyboard went, refused or did
+    // not answer): what the keyboard holds is not the truth, and the next
+    // read writes the profile back instead of taking the keyboard's copy.
+    bool writeUnfinished_ = false;
 };
 
 }  // namespace varkel::device

@@ -80,6 +80,7 @@ void FirmwareModel::setFaults(const FirmwareFaults& faults) {
     faults_ = faults;
     dropSeen_ = 0;
     delaySeen_ = 0;
+    refuseSeen_ = 0;
     outputsAnswered_ = 0;
 }
 
@@ -117,6 +118,11 @@ bool FirmwareModel::handleOutput(std::span<const uint8_t> report, int64_t nowMs)
     const int length = std::min<int>(r[4], kMaxChunk);
     const uint8_t* data = &r[5];
 
+    if (selects(faults_.refuseAcks, refuseSeen_, command)) {
+        answer(command, ackReport(command, kAckRefused));
+        ++outputsAnswered_;
+        return true;
+    }
     switch (command) {
         case cmd::kGetState:
             answer(command, stateReport(cmd::kGetState));

@@ -77,6 +77,7 @@ struct AckSelector {
 struct FirmwareFaults {
     AckSelector dropAcks;             // never answered
     AckSelector delayAcks;            // answered `ackDelayMs` late
+    AckSelector refuseAcks;           // answered with status kAckRefused, and not carried out
     int ackDelayMs = 0;
     int goAwayAfterReports = -1;      // unplugs after answering this many output reports; -1: never
     int colourUploadMs = 0;           // feature 22 reads 0 for this long after a preview map; -1: forever
@@ -188,6 +189,7 @@ private:
     FirmwareFaults faults_{};
     int dropSeen_ = 0;
     int delaySeen_ = 0;
+    int refuseSeen_ = 0;
     int outputsAnswered_ = 0;
 
     std::deque<FirmwareEvent> events_;

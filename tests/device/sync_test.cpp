@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <cstring>
@@ -263,6 +264,66 @@ TEST_F(ConnectedRig, UnacknowledgedWriteIsGivenUpTheRestSkippedAndTheWriteClosed
     EXPECT_EQ(rig.commands(), (Wire{"02", "05@000/59", "07"}));
     // The image holds what should be on the keyboard.
     EXPECT_EQ(std::memcmp(&rig.profiles.image.colours, &rig.profiles.edited().keyColours, sizeof(ColourArea)), 0);
+}
+
+TEST_F(ConnectedRig, ARefusedChunkFailsTheWriteAndTheNextWriteSendsTheAreaAgain) {
+    rig.profiles.edited().keyColours.maps[2].green[9] = 0x33;
+    sim::FirmwareFaults faults;
+    faults.refuseAcks = {device::kWriteMemory, 2, 1};  // the third colour chunk
+    rig.model.setFaults(faults);
+    EXPECT_FALSE(rig.sync.WriteProfileToDevice(true, false));
+    EXPECT_EQ(rig.commands(), (Wire{"02", "05@100/59", "05@13b/59", "05@176/59", "07"}));
+
+    rig.model.setFaults({});
+    rig.model.clearRecorded();
+    // Nothing changed since, yet the colour area was not confirmed.
+    EXPECT_TRUE(rig.sync.WriteProfileToDevice(true, false));
+    const Wire w = rig.commands();
+    EXPECT_EQ(std::count_if(w.begin(), w.end(), [](const std::string& c) { return c.rfind("05@", 0) == 0; }), 22);
+    EXPECT_EQ(std::memcmp(&rig.model.image().colours, &rig.profiles.edited().keyColours, sizeof(ColourArea)), 0);
+    rig.model.clearRecorded();
+    EXPECT_TRUE(rig.sync.WriteProfileToDevice(true, false));
+    EXPECT_EQ(rig.commands(), (Wire{"02", "07"}));
+}
+
+// A full write is 47 commands: 0x02, 3 + 22 + 20 memory writes, 0x07. The
+// keyboard goes away after answering each of them in turn.
+TEST(UnplugDuringAFullWrite, EveryPointLeavesTheFilesWholeAndTheNextConnectionWritesTheProfile) {
+    for (int point = 1; point <= 47; ++point) {
+        SCOPED_TRACE(point);
+        LinkRig rig;  // the full 5000 ms time-out: a removal must not wait it out
+        ASSERT_TRUE(rig.connect());
+        ProfileRecord& edited = rig.profiles.edited();
+        edited.settings.block.brightness = 2;
+        edited.keyColours.maps[1].blue[4] = 0x5C;
+        sim::FirmwareFaults faults;
+        faults.goAwayAfterReports = point;
+        rig.model.setFaults(faults);
+        rig.model.clearRecorded();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(rig.sync.WriteProfileToDevice(true, true), point == 47);
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_EQ(static_cast<int>(rig.commands().size()), point);
+        ASSERT_TRUE(WaitFor([&] { return !rig.connection.present(); }));
+
+        rig.store.flush();
+        for (int i = 0; i < kProfileCount; ++i) EXPECT_TRUE(ReadProfileFile(ProfileFilePath(rig.folder.path(), i))) << i;
+
+        rig.model.setFaults({});
+        rig.model.plug();
+        rig.backend->pump();
+        ASSERT_TRUE(WaitFor([&] { return rig.connection.present() && rig.link.idle(); }));
+        const ProfileRecord& profile = rig.profiles.profiles[0];
+        EXPECT_EQ(profile.settings.block.brightness, 2);
+        EXPECT_EQ(profile.keyColours.maps[1].blue[4], 0x5C);
+        const DeviceImage& keyboard = rig.model.image();
+        EXPECT_TRUE(ImageChecksumsValid(keyboard));
+        EXPECT_EQ(std::memcmp(&keyboard.settings, &profile.settings, sizeof(SettingsArea)), 0);
+        EXPECT_EQ(std::memcmp(&keyboard.colours, &profile.keyColours, sizeof(ColourArea)), 0);
+        rig.store.flush();
+        EXPECT_EQ(ReadProfileFile(ProfileFilePath(rig.folder.path(), 0))->keyColours.maps[1].blue[4], 0x5C);
+    }
 }
 
 TEST_F(ConnectedRig, FactoryResetReadsBack) {
