@@ -15,7 +15,7 @@ packages=(
   xvfb
   clang-14 libclang-rt-14-dev
   fonts-dejavu-core fonts-noto-cjk
-  desktop-file-utils dpkg-dev file
+  desktop-file-utils dpkg-dev file libfontconfig-dev
 )
 
 missing=()

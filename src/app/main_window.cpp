@@ -36,6 +36,7 @@ MainWindow::MainWindow(ProgramCore& core, const QString& programFolder)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       core_(core),
       programFolder_(programFolder),
+      interfaceFont_(programFolder),
       pages_(*this, core.profiles, core.texts),
       lighting_(std::make_unique<lighting::LightingPages>(*this, core.profiles, core.leds, core.sync, core.texts,
                                                           SkinFolderOf(programFolder))) {
@@ -65,8 +66,11 @@ QString MainWindow::text(int row) const { return Utf8(core_.texts.LanguageText(r
 
 bool MainWindow::buildMainWindow() {
     const QString skinFolder = SkinFolderOf(programFolder_);
+    // The font is chosen before the pages are drawn, so each is drawn once.
     SkinPageFont font;
-    if (core_.texts.current()) font.charset = TableCharset(*core_.texts.current());
+    font.name = interfaceFont_.choose(core_.texts);
+    font.charset = interfaceFont_.charset(core_.texts);
+    setWindowFontFamily(font.name);
     const bool built = pages_.buildMainWindow(
         skinFolder, font, [this](SkinPage&, SkinControl* control) { onMainPageClick(control); },
         [this](int page, SkinPage&, SkinControl* control) { onPageClick(page, control); });
@@ -80,6 +84,23 @@ bool MainWindow::buildMainWindow() {
     pages_.showPage(pages_.lastPage());
     mainWindowBuilt_ = true;
     return true;
+}
+
+void MainWindow::setWindowFontFamily(const QString& face) {
+    QFont windowFont = font();
+    windowFont.setFamily(face);
+    setFont(windowFont);
+}
+
+void MainWindow::ApplyLanguageFont() {
+    const QString face = interfaceFont_.choose(core_.texts);
+    const int charset = interfaceFont_.charset(core_.texts);
+    // The message box and the dialogs take the window's face when they open.
+    setWindowFontFamily(face);
+    // The keyboard page draws no text.
+    if (SkinPage* page = pages_.mainPage()) page->SetSkinPageFont(face, charset);
+    for (int i = 0; i < 3; ++i)
+        if (SkinPage* page = pages_.contentPage(i)) page->SetSkinPageFont(face, charset);
 }
 
 void MainWindow::applyCaptions() {
@@ -353,7 +374,7 @@ void MainWindow::runWindowCommand(std::string_view name) {
         const QPoint below = control ? QPoint(control->main.rect.left, control->main.rect.bottom) : QPoint();
         QAction* chosen = menu.exec(mapToGlobal(below));
         pages_.resetAllPagesMouse();
-        if (chosen) switchLanguage(chosen->data().toInt());
+        if (chosen) SwitchLanguage(chosen->data().toInt());
     } else if (name == "Default Setting") {
         resetToFactory();
     } else if (name == "Reload") {
@@ -361,10 +382,11 @@ void MainWindow::runWindowCommand(std::string_view name) {
     }
 }
 
-void MainWindow::switchLanguage(int tag) {
+void MainWindow::SwitchLanguage(int tag) {
     if (tag == core_.texts.setting) return;
     core_.texts.setting = tag;
     core_.chooseLanguage(QLocale::system().name());
+    ApplyLanguageFont();
     applyCaptions();
     core_.store.SaveLanguageSetting(tag);
     pages_.showPage(pages_.lastPage());

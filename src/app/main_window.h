@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "app/interface_font.h"
 #include "app/main_pages.h"
 #include "keys/key_actions.h"
 
@@ -79,6 +80,12 @@ public:
     void onPageClick(int page, SkinControl* control);
     lighting::LightingPages& lighting() { return *lighting_; }
     void refreshAllPages();
+    // The language menu's choice: tables, font, captions, the setting.
+    void SwitchLanguage(int tag);
+    // Picks the interface font of the current language and gives it to the
+    // window and its skin pages.
+    void ApplyLanguageFont();
+    const InterfaceFont& interfaceFont() const { return interfaceFont_; }
 
 Q_SIGNALS:
     // The window closed for good: the program ends.
@@ -94,6 +101,7 @@ private:
     void updateConnectionState(bool present, const QString& firmwareVersion);
     void onKeyboardConnected();
     void applyCaptions();
+    void setWindowFontFamily(const QString& face);
     void runWindowCommand(std::string_view name);
     void runFileCommand(std::string_view name);
     void loadProfileFile();
@@ -101,11 +109,11 @@ private:
     void resetToFactory();
     void reloadProfiles();
     void openWebAddress();
-    void switchLanguage(int tag);
     QString text(int row) const;
 
     ProgramCore& core_;
     QString programFolder_;
+    InterfaceFont interfaceFont_;
     MainPages pages_;
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<SkinMessageBox> hint_;

@@ -6,7 +6,7 @@ namespace varkel::text {
 
 constexpr int kLanguageNameNative = 0;
 constexpr int kLanguageName = 1;  // ENGLISH
-constexpr int kUnused2 = 2;
+constexpr int kPrivateFontFile = 2;  // (empty) a font file under Font/
 constexpr int kFontFace = 3;  // Arial
 constexpr int kFontFaceFallback = 4;  // Arial
 constexpr int kConfiguration = 5;  // Configuration

@@ -42,9 +42,10 @@ int SystemLanguageIdOfLocale(std::string_view localeName) {
     return 0x0409;
 }
 
-int InterfaceCharset(std::optional<Language> current, std::optional<Language> system, std::string_view fontName) {
+int InterfaceCharset(std::optional<Language> current, std::optional<Language> system, std::string_view fontName,
+                     std::string_view lastResortFace) {
     if (!current) return 1;  // the default character set
-    const bool fallbackFace = fontName != TableText(*current, 3) && fontName != "Arial Unicode MS";
+    const bool fallbackFace = fontName != TableText(*current, 3) && fontName != lastResortFace;
     if (fallbackFace && system && *system != Language::English) return TableCharset(*system);
     return TableCharset(*current);
 }

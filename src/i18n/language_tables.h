@@ -26,10 +26,10 @@ Language TableOfSystemLanguage(int languageId);
 int SystemLanguageIdOfLocale(std::string_view localeName);
 
 // The character set that the interface fonts take. `fontName` is the face
-// that was chosen; a fallback face on a Chinese system takes the system
-// table's character set.
-int InterfaceCharset(std::optional<Language> current, std::optional<Language> system,
-                     std::string_view fontName);
+// that was chosen; a fallback face other than the last resort, on a Chinese
+// system, takes the system table's character set.
+int InterfaceCharset(std::optional<Language> current, std::optional<Language> system, std::string_view fontName,
+                     std::string_view lastResortFace = "Arial Unicode MS");
 
 // The language setting and the tables chosen from it.
 class Localisation {

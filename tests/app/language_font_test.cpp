@@ -1,0 +1,193 @@
+// The interface font and the captions in each language: the face the program
+// picks, its private font file, and that every caption of every window has
+// its glyphs in the face actually used.
+#include "app_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QTimer>
+
+#include "../device/link_rig.h"
+#include "app/interface_font.h"
+#include "app/main_window.h"
+#include "app/program_core.h"
+#include "i18n/language_rows.h"
+#include "profiles/settings_file.h"
+#include "skin/skin_message.h"
+
+namespace varkel::app {
+namespace {
+
+using testing::ProgramFolderFixture;
+
+constexpr char kSystemFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// The program up to its built main window, with no keyboard.
+class WindowRig {
+public:
+    explicit WindowRig(int languageSetting)
+        : core(platform::PortableFolders(folder.path()), std::make_unique<hid::DeviceList>(
+                                                             std::vector<std::unique_ptr<hid::HidBackend>>()),
+               std::make_unique<testing::FakeKeyRepeat>()) {
+        testing::WidgetApp();
+        core.loadSettings();
+        core.texts.setting = languageSetting;
+        core.store.SaveLanguageSetting(languageSetting);
+        core.store.flush();
+        core.chooseLanguage(QStringLiteral("en_GB"));
+        core.loadProfilesAndMacros();
+        window = std::make_unique<MainWindow>(core, folder.withSeparator());
+    }
+
+    ProgramFolderFixture folder;
+    ProgramCore core;
+    std::unique_ptr<MainWindow> window;
+};
+
+// The characters of `text` that `face` has no glyph for, on its own (no
+// other font standing in for it).
+QString MissingGlyphs(const QString& face, const QString& text) {
+    QFont font(face);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    const QFontMetrics metrics(font);
+    QString missing;
+    for (const char32_t c : text.toUcs4())
+        if (c > U' ' && !metrics.inFontUcs4(c)) missing += QString::fromUcs4(&c, 1);
+    return missing;
+}
+
+// Every caption of a page against the face the page draws with.
+void ExpectCaptionsInFont(const SkinPage& page, const QString& where) {
+    ASSERT_FALSE(page.font().name.isEmpty()) << where.toStdString();
+    // The face is installed as named, not stood in for by another.
+    QFont font(page.font().name);
+    EXPECT_EQ(QFontInfo(font).family(), page.font().name) << where.toStdString();
+    for (const auto& control : page.controls()) {
+        const QString missing = MissingGlyphs(page.font().name, control->caption);
+        EXPECT_TRUE(missing.isEmpty()) << where.toStdString() << " " << control->name << ": \""
+                                       << control->caption.toStdString() << "\" lacks \"" << missing.toStdString()
+                                       << "\" in " << page.font().name.toStdString();
+    }
+}
+
+TEST(LanguageFont, EveryCaptionHasItsGlyphsInTheFaceUsedInEachLanguage) {
+    for (int setting : {0, 1, 2}) {
+        SCOPED_TRACE(setting);
+        WindowRig rig(setting);
+        ASSERT_TRUE(rig.window->buildMainWindow());
+        rig.window->show();
+        MainPages& pages = rig.window->pages();
+        ASSERT_NE(pages.mainPage(), nullptr);
+        const QString face = rig.window->interfaceFont().face();
+        EXPECT_EQ(rig.window->font().family(), face);
+        ExpectCaptionsInFont(*pages.mainPage(), QStringLiteral("main page"));
+        for (int i = 0; i < 3; ++i) ExpectCaptionsInFont(*pages.contentPage(i), QStringLiteral("page %1").arg(i));
+        ExpectCaptionsInFont(*pages.keyboardPage(), QStringLiteral("keyboard page"));
+
+        // The message box, as the factory reset opens it.
+        SkinMessageBox box(QString::fromStdString((rig.folder.path() / "skins/").string()), rig.core.texts,
+                           rig.window.get());
+        bool checked = false;
+        QObject::connect(&box, &SkinMessageBox::pageShown, &box, [&](SkinPage* page) {
+            EXPECT_EQ(page->font().name, face);
+            ExpectCaptionsInFont(*page, QStringLiteral("message box"));
+            checked = true;
+            QTimer::singleShot(0, &box, &QDialog::reject);
+        });
+        const auto text = [&](int row) { return QString::fromUtf8(rig.core.texts.LanguageText(row).data()); };
+        box.ShowSkinMessage(QStringLiteral("skin_message.ini"), text(text::kResetQuestion), QString(),
+                            text(text::kResetAdvice));
+        EXPECT_TRUE(checked);
+
+        // Every row of the table, for the windows that show them.
+        for (int row = text::kLanguageName; row < kLanguageRows; ++row) {
+            const QString missing = MissingGlyphs(face, text(row));
+            EXPECT_TRUE(missing.isEmpty()) << "row " << row << " lacks \"" << missing.toStdString() << "\"";
+        }
+        rig.window->hide();
+    }
+}
+
+TEST(LanguageFont, ChineseTablesGetAFaceWithChineseGlyphs) {
+    testing::WidgetApp();
+    const std::pair<Language, QFontDatabase::WritingSystem> cases[] = {
+        {Language::SimplifiedChinese, QFontDatabase::SimplifiedChinese},
+        {Language::TraditionalChinese, QFontDatabase::TraditionalChinese},
+        {Language::English, QFontDatabase::Latin},
+    };
+    for (const auto& [language, script] : cases) {
+        const QString face = QString::fromStdString(SystemFaceForLanguage(language));
+        ASSERT_FALSE(face.isEmpty()) << static_cast<int>(language);
+        EXPECT_TRUE(QFontDatabase::writingSystems(face).contains(script)) << face.toStdString();
+    }
+}
+
+TEST(LanguageFont, SwitchingTheLanguageRedrawsWithTheNewFaceAndStoresIt) {
+    WindowRig rig(0);
+    ASSERT_TRUE(rig.window->buildMainWindow());
+    SkinPage& main = *rig.window->pages().mainPage();
+    const QString englishFace = main.font().name;
+
+    rig.window->SwitchLanguage(1);
+    EXPECT_EQ(main.FindSkinControl("Language")->caption, QStringLiteral("中文(简体)"));
+    EXPECT_EQ(main.FindSkinControl("Apply")->caption, QString::fromUtf8(TableText(Language::SimplifiedChinese, text::kSave).data()));
+    EXPECT_EQ(main.font().name, rig.window->interfaceFont().face());
+    EXPECT_EQ(main.font().charset, 134);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(rig.window->pages().contentPage(i)->font().name, main.font().name);
+    EXPECT_TRUE(MissingGlyphs(main.font().name, QStringLiteral("中文")).isEmpty());
+    rig.core.store.flush();
+    SettingsDocument settings;
+    ASSERT_TRUE(settings.load(rig.folder.path() / kSettingsFileName));
+    EXPECT_EQ(settings.value("Language"), "1");
+
+    rig.window->SwitchLanguage(0);
+    EXPECT_EQ(main.font().name, englishFace);
+    EXPECT_EQ(main.FindSkinControl("Language")->caption, QStringLiteral("ENGLISH"));
+}
+
+TEST(LanguageFont, ChoosingTheLanguageAlreadySetChangesAndWritesNothing) {
+    WindowRig rig(2);
+    ASSERT_TRUE(rig.window->buildMainWindow());
+    SkinPage& main = *rig.window->pages().mainPage();
+    const auto settingsFile = rig.folder.path() / kSettingsFileName;
+    const auto before = testing::ReadBytes(settingsFile);
+    const auto written = std::filesystem::last_write_time(settingsFile);
+    // A caption that only a caption pass would put back.
+    main.SetControlCaption("Apply", QStringLiteral("marker"));
+
+    rig.window->SwitchLanguage(2);
+    rig.core.store.flush();
+    EXPECT_EQ(main.FindSkinControl("Apply")->caption, QStringLiteral("marker"));
+    EXPECT_EQ(testing::ReadBytes(settingsFile), before);
+    EXPECT_EQ(std::filesystem::last_write_time(settingsFile), written);
+}
+
+TEST(InterfaceFont, APrivateFontFileIsAddedForTheProcessAndRemovedOnTheNextChoice) {
+    testing::WidgetApp();
+    ProgramFolderFixture folder(false);
+    std::filesystem::create_directory(folder.path() / "Font");
+    std::filesystem::copy_file(kSystemFont, folder.path() / "Font/house.ttf");
+    InterfaceFont font(folder.withSeparator());
+    font.installed = [](std::string_view) { return false; };
+    InterfaceFontNames names;
+    names.privateFontFile = "house.ttf";
+    names.wanted = "House Sans";
+
+    EXPECT_EQ(font.choose(names, Language::English), QStringLiteral("House Sans"));
+    ASSERT_TRUE(font.privateFontAdded());
+    const int id = font.privateFontId();
+    EXPECT_FALSE(QFontDatabase::applicationFontFamilies(id).isEmpty());
+
+    // A file name that leaves the Font folder is not read.
+    names.privateFontFile = "../Font/house.ttf";
+    font.systemFace = [](Language) { return std::string("Stand-in Sans"); };
+    EXPECT_EQ(font.choose(names, Language::English), QStringLiteral("Stand-in Sans"));
+    EXPECT_FALSE(font.privateFontAdded());
+    EXPECT_TRUE(QFontDatabase::applicationFontFamilies(id).isEmpty()) << "the earlier private font was removed";
+}
+
+}  // namespace
+}  // namespace varkel::app
