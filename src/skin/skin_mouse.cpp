@@ -1,6 +1,6 @@
 // The mouse routine of a skin page: area updates and clicks, hover only
 // while the owner is the active window, dragging the owner by an empty spot,
-// the rubber-band selection and the leave-detection timer.
+// the rubber-band selection and clearing the hover when the pointer leaves.
 #include "skin/skin_page.h"
 #include "skin/skin_picture.h"
 #include "skin/skin_pixels.h"
@@ -34,10 +34,34 @@ QPoint CentreOf(const SkinRect& r) { return {r.left + r.width() / 2, r.top + r.h
 
 }  // namespace
 
-void SkinPage::PictureMouseEvent(QPoint pagePos) {
+void SkinPage::PictureMouseEvent(QPoint pagePos, bool buttonEvent) {
     const bool down = pointer_.leftButtonDown && pointer_.leftButtonDown();
-    const bool front = pointer_.ownerInFront && pointer_.ownerInFront(owner_);
+    // A press on the picture is the user's click on this window: the window
+    // system activates the window for it, but the activation may arrive
+    // after the press (always so without a window manager), so a button
+    // event counts as in front. Hover alone needs the active window.
+    const bool front = buttonEvent || (pointer_.ownerInFront && pointer_.ownerInFront(owner_));
+    // Click handlers may open menus and modal windows; they run once this
+    // mouse event is over, from the event queue, so that their windows and
+    // event loops never live inside the picture's mouse event delivery.
+    deferClicks_ = true;
     MouseEvent(pagePos.x(), pagePos.y(), down, front);
+    deferClicks_ = false;
+}
+
+void SkinPage::PointerLeft() {
+    // Qt sends the leave only once no button is held, so nothing still
+    // pressed on purpose is cut short here.
+    bool anything = dragActive_ || captured_;
+    for (const auto& c : controls_) {
+        const SkinArea& a = c->main;
+        anything = anything || a.over || a.pressed || a.captured;
+    }
+    if (anything) MouseEvent(0, 0, false, false);
+}
+
+void SkinPage::RunQueuedClick(std::size_t index) {
+    if (index < controls_.size() && onClick_) onClick_(*this, controls_[index].get());
 }
 
 bool SkinPage::UpdateArea(SkinControl& c, SkinArea& area, SubArea which, int x, int y, bool down, bool front) {
@@ -139,7 +163,6 @@ void SkinPage::MouseEvent(int x, int y, bool down, bool front) {
     lastMouse_ = {x, y};
     lastDown_ = down;
     lastFront_ = front;
-    bool keepPolling = false;
 
     if (dragActive_) {
         if (!down || !front) {
@@ -150,7 +173,6 @@ void SkinPage::MouseEvent(int x, int y, bool down, bool front) {
         } else {
             MoveOwner();
         }
-        timer_.stop();
         return;
     }
 
@@ -169,7 +191,6 @@ void SkinPage::MouseEvent(int x, int y, bool down, bool front) {
                 c.changed = false;
                 DrawControl(c);
             }
-            if (c.visible && c.main.over && !c.main.clicked && !c.main.captured) keepPolling = true;
             if (!captured_ && c.main.captured) captured_ = &c;
         }
         // Hovered controls are drawn last, so they end up on top.
@@ -179,15 +200,13 @@ void SkinPage::MouseEvent(int x, int y, bool down, bool front) {
             DrawControl(*control);
         }
         SetCursorFor(nullptr);
-        if (dragAllowed && down && front && !captured_) {
-            StartDrag();
-            keepPolling = true;
-        }
+        if (dragAllowed && down && front && !captured_) StartDrag();
     }
     FlushSkinPage(false);
 
     // Completed clicks. A handler may run a nested event loop or delete the
-    // page, so the page is checked after each call.
+    // page, so the page is checked after each call; a queued handler is
+    // dropped with its page.
     QPointer<SkinPage> alive(this);
     for (size_t i = 0; i < controls_.size(); ++i) {
         SkinControl& c = *controls_[i];
@@ -196,16 +215,15 @@ void SkinPage::MouseEvent(int x, int y, bool down, bool front) {
         if (!c.enabled) continue;
         if (!AcceptClick(c)) continue;
         DrawControl(c);
-        keepPolling = true;
-        if (onClick_) {
+        if (!onClick_) continue;
+        if (deferClicks_) {
+            QMetaObject::invokeMethod(this, [this, i] { RunQueuedClick(i); }, Qt::QueuedConnection);
+        } else {
             onClick_(*this, &c);
             if (!alive) return;
         }
     }
     FlushSkinPage(false);
-
-    timer_.stop();
-    if (keepPolling) timer_.start();
 }
 
 void SkinPage::SetCursorFor(const SkinControl* control) {
@@ -309,18 +327,6 @@ void SkinPage::FinishRubberBand() {
     }
     FlushSkinPage(true);
     if (onClick_) onClick_(*this, nullptr);
-}
-
-void SkinPage::LeaveTimerTick() {
-    if (!picture_ || !owner_) {
-        timer_.stop();
-        return;
-    }
-    const QPoint pos = pointer_.cursorPos ? pointer_.cursorPos() : QPoint(-1, -1);
-    QWidget* under = pointer_.widgetAt ? pointer_.widgetAt(pos) : nullptr;
-    if (under == picture_.data() && picture_->isEnabled()) return;
-    MouseEvent(0, 0, false, false);
-    timer_.stop();
 }
 
 }  // namespace varkel

@@ -47,19 +47,14 @@ SkinPointerState SystemPointerState() {
     s.ctrlDown = [] { return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0; };
     s.cursorPos = [] { return QCursor::pos(); };
     s.ownerInFront = [](const QWidget* owner) { return owner != nullptr && owner->window()->isActiveWindow(); };
-    s.widgetAt = [](QPoint pos) { return QApplication::widgetAt(pos); };
     s.canPlaceWindows = [] { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); };
     return s;
 }
 
 SkinPage::SkinPage(QWidget* owner, SkinClickHandler onClick)
-    : onClick_(std::move(onClick)), owner_(owner), pointer_(SystemPointerState()) {
-    timer_.setInterval(100);
-    connect(&timer_, &QTimer::timeout, this, &SkinPage::LeaveTimerTick);
-}
+    : onClick_(std::move(onClick)), owner_(owner), pointer_(SystemPointerState()) {}
 
 SkinPage::~SkinPage() {
-    timer_.stop();
     if (picture_) {
         // A click handler may free the page from inside the picture's own
         // mouse event; the hidden picture goes once that event is done.

@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -56,7 +55,6 @@ struct SkinPointerState {
     std::function<bool()> ctrlDown;
     std::function<QPoint()> cursorPos;  // screen coordinates
     std::function<bool(const QWidget* owner)> ownerInFront;
-    std::function<QWidget*(QPoint screenPos)> widgetAt;
     // False where the windowing system does not let a program place its own
     // windows (Wayland): a drag is then handed to the system.
     std::function<bool()> canPlaceWindows;
@@ -80,7 +78,7 @@ public:
     static std::unique_ptr<SkinPage> CreateSkinPage(const QString& skinFolder, const QString& descriptionFile,
                                                  QWidget* owner, SkinClickHandler onClick, int left, int top,
                                                  const SkinPageFont& font = {});
-    // DestroySkinPage: stops the timer and frees the picture, images and controls.
+    // DestroySkinPage: frees the picture, images and controls.
     ~SkinPage() override;
 
     // --- Page lifetime and display -------------------------------------
@@ -172,7 +170,6 @@ public:
     PackedColour thumbKey(int index) const { return thumbKeys_[index]; }
     const QString& maskPath() const { return maskPath_; }
     const SkinPageFont& font() const { return font_; }
-    bool isLeaveTimerRunning() const { return timer_.isActive(); }
     bool isDragActive() const { return dragActive_; }
     SkinControl* capturedControl() const { return captured_; }
 
@@ -183,7 +180,12 @@ public:
     // button state, `front` whether the owner is the active window.
     void MouseEvent(int x, int y, bool down, bool front);
     // The picture's mouse events: reads the button and the active window.
-    void PictureMouseEvent(QPoint pagePos);
+    // `buttonEvent` for a press or release, which the user aimed at this
+    // window. Click handlers then run from the event queue.
+    void PictureMouseEvent(QPoint pagePos, bool buttonEvent);
+    // The pointer left the picture, or the picture was disabled: hover and
+    // press looks are cleared.
+    void PointerLeft();
 
     // Draws one control into the back buffer (not shown until a flush).
     void DrawControl(SkinControl& control);
@@ -214,7 +216,7 @@ private:
     bool IsSelected(const SkinControl& control, const SkinRect& selection) const;
     void UpdateRubberBand();
     void FinishRubberBand();
-    void LeaveTimerTick();
+    void RunQueuedClick(std::size_t controlIndex);
     void MarkDirty(const SkinRect& rect);
 
     void DrawLook(SkinControl& control, StatePicture& image, const SkinRect& rect, bool slanted);
@@ -235,13 +237,13 @@ private:
     SkinClickHandler onClick_;
     std::array<QImage, 8> thumbs_;
     std::array<PackedColour, 8> thumbKeys_{};
-    QTimer timer_;
     QPointer<QWidget> owner_;
     QPointer<SkinPicture> picture_;
     std::vector<std::unique_ptr<SkinControl>> controls_;
     SkinControl* captured_ = nullptr;
     QPoint dragStart_;
     bool dragActive_ = false;
+    bool deferClicks_ = false;  // set while a real mouse event runs the routine
     bool dirty_ = false;
     std::optional<QRect> dirtyRect_;
     QString maskPath_;

@@ -46,12 +46,22 @@ void SkinPicture::paintEvent(QPaintEvent* event) {
     }
 }
 
-void SkinPicture::forward(QMouseEvent* event) {
-    if (page_) page_->PictureMouseEvent(event->position().toPoint());
+void SkinPicture::forward(QMouseEvent* event, bool buttonEvent) {
+    if (page_) page_->PictureMouseEvent(event->position().toPoint(), buttonEvent);
 }
 
-void SkinPicture::mousePressEvent(QMouseEvent* event) { forward(event); }
-void SkinPicture::mouseMoveEvent(QMouseEvent* event) { forward(event); }
-void SkinPicture::mouseReleaseEvent(QMouseEvent* event) { forward(event); }
+void SkinPicture::mousePressEvent(QMouseEvent* event) { forward(event, true); }
+void SkinPicture::mouseMoveEvent(QMouseEvent* event) { forward(event, false); }
+void SkinPicture::mouseReleaseEvent(QMouseEvent* event) { forward(event, true); }
+
+void SkinPicture::leaveEvent(QEvent* event) {
+    if (page_) page_->PointerLeft();
+    QWidget::leaveEvent(event);
+}
+
+void SkinPicture::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::EnabledChange && !isEnabled() && page_) page_->PointerLeft();
+    QWidget::changeEvent(event);
+}
 
 }  // namespace varkel

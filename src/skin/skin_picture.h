@@ -1,5 +1,6 @@
 // The picture widget a skin page places on its owner: shows the page's back
-// buffer at natural size and hands every mouse event to the page.
+// buffer at natural size and hands every mouse event to the page, and the
+// pointer's leaving, so that nothing polls while the pointer is elsewhere.
 #pragma once
 
 #include <QImage>
@@ -29,9 +30,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    void forward(QMouseEvent* event);
+    void forward(QMouseEvent* event, bool buttonEvent);
 
     SkinPage* page_;
     const QImage& buffer_;

@@ -37,7 +37,6 @@ struct FakePointer {
     bool ctrl = false;
     bool front = true;
     QPoint cursor;
-    QWidget* under = nullptr;
     bool canPlaceWindows = true;
 
     SkinPointerState state() {
@@ -46,7 +45,6 @@ struct FakePointer {
         s.ctrlDown = [this] { return ctrl; };
         s.cursorPos = [this] { return cursor; };
         s.ownerInFront = [this](const QWidget*) { return front; };
-        s.widgetAt = [this](QPoint) { return under; };
         s.canPlaceWindows = [this] { return canPlaceWindows; };
         return s;
     }

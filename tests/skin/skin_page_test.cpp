@@ -1,11 +1,13 @@
 // Skin pages: creation, state looks, slanted drawing and hit testing, the
 // press-move-release click rules, captions, dragging the owner, the rubber
-// band and the leave-detection timer.
+// band, clearing the hover when the pointer leaves, and clicks made with
+// real mouse events.
 #include "page_fixture.h"
 
 #include "skin/skin_picture.h"
 
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 namespace varkel {
@@ -290,16 +292,56 @@ TEST_F(PageTest, RubberBandChecksTheSelectedAndCtrlToggles) {
     EXPECT_FALSE(picture->rubberBand().has_value());
 }
 
-TEST_F(PageTest, LeaveTimerClearsHoverOnceTheMouseIsOffThePage) {
+TEST_F(PageTest, LeavingOrDisablingThePictureClearsTheHover) {
     auto page = MakePage({"A,10,10,20,20"});
-    pointer.under = page->picture();
-    page->MouseEvent(15, 15, false, true);
-    EXPECT_TRUE(page->isLeaveTimerRunning());
-    EXPECT_EQ(PixelOf(*page, 15, 15), kOverColour);
-    pointer.under = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLeaveTimerRunning(); }, 2000));
+    const auto hover = [&] {
+        page->MouseEvent(15, 15, false, true);
+        ASSERT_EQ(PixelOf(*page, 15, 15), kOverColour);
+    };
+    hover();
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(page->picture(), &leave);
     EXPECT_FALSE(page->FindSkinControl("A")->main.over);
     EXPECT_EQ(PixelOf(*page, 15, 15), kNormalColour);
+
+    hover();
+    page->picture()->setEnabled(false);
+    EXPECT_FALSE(page->FindSkinControl("A")->main.over);
+    EXPECT_EQ(PixelOf(*page, 15, 15), kNormalColour);
+}
+
+// Press and release as the window system delivers them to the picture.
+void RealClick(QWidget* picture, test::FakePointer& pointer, QPoint at) {
+    pointer.down = true;
+    QMouseEvent press(QEvent::MouseButtonPress, at, picture->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(picture, &press);
+    pointer.down = false;
+    QMouseEvent release(QEvent::MouseButtonRelease, at, picture->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(picture, &release);
+}
+
+TEST_F(PageTest, RealClicksReachTheHandlerAfterTheMouseEventEvenOnAnInactiveWindow) {
+    auto page = MakePage({"A,10,10,20,20"});
+    pointer.front = false;  // the window's activation comes after the press
+    RealClick(page->picture(), pointer, {15, 15});
+    EXPECT_TRUE(clicks.empty()) << "the handler runs from the event queue, not inside the mouse event";
+    QCoreApplication::sendPostedEvents(page.get());
+    EXPECT_EQ(clicks, std::vector<std::string>{"A"});
+
+    // Hover alone still needs the window in front.
+    page->ResetSkinPageMouse();
+    QMouseEvent move(QEvent::MouseMove, QPointF(15, 15), page->picture()->mapToGlobal(QPointF(15, 15)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(page->picture(), &move);
+    EXPECT_EQ(PixelOf(*page, 15, 15), kNormalColour);
+
+    // A page freed before its queued click runs drops the click.
+    RealClick(page->picture(), pointer, {15, 15});
+    page.reset();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(clicks, std::vector<std::string>{"A"});
 }
 
 TEST_F(PageTest, ResetMouseClearsHoverAndFireClickCallsTheHandler) {

@@ -1,0 +1,251 @@
+// The windows that controls of the main window open, on a real X server:
+// clicked with real pointer events, each must be painted on the screen,
+// close with Escape without changing anything, and leave the main window
+// ready for the next click.
+#include "app_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFileDialog>
+#include <QMenu>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <set>
+
+#include "../device/link_rig.h"
+#include "app/main_window.h"
+#include "app/program_core.h"
+#include "skin/skin_message.h"
+#include "support/x_server.h"
+#include "x_input.h"
+
+namespace varkel::app {
+namespace {
+
+using testing::WaitFor;
+
+std::vector<std::unique_ptr<hid::HidBackend>> Backends(hid::HidBackend* backend) {
+    std::vector<std::unique_ptr<hid::HidBackend>> backends;
+    backends.emplace_back(backend);
+    return backends;
+}
+
+// What the screen shows now in `area` (global coordinates).
+QImage ScreenPixels(const QRect& area) {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+bool SameRgb(QRgb a, QRgb b) { return (a & 0xFFFFFF) == (b & 0xFFFFFF); }
+
+// The message box is drawn from its page's back buffer: every pixel of the
+// box's shape on the screen is the buffer's.
+bool ShowsItsPage(QWidget* window) {
+    auto* box = qobject_cast<SkinMessageBox*>(window);
+    if (!box || !box->page()) return false;
+    const QImage& buffer = box->page()->backBuffer();
+    const QImage screen = ScreenPixels(QRect(box->mapToGlobal(QPoint(0, 0)), buffer.size()));
+    const QRegion shape = box->mask().isEmpty() ? QRegion(buffer.rect()) : box->mask();
+    int compared = 0;
+    for (const QRect& r : shape) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+                if (!SameRgb(screen.pixel(x, y), buffer.pixel(x, y))) return false;
+                ++compared;
+            }
+        }
+    }
+    return compared > 0;
+}
+
+// Each item of the menu looks on the screen as the menu draws it.
+bool ShowsItsItems(QWidget* window) {
+    auto* menu = qobject_cast<QMenu*>(window);
+    if (!menu || menu->actions().isEmpty()) return false;
+    const QImage drawn = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage screen = ScreenPixels(QRect(menu->mapToGlobal(QPoint(0, 0)), menu->size()));
+    for (QAction* action : menu->actions()) {
+        const QRect r = menu->actionGeometry(action);
+        std::set<QRgb> colours;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+                if (!SameRgb(screen.pixel(x, y), drawn.pixel(x, y))) return false;
+                colours.insert(screen.pixel(x, y) & 0xFFFFFF);
+            }
+        }
+        if (colours.size() < 2) return false;  // no text drawn
+    }
+    return true;
+}
+
+bool NotOneColour(QWidget* window) {
+    if (!qobject_cast<QFileDialog*>(window)) return false;
+    const QImage screen = ScreenPixels(window->frameGeometry());
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            if (!SameRgb(screen.pixel(x, y), screen.pixel(0, 0))) return true;
+    return false;
+}
+
+QWidget* OpenModal() { return QApplication::activeModalWidget(); }
+QWidget* OpenPopup() { return QApplication::activePopupWidget(); }
+
+struct Outcome {
+    bool opened = false;
+    bool painted = false;
+    bool closedByEscape = false;
+};
+
+class ClickedWindows : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string why;
+        server_ = testing::UseOwnXServer(why);
+        why_ = why;
+        if (server_) testing::WidgetApp();
+    }
+
+    // The program as start-up wires it, on a program folder of its own,
+    // with no keyboard plugged in and no tray.
+    struct Rig {
+        Rig()
+            : backend(new testing::FirmwareBackend(model)),
+              keyRepeat(new testing::FakeKeyRepeat),
+              core(platform::PortableFolders(folder.path()), std::make_unique<hid::DeviceList>(Backends(backend)),
+                   std::unique_ptr<platform::KeyRepeatControl>(keyRepeat)) {
+            model.unplug();
+            core.loadSettings();
+            core.chooseLanguage(QStringLiteral("en_GB"));
+            core.loadProfilesAndMacros();
+            window = std::make_unique<MainWindow>(core, folder.withSeparator());
+        }
+        testing::ProgramFolderFixture folder;
+        sim::FirmwareModel model;
+        testing::FirmwareBackend* backend;  // owned by the device list
+        testing::FakeKeyRepeat* keyRepeat;  // owned by the core
+        ProgramCore core;
+        std::unique_ptr<MainWindow> window;
+    };
+
+    void SetUp() override {
+        if (!server_) GTEST_SKIP() << "no X server: " << why_;
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        input_ = std::make_unique<testing::XInput>();
+        ASSERT_TRUE(input_->connected());
+        rig_ = std::make_unique<Rig>();
+        MainWindow& window = *rig_->window;
+        ASSERT_TRUE(window.buildMainWindow());
+        rig_->core.connectKeyboard(0);
+        window.startTray(false);
+        window.setReady(true);
+        rig_->core.link.setReady(true);
+        window.move(40, 40);
+        window.ShowMainWindow(true, false);
+        ASSERT_TRUE(WaitFor([&] { return window.windowHandle() && window.windowHandle()->isExposed() &&
+                                          window.isActiveWindow(); }));
+    }
+
+    QPoint centreOf(const char* control) {
+        SkinPage& page = *rig_->window->pages().mainPage();
+        const SkinControl* c = page.FindSkinControl(control);
+        EXPECT_NE(c, nullptr) << control;
+        if (!c) return {};
+        const SkinRect& r = c->main.rect;
+        return page.picture()->mapToGlobal(QPoint(r.left + r.width() / 2, r.top + r.height() / 2));
+    }
+
+    // Clicks the control and, inside the window's own loop, waits for the
+    // window `find` answers to be painted as `painted` says, then presses
+    // Escape. A window that does not close is closed by hand, so that a
+    // fault fails the test instead of hanging it.
+    Outcome clickAndClose(const char* control, const std::function<QWidget*()>& find,
+                          const std::function<bool(QWidget*)>& painted) {
+        Outcome outcome;
+        QPointer<QWidget> opened;
+        QDeadlineTimer paintDeadline(10000);
+        std::optional<QDeadlineTimer> closeDeadline;  // set once Escape is pressed
+        QTimer probe;
+        probe.setInterval(20);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (!opened) {
+                opened = find();
+                if (!opened) return;
+                outcome.opened = true;
+            }
+            if (!closeDeadline) {
+                const bool exposed = opened->windowHandle() && opened->windowHandle()->isExposed();
+                outcome.painted = exposed && painted(opened);
+                if (outcome.painted || paintDeadline.hasExpired()) {
+                    input_->pressEscape();
+                    closeDeadline = QDeadlineTimer(5000);
+                }
+            } else if (opened->isVisible() && closeDeadline->hasExpired()) {
+                opened->close();
+            }
+        });
+        probe.start();
+        input_->click(centreOf(control));
+        const bool done = WaitFor([&] { return closeDeadline && (!opened || !opened->isVisible()) &&
+                                               !OpenModal() && !OpenPopup(); },
+                                  20000);
+        outcome.closedByEscape = done && !closeDeadline->hasExpired();
+        return outcome;
+    }
+
+    static const testing::XServer* server_;
+    static std::string why_;
+    std::unique_ptr<testing::XInput> input_;
+    std::unique_ptr<Rig> rig_;
+};
+const testing::XServer* ClickedWindows::server_ = nullptr;
+std::string ClickedWindows::why_;
+
+TEST_F(ClickedWindows, EachIsPaintedAndEscapeClosesItWithoutAChange) {
+    const int language = rig_->core.texts.setting;
+    const auto profiles = rig_->core.profiles.profiles;
+    const auto unchanged = [&] {
+        if (rig_->core.texts.setting != language) return false;
+        for (int i = 0; i < kProfileCount; ++i)
+            if (std::memcmp(rig_->core.profiles.profiles[i].bytes(), profiles[i].bytes(), sizeof(ProfileRecord)) != 0)
+                return false;
+        return true;
+    };
+
+    struct Case {
+        const char* control;
+        std::function<QWidget*()> find;
+        std::function<bool(QWidget*)> painted;
+    };
+    const Case cases[] = {
+        {"Default Setting", OpenModal, ShowsItsPage},
+        {"Language", OpenPopup, ShowsItsItems},
+        {"Load", OpenModal, NotOneColour},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        const Outcome outcome = clickAndClose(c.control, c.find, c.painted);
+        EXPECT_TRUE(outcome.opened);
+        EXPECT_TRUE(outcome.painted);
+        EXPECT_TRUE(outcome.closedByEscape);
+        EXPECT_TRUE(unchanged());
+    }
+
+    // The main window still takes clicks: a page tab switches the page.
+    const int before = rig_->window->pages().lastPage();
+    const int other = before == kPerformancePage ? kAssignmentPage : kPerformancePage;
+    input_->click(centreOf(kPageTabs[other].data()));
+    EXPECT_TRUE(WaitFor([&] { return rig_->window->pages().lastPage() == other; }));
+}
+
+}  // namespace
+}  // namespace varkel::app
