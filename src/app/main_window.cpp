@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QUrl>
@@ -14,6 +15,12 @@
 #include "i18n/language_rows.h"
 #include "i18n/language_tables.h"
 #include "lighting/lighting_pages.h"
+#include "keys/assignment_menu.h"
+#include "keys/program_launch.h"
+#include "keys/text_dialog.h"
+#include "keys/text_typing.h"
+#include "pages/assignment_page.h"
+#include "pages/performance_page.h"
 #include "keys/function_catalogue.h"
 #include "macros/macro_window.h"
 #include "macros/slot_dialogs.h"
@@ -44,14 +51,39 @@ MainWindow::MainWindow(ProgramCore& core, const QString& programFolder)
     pages_.addPageShownHandler([this](int index) { lighting_->pageShown(index == kBacklightPage); });
     setWindowTitle(QString::fromLatin1(kProgramTitle));
     core_.leds.ClearKeyboardDescription();
+
+    performance_ = std::make_unique<pages::PerformancePage>(core_.profiles, core_.texts, [this](int delay, int speed) {
+        core_.sync.ApplyKeyRepeat(delay, speed, false);
+    });
+    assignmentMenu_ = std::make_unique<AssignmentMenu>(
+        core_.texts, [this](const FunctionEntry& entry, int slot) { return assignToSlot(entry, slot); },
+        [this](int slot) { assignment_->refreshSlotCaptions(slot); }, this);
+    assignment_ = std::make_unique<pages::AssignmentPage>(
+        core_.profiles, core_.texts, [this](int slot, SkinPage& page, const SkinControl& button) {
+            assignmentMenu_->openAssignmentMenu(slot, page, button);
+            pages_.resetAllPagesMouse();
+        });
+    dialogs_.runTextDialog = [this](const TextDialogRequest& request, std::u16string& chosen) {
+        if (!textDialog_ ||
+            textDialog_->runTextDialog(Utf8(request.skinFile), std::nullopt, QString::fromStdU16String(request.text),
+                                       Utf8(request.title), Utf8(request.hint), Utf8(request.secondHint)) != 1)
+            return false;
+        chosen = textDialog_->pathBox().text().toStdU16String();
+        return true;
+    };
+    dialogs_.runRecordDialog = [this](const FunctionEntry& entry, int, FunctionRecord& working) {
+        return runRecordDialog(entry, working);
+    };
+    typer_ = TextTyper::forSession([this](const QString& line) { traceNote(line); }, this);
 }
 
 MainWindow::~MainWindow() {
     core_.leds.TimerKeyboardLed.stop();
-    // The macro window and the message box draw over this window; they go
-    // first, the macro window before the message box it uses.
+    // The macro window, the message box and the text dialog draw over this
+    // window; they go first, the macro window before the message box it uses.
     macroWindow_.reset();
     hint_.reset();
+    textDialog_.reset();
     pages_.freeAllPages();
 }
 
@@ -80,6 +112,8 @@ bool MainWindow::buildMainWindow() {
     }
     hint_ = std::make_unique<SkinMessageBox>(skinFolder, core_.texts, this);
     lighting_->setUp(pages_.contentPage(kBacklightPage), pages_.keyboardPage(), [this] { pages_.resetAllPagesMouse(); });
+    textDialog_ = std::make_unique<TextDialog>(skinFolder, core_.texts, this);
+    setUpContentPages();
     applyCaptions();
     pages_.showPage(pages_.lastPage());
     mainWindowBuilt_ = true;
@@ -103,9 +137,25 @@ void MainWindow::ApplyLanguageFont() {
         if (SkinPage* page = pages_.contentPage(i)) page->SetSkinPageFont(face, charset);
 }
 
+void MainWindow::setUpContentPages() {
+    if (SkinPage* page = pages_.contentPage(kPerformancePage)) performance_->setUpPerformancePage(*page, *this);
+    if (SkinPage* page = pages_.contentPage(kAssignmentPage)) assignment_->setUpAssignmentPage(*page);
+    assignmentMenu_->bindFunctionTemplates();
+    pages_.addPageShownHandler([this](int index) {
+        if (index == kPerformancePage) performance_->showPerformancePage();
+    });
+}
+
+bool MainWindow::assignToSlot(const FunctionEntry& entry, int slot) {
+    return assignFunction(core_.profiles.edited(), entry, slot, core_.texts, dialogs_);
+}
+
 void MainWindow::applyCaptions() {
     lighting_->applyCaptions();
     pages_.applyCaptions(QStringLiteral(VARKEL_VERSION_TEXT), QString::fromStdString(core_.settings.www));
+    performance_->refreshPerformancePage();
+    assignment_->refreshSlotCaptions(-1);
+    assignmentMenu_->applyLanguageCaptions();
     if (tray_) tray_->setMenuTexts(text(text::kConfiguration), text(text::kExit));
 }
 
@@ -203,6 +253,8 @@ void MainWindow::refreshAllPages() {
     if (core_.connection && core_.connection->present()) core_.leds.RefreshKeyLeds(true);
     pages_.refreshAllPages();
     lighting_->refresh();
+    performance_->refreshPerformancePage();
+    assignment_->refreshAssignmentPage();
     const ProfileRecord& edited = core_.profiles.edited();
     core_.sync.ApplyKeyRepeat(edited.repeatDelay.get(), edited.repeatSpeed.get(), false);
 }
@@ -299,11 +351,37 @@ void MainWindow::performKeyAction(int code) {
         switchProfileByKey(code);
         return;
     default:
-        // Launching a slot's program (0x80 + slot) and typing a slot's text
-        // (0xC0 + slot) belong to the key action code, which is not part of
-        // the program yet: those requests are dropped here for now.
-        return;
+        break;
     }
+    // Bit 7 marks a slot action, bit 6 chooses the text over the program,
+    // the low bits are the slot.
+    const int slot = code & 0x3F;
+    if ((code & 0x80) == 0 || slot >= kProgrammableKeys) return;
+    if (code & 0x40)
+        typeSlotText(slot);
+    else
+        launchSlotProgram(slot);
+}
+
+void MainWindow::launchSlotProgram(int slot) {
+    // The paths of the profile last applied or loaded, not edits in progress.
+    PathField& field = core_.profiles.actionLaunchPaths[static_cast<std::size_t>(slot)];
+    field.terminate();
+    const std::u16string path = field.text();
+    if (path.empty()) return;
+    const LaunchOutcome outcome = launchProgram(QString::fromStdU16String(path));
+    if (!outcome.why.isEmpty()) traceNote(QStringLiteral("launch key P%1: %2").arg(slot + 1).arg(outcome.why));
+}
+
+void MainWindow::typeSlotText(int slot) {
+    PathField& field = core_.profiles.actionSendStrings[static_cast<std::size_t>(slot)];
+    field.terminate();
+    const std::u16string text = field.text();
+    if (!text.empty() && typer_) typer_->typeText(text);
+}
+
+void MainWindow::traceNote(const QString& line) {
+    if (device::ReportTrace* trace = core_.link.trace()) trace->note(line);
 }
 
 void MainWindow::onMainPageClick(SkinControl* control) {
@@ -331,6 +409,12 @@ void MainWindow::onMainPageClick(SkinControl* control) {
 
 void MainWindow::onPageClick(int page, SkinControl* control) {
     switch (page) {
+    case kPerformancePage:
+        if (control) performance_->onPerformancePageClick(*control);
+        break;
+    case kAssignmentPage:
+        if (control) assignment_->onAssignmentPageClick(*control);
+        break;
     case kBacklightPage:
         lighting_->onBacklightPageClick(control);
         break;
@@ -345,8 +429,25 @@ void MainWindow::onPageClick(int page, SkinControl* control) {
 void MainWindow::runFileCommand(std::string_view name) {
     if (name == "Load") loadProfileFile();
     if (name == "Save") saveProfileFile();
-    // "Create" and "Edit" open the profile dialog, which is not part of the
-    // program yet; "Reset" has no action.
+    if (name == "Create" || name == "Edit") editProfileNameAndProgram(name == "Edit");
+    // "Reset" has no action.
+}
+
+void MainWindow::editProfileNameAndProgram(bool fill) {
+    ProfileRecord& edited = core_.profiles.edited();
+    edited.name.terminate();
+    edited.programPath.terminate();
+    if (!textDialog_) return;
+    std::optional<QString> name;
+    std::optional<QString> path;
+    if (fill) {
+        name = QString::fromStdU16String(edited.name.text());
+        path = QString::fromStdU16String(edited.programPath.text());
+    }
+    if (textDialog_->runTextDialog(QString::fromLatin1(kProfileDialogSkin), name, path, {}, {}, {}) != 1) return;
+    edited.name.setText(textDialog_->nameBox().text().toStdU16String());
+    edited.programPath.setText(textDialog_->pathBox().text().toStdU16String());
+    pages_.refreshAllPages();
 }
 
 void MainWindow::runWindowCommand(std::string_view name) {

@@ -14,6 +14,7 @@
 
 #include "app/interface_font.h"
 #include "app/main_pages.h"
+#include "keys/assign_function.h"
 #include "keys/key_actions.h"
 
 namespace varkel {
@@ -23,6 +24,13 @@ struct FunctionEntry;
 namespace lighting {
 class LightingPages;
 }
+class AssignmentMenu;
+class TextDialog;
+class TextTyper;
+namespace pages {
+class AssignmentPage;
+class PerformancePage;
+}  // namespace pages
 }  // namespace varkel
 
 namespace varkel::app {
@@ -87,6 +95,12 @@ public:
     void ApplyLanguageFont();
     const InterfaceFont& interfaceFont() const { return interfaceFont_; }
 
+    pages::PerformancePage* performancePage() const { return performance_.get(); }
+    pages::AssignmentPage* assignmentPage() const { return assignment_.get(); }
+    AssignmentMenu* assignmentMenu() const { return assignmentMenu_.get(); }
+    TextDialog* textDialog() const { return textDialog_.get(); }
+    TextTyper* textTyper() const { return typer_.get(); }
+
 Q_SIGNALS:
     // The window closed for good: the program ends.
     void exitFinished();
@@ -109,6 +123,12 @@ private:
     void resetToFactory();
     void reloadProfiles();
     void openWebAddress();
+    void setUpContentPages();
+    bool assignToSlot(const FunctionEntry& entry, int slot);
+    void editProfileNameAndProgram(bool fill);
+    void launchSlotProgram(int slot);
+    void typeSlotText(int slot);
+    void traceNote(const QString& line);
     QString text(int row) const;
 
     ProgramCore& core_;
@@ -119,6 +139,12 @@ private:
     std::unique_ptr<SkinMessageBox> hint_;
     std::unique_ptr<lighting::LightingPages> lighting_;
     std::unique_ptr<MacroWindow> macroWindow_;
+    std::unique_ptr<pages::PerformancePage> performance_;
+    std::unique_ptr<pages::AssignmentPage> assignment_;
+    std::unique_ptr<AssignmentMenu> assignmentMenu_;
+    std::unique_ptr<TextDialog> textDialog_;
+    std::unique_ptr<TextTyper> typer_;
+    AssignmentDialogs dialogs_;
     bool exiting_ = false;
     bool exitQueued_ = false;
     bool ready_ = false;

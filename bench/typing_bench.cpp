@@ -1,0 +1,99 @@
+// Typing a text key into another program's window under X11, from the key
+// report of the simulated keyboard to the last character injected. The text
+// is 520 characters, mostly Chinese characters that no layout key carries,
+// so most of them go through the spare keycodes; "ms_per_character" is the
+// figure to watch (the aim is at most 2). A private Xvfb is started; without
+// one the benchmark is skipped.
+
+// First: the record layout has members named "slots", which Qt's keyword
+// macro would otherwise swallow.
+#include "sim/firmware_hid_device.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include "../tests/support/x11_text_receiver.h"
+#include "../tests/support/xvfb_display.h"
+#include "device/device_link.h"
+#include "keys/function_catalogue.h"
+#include "keys/key_actions.h"
+#include "keys/text_typing.h"
+
+namespace {
+
+using namespace varkel;
+
+// 520 units: a Chinese sentence pattern over many distinct characters, with
+// Latin words and punctuation between them.
+std::u16string BenchText() {
+    std::u16string text;
+    for (int i = 0; text.size() < 520; ++i) {
+        if (i % 10 == 9) {
+            text += u" key, ";
+        } else {
+            text.push_back(static_cast<char16_t>(0x4E00 + (i * 37) % 600));
+        }
+    }
+    text.resize(520);
+    return text;
+}
+
+void BM_TypeTextKey(benchmark::State& state) {
+    static int argc = 1;
+    static char name[] = "bench_typing";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+
+    testing::XvfbDisplay server;
+    if (!server.ready()) {
+        state.SkipWithError("no X server could be started");
+        return;
+    }
+    testing::X11TextReceiver receiver(server.name());
+    auto typist = platform::XTestTypist::open(server.name().c_str());
+    if (!receiver.ready() || !typist) {
+        state.SkipWithError("the X server does not answer");
+        return;
+    }
+    TextTyper typer(std::move(typist), {}, {});
+
+    // The keyboard's P1 holds the text key; its report reaches the typist
+    // through the link, as in the program.
+    ProfileSet profiles;
+    sim::FirmwareModel model;
+    DeviceImage image = model.image();
+    FunctionBlock& block = image.slots[0].block;
+    block = *findFunctionEntry("AssignString")->functionTemplate;
+    model.setImage(image);
+    sim::FirmwareHidDevice device(model, sim::UsbLatency{});
+    device::DeviceLink link(profiles);
+    link.attach(&device);
+    link.setReady(true);
+    const std::u16string text = BenchText();
+    QObject::connect(&link, &device::DeviceLink::keyActionRequested, &typer, [&](int code) {
+        if (code == kActionSendTextBase) typer.typeText(text);
+    });
+    bool finished = false;
+    QObject::connect(&typer, &TextTyper::typingFinished, [&] { finished = true; });
+
+    QElapsedTimer clock;
+    double totalMs = 0;
+    for (auto _ : state) {
+        finished = false;
+        clock.start();
+        model.pressKey(0);
+        device.pumpModel();
+        while (!finished) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        totalMs += static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    }
+    state.counters["ms_per_character"] = totalMs / static_cast<double>(state.iterations()) / 520.0;
+    state.counters["spare_keycodes"] = static_cast<double>(typer.x11()->spareKeycodes());
+}
+BENCHMARK(BM_TypeTextKey)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+}  // namespace
+
+BENCHMARK_MAIN();

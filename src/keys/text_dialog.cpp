@@ -1,0 +1,166 @@
+#include "keys/text_dialog.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSortFilterProxyModel>
+
+#include <array>
+
+#include "i18n/language_rows.h"
+#include "i18n/language_tables.h"
+#include "pages/overlay_controls.h"
+
+namespace varkel {
+
+namespace {
+
+constexpr PackedColour kWhite = 0xFFFFFF;
+constexpr int kOk = 1;
+constexpr int kCancel = 2;
+
+constexpr char kNamePlace[] = "Profile name";
+constexpr char kPathPlace[] = "Gaming path to executeable";
+constexpr std::array<std::string_view, 3> kOkButtons = {"OK", "Ok", "BUTTON_OK"};
+constexpr std::array<std::string_view, 5> kCancelButtons = {"Cancel", "Cancle", "Exit", "BUTTON_EXIT",
+                                                            "BUTTON_CANCEL"};
+
+QString Row(const Localisation& texts, int row) {
+    const std::string_view text = texts.LanguageText(row);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::unique_ptr<QLineEdit> MakeBox(QWidget* parent, const char* objectName, int maxLength) {
+    auto box = std::make_unique<QLineEdit>(parent);
+    box->setObjectName(QString::fromLatin1(objectName));
+    box->setFrame(false);
+    box->setMaxLength(maxLength);
+    box->setContextMenuPolicy(Qt::NoContextMenu);
+    box->hide();
+    return box;
+}
+
+// While the "Programs" filter is chosen, only folders and executable files
+// are listed.
+class ProgramsOnly : public QSortFilterProxyModel {
+public:
+    bool programsOnly = true;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        if (!programsOnly) return true;
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!files) return true;
+        const QFileInfo info = files->fileInfo(files->index(row, 0, parent));
+        return info.isDir() || info.isExecutable();
+    }
+};
+
+}  // namespace
+
+QString ChooseProgramFile(QWidget* parent, const QString& initial) {
+    const QString programs = QObject::tr("Programs");
+    const QString all = QObject::tr("All files (*)");
+    QFileDialog dialog(parent);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({programs + QStringLiteral(" (*)"), all});
+    auto* filter = new ProgramsOnly;
+    dialog.setProxyModel(filter);
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [filter, all](const QString& chosen) {
+        filter->programsOnly = chosen != all;
+        filter->invalidate();
+    });
+    if (!initial.isEmpty()) {
+        const QFileInfo info(initial);
+        dialog.setDirectory(info.absolutePath());
+        if (info.exists()) dialog.selectFile(info.absoluteFilePath());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front();
+}
+
+TextDialog::TextDialog(const QString& skinFolder, const Localisation& texts, QWidget* mainWindow)
+    : QDialog(mainWindow, Qt::Dialog | Qt::FramelessWindowHint),
+      chooseProgramFile(ChooseProgramFile),
+      skinFolder_(skinFolder),
+      texts_(texts),
+      mainWindow_(mainWindow) {
+    setObjectName(QStringLiteral("TFormEdit"));
+    setWindowModality(Qt::ApplicationModal);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    nameBox_ = MakeBox(this, "TntEditName", kNameBoxLength);
+    pathBox_ = MakeBox(this, "TntEditExeName", kPathBoxLength);
+}
+
+TextDialog::~TextDialog() {
+    page_.reset();
+    nameBox_.reset();
+    pathBox_.reset();
+}
+
+void TextDialog::onPageClick(SkinControl* control) {
+    if (!control) return;
+    if (control->name == "browser1") {
+        const QString chosen = chooseProgramFile ? chooseProgramFile(this, pathBox_->text()) : QString();
+        if (!chosen.isEmpty()) pathBox_->setText(chosen);
+    } else if (IndexOfControlName(kOkButtons, control->name) >= 0) {
+        done(kOk);
+    } else if (IndexOfControlName(kCancelButtons, control->name) >= 0) {
+        done(kCancel);
+    }
+}
+
+int TextDialog::runTextDialog(const QString& descriptionFile, const std::optional<QString>& name,
+                              const std::optional<QString>& path, const QString& title, const QString& hint,
+                              const QString& secondHint) {
+    nameBox_->hide();
+    pathBox_->hide();
+    page_.reset();
+    SkinPageFont font;
+    if (mainWindow_) font.name = mainWindow_->font().family();
+    page_ = SkinPage::CreateSkinPage(
+        skinFolder_, descriptionFile, this, [this](SkinPage&, SkinControl* control) { onPageClick(control); }, 0, 0,
+        font);
+    if (!page_) return kCancel;
+
+    SkinRect centreIn;
+    if (mainWindow_) {
+        const QRect g = mainWindow_->frameGeometry();
+        centreIn = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect g = screen->availableGeometry();
+        centreIn = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    }
+    page_->FitOwnerToSkin(centreIn, kWhite);
+    page_->SetControlText("Title Caption", title, -1, 12, kWhite, kFontBold, false, false, false);
+    page_->SetControlText("Hint Caption", hint, -1, 12, kWhite, kFontBold, false, true, false);
+    page_->SetControlText("Hint1 Caption", secondHint, -1, 10, kWhite, kFontBold, false, true, false);
+    for (std::string_view button : {"OK", "Ok", "BUTTON_OK"}) page_->SetControlCaption(button, Row(texts_, text::kOk));
+    for (std::string_view button : {"Cancel", "Cancle"}) page_->SetControlCaption(button, Row(texts_, text::kCancel));
+
+    nameBox_->setText(name.value_or(QString()));
+    pathBox_->setText(path.value_or(QString()));
+    // A box whose place the skin lacks stays hidden.
+    pages::placeOverlayControl(page_.get(), kNamePlace, *nameBox_, false);
+    pages::placeOverlayControl(page_.get(), kPathPlace, *pathBox_, false);
+    page_->RedrawSkinPage();
+
+    if (nameBox_->isVisibleTo(this)) {
+        nameBox_->setFocus();
+        nameBox_->selectAll();
+    } else if (pathBox_->isVisibleTo(this)) {
+        pathBox_->setFocus();
+    }
+    Q_EMIT pageShown(page_.get());
+    const int result = exec();
+    nameBox_->hide();
+    pathBox_->hide();
+    page_.reset();
+    return result == kOk ? kOk : kCancel;
+}
+
+}  // namespace varkel

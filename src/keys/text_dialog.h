@@ -1,0 +1,70 @@
+// The text dialog: a small skinned window with up to two text boxes. It asks
+// for the program a key launches, the text a key types, and a profile's name
+// with its game program.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include "skin/skin_page.h"
+
+class QLineEdit;
+
+namespace varkel {
+
+class Localisation;
+
+// Description file of the profile's name-and-program dialog.
+inline constexpr char kProfileDialogSkin[] = "skin_profile.ini";
+
+// The boxes' capacities, in UTF-16 units: a profile name and a path or text.
+constexpr int kNameBoxLength = 20;
+constexpr int kPathBoxLength = 520;
+
+class TextDialog : public QDialog {
+    Q_OBJECT
+public:
+    // `mainWindow` is the window the dialog is centred over.
+    TextDialog(const QString& skinFolder, const Localisation& texts, QWidget* mainWindow);
+    ~TextDialog() override;
+
+    // Shows the dialog drawn by `descriptionFile` with the boxes filled from
+    // `name` and `path` (empty when none); 1 for OK, 2 for Cancel, and
+    // Cancel at once when the description file is missing. The caller reads
+    // the boxes afterwards.
+    int runTextDialog(const QString& descriptionFile, const std::optional<QString>& name,
+                      const std::optional<QString>& path, const QString& title, const QString& hint,
+                      const QString& secondHint);
+
+    QLineEdit& nameBox() const { return *nameBox_; }
+    QLineEdit& pathBox() const { return *pathBox_; }
+    // The dialog's page while it is shown, else null.
+    SkinPage* page() const { return page_.get(); }
+
+    // Asks for a program file starting at `initial`; empty when none was
+    // chosen. Replaceable so that the dialog can be driven without a desktop.
+    std::function<QString(QWidget* parent, const QString& initial)> chooseProgramFile;
+
+Q_SIGNALS:
+    // The page is drawn and the dialog is about to run its modal loop.
+    void pageShown(varkel::SkinPage* page);
+
+private:
+    void onPageClick(SkinControl* control);
+
+    QString skinFolder_;
+    const Localisation& texts_;
+    QWidget* mainWindow_;
+    std::unique_ptr<SkinPage> page_;
+    std::unique_ptr<QLineEdit> nameBox_;
+    std::unique_ptr<QLineEdit> pathBox_;
+};
+
+// The file chooser of the launch dialog: any existing file, with a filter
+// that shows only executable files and one that shows all files.
+QString ChooseProgramFile(QWidget* parent, const QString& initial);
+
+}  // namespace varkel

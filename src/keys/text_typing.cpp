@@ -1,0 +1,115 @@
+#include "keys/text_typing.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace varkel {
+
+namespace {
+
+bool isHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool isLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// Our own window has the focus: each character goes to the focused widget
+// as a key event carrying its text.
+bool typeIntoOwnWidget(const std::u32string& characters) {
+    QWidget* target = QApplication::activeWindow() ? QApplication::focusWidget() : nullptr;
+    if (!target) return false;
+    for (char32_t c : characters) {
+        const QString text = QString::fromUcs4(&c, 1);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(target, &press);
+        QCoreApplication::sendEvent(target, &release);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::u32string CharactersOf(std::u16string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i];
+        if (isHigh(u) && i + 1 < text.size() && isLow(text[i + 1])) {
+            out.push_back(0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            ++i;
+        } else if (!isHigh(u) && !isLow(u)) {
+            out.push_back(u);
+        }
+    }
+    return out;
+}
+
+TextTyper::TextTyper(std::unique_ptr<platform::XTestTypist> x11, QString noX11Reason, Trace trace, QObject* parent)
+    : QObject(parent), x11_(std::move(x11)), noX11Reason_(std::move(noX11Reason)), trace_(std::move(trace)) {
+    continueTimer_.setSingleShot(true);
+    restoreTimer_.setSingleShot(true);
+    connect(&continueTimer_, &QTimer::timeout, this, &TextTyper::typeIntoOtherProgram);
+    connect(&restoreTimer_, &QTimer::timeout, this, [this] {
+        if (x11_) x11_->restoreMapping();
+    });
+}
+
+TextTyper::~TextTyper() = default;
+
+std::unique_ptr<TextTyper> TextTyper::forSession(Trace trace, QObject* parent) {
+    const QString platform = QGuiApplication::platformName();
+    std::unique_ptr<platform::XTestTypist> x11;
+    QString reason;
+    if (platform == QLatin1String("xcb")) {
+        x11 = platform::XTestTypist::open();
+        if (!x11) reason = QStringLiteral("the X display has no XTest extension");
+    } else if (platform.startsWith(QLatin1String("wayland"))) {
+        reason = QStringLiteral("a Wayland session lets no program type into another");
+    } else {
+        reason = QStringLiteral("the program does not run on an X11 display (platform %1)").arg(platform);
+    }
+    return std::make_unique<TextTyper>(std::move(x11), reason, std::move(trace), parent);
+}
+
+void TextTyper::typeText(std::u16string_view text) {
+    std::u32string characters = CharactersOf(text);
+    if (characters.empty()) return;
+    if (typeIntoOwnWidget(characters)) {
+        Q_EMIT typingFinished();
+        return;
+    }
+    if (!x11_) {
+        if (trace_) trace_(QStringLiteral("text key: nothing typed: ") + noX11Reason_);
+        return;
+    }
+    if (pending_.empty() && !x11_->hasFocusedWindow()) {
+        if (trace_) trace_(QStringLiteral("text key: nothing typed: no window has the keyboard focus"));
+        return;
+    }
+    pending_.push_back(std::move(characters));
+    // Already typing: this text follows the one in progress.
+    if (pending_.size() == 1 && !continueTimer_.isActive()) typeIntoOtherProgram();
+}
+
+void TextTyper::typeIntoOtherProgram() {
+    restoreTimer_.stop();
+    while (!pending_.empty()) {
+        std::u32string& text = pending_.front();
+        const std::size_t typed = x11_->typeSome(text);
+        if (typed == 0) {
+            if (trace_) trace_(QStringLiteral("text key: nothing typed: the keyboard mapping cannot be read"));
+            pending_.pop_front();
+            continue;
+        }
+        if (typed < text.size()) {
+            text.erase(0, typed);
+            continueTimer_.start(rebindPause);
+            return;
+        }
+        pending_.pop_front();
+    }
+    restoreTimer_.start(restorePause);
+    Q_EMIT typingFinished();
+}
+
+}  // namespace varkel

@@ -1,0 +1,88 @@
+#include "pages/assignment_page.h"
+
+#include <QString>
+
+#include "i18n/language_tables.h"
+#include "keys/slot_caption.h"
+#include "skin/skin_page.h"
+
+namespace varkel::pages {
+
+namespace {
+
+constexpr PackedColour kWhite = 0xFFFFFF;
+constexpr PackedColour kGrey = 0x808080;
+constexpr PackedColour kLightGrey = 0xC0C0C0;
+constexpr PackedColour kButtonDown = 0x8CC8FA;
+
+constexpr std::array<std::string_view, 2> kGameModeControls = {"G Mode On", "G Mode Off"};
+constexpr char kAlwaysOnOption[] = "G Mode Option Dis win";
+
+std::string Numbered(const char* stem, int number) { return stem + std::to_string(number); }
+
+}  // namespace
+
+AssignmentPage::AssignmentPage(ProfileSet& profiles, const Localisation& texts, MenuOpener openAssignmentMenu)
+    : profiles_(profiles), texts_(texts), openAssignmentMenu_(std::move(openAssignmentMenu)) {}
+
+void AssignmentPage::setUpAssignmentPage(SkinPage& page) {
+    page_ = &page;
+    for (int i = 0; i < kProgrammableKeys; ++i) {
+        page.SetControlTextStates(kSlotButtons[i], {}, 0, {10, kFontBold, kGrey}, {10, kFontBold, kLightGrey},
+                                  {10, kFontBold, kButtonDown}, false, false, false);
+        page.AttachControlLabel(kSlotButtons[i], Numbered("MacroExtRect", i + 1), false);
+        page.SetControlText(Numbered("MacroLabel", i + 1), {}, 0, 10, kWhite, kFontBold, false, false, false);
+    }
+    page.SetControlText("Macro Button Caption", {}, -1, 12, kWhite, kFontBold, false, false, false);
+    page.MakeCheckControls(kGameModeControls, 0);
+    for (std::string_view name : kGameModeControls)
+        page.SetControlText(name, {}, 0, 10, kWhite, kFontBold, false, false, false);
+    for (const GameModeOptionControl& option : kGameModeOptions) {
+        page.MakeCheckControl(option.name, -1);
+        page.SetControlText(std::string(option.name) + " Caption", {}, -1, 10, kGrey, 0, false, false, false);
+    }
+    page.SetControlChecked(kAlwaysOnOption, true);
+    page.SetControlEnabled(kAlwaysOnOption, false);
+}
+
+void AssignmentPage::refreshAssignmentPage() {
+    if (!page_) return;
+    const SettingsBlock& settings = profiles_.edited().settings.block;
+    page_->SetControlChecked(settings.gameMode == 0 ? "G Mode Off" : "G Mode On", true);
+    refreshSlotCaptions(-1);
+    for (const GameModeOptionControl& option : kGameModeOptions)
+        page_->SetControlChecked(option.name, option.bit == 0 || (settings.gameModeOptions & option.bit) != 0);
+}
+
+void AssignmentPage::refreshSlotCaptions(int slot) {
+    if (!page_ || slot >= kProgrammableKeys) return;
+    const int first = slot < 0 ? 0 : slot;
+    const int last = slot < 0 ? kProgrammableKeys - 1 : slot;
+    for (int k = first; k <= last; ++k)
+        page_->SetControlCaption(kSlotButtons[k], QString::fromStdString(slotCaption(profiles_.edited(), k, texts_)));
+    page_->FlushSkinPage(false);
+}
+
+void AssignmentPage::onAssignmentPageClick(const SkinControl& control) {
+    if (!page_) return;
+    SettingsBlock& settings = profiles_.edited().settings.block;
+    for (int k = 0; k < kProgrammableKeys; ++k) {
+        if (control.name == kSlotButtons[k]) {
+            if (openAssignmentMenu_) openAssignmentMenu_(k, *page_, control);
+            return;
+        }
+    }
+    if (control.name == "G Mode On" || control.name == "G Mode Off") {
+        settings.gameMode = control.name == "G Mode On" ? 1 : 0;
+        return;
+    }
+    for (const GameModeOptionControl& option : kGameModeOptions) {
+        if (control.name != option.name || option.bit == 0) continue;
+        if (control.checked)
+            settings.gameModeOptions = static_cast<uint8_t>(settings.gameModeOptions | option.bit);
+        else
+            settings.gameModeOptions = static_cast<uint8_t>(settings.gameModeOptions & ~option.bit);
+    }
+}
+
+}  // namespace varkel::pages

@@ -1,0 +1,393 @@
+// The performance and assignment pages, the assignment menu, the text
+// dialogs and the launch and text keys, on the main window built from the
+// default skin with the in-process simulated keyboard.
+#include "program_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <cstring>
+#include <fstream>
+
+#include "i18n/language_rows.h"
+#include "keys/assignment_menu.h"
+#include "keys/slot_caption.h"
+#include "keys/text_dialog.h"
+#include "pages/assignment_page.h"
+#include "pages/performance_page.h"
+
+namespace varkel::app {
+namespace {
+
+using testing::WaitFor;
+
+// The program as start-up wires it, with a trace that the tests read.
+class KeyRig : public testing::ProgramRig {
+public:
+    KeyRig() : trace([this](const QString& line) { traceLines << line; }) {
+        built = window->buildMainWindow();
+        start();
+        core.link.setTrace(&trace);
+    }
+    ~KeyRig() { core.link.setTrace(nullptr); }
+
+    SkinPage& page(int index) { return *window->pages().contentPage(index); }
+    SkinControl& control(int pageIndex, const char* name) { return *page(pageIndex).FindSkinControl(name); }
+    // A click as the mouse makes it, at (x, y) of the page or the control's centre.
+    void clickAt(int pageIndex, int x, int y) {
+        SkinPage& p = page(pageIndex);
+        p.MouseEvent(x, y, false, true);
+        p.MouseEvent(x, y, true, true);
+        p.MouseEvent(x, y, false, true);
+    }
+    void click(int pageIndex, const char* name) {
+        const SkinRect& r = control(pageIndex, name).main.rect;
+        clickAt(pageIndex, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    // Clicks along a slider's track until it holds `value`.
+    bool slideTo(int pageIndex, const char* name, int value) {
+        const SkinControl& slider = control(pageIndex, name);
+        const SkinRect r = slider.trackArea.rect;
+        for (int x = r.left; x < r.right && slider.sliderValue != value; ++x)
+            clickAt(pageIndex, x, (r.top + r.bottom) / 2);
+        return slider.sliderValue == value;
+    }
+    void clickMain(const char* name) { window->onMainPageClick(window->pages().mainPage()->FindSkinControl(name)); }
+    QString caption(int pageIndex, const char* name) { return control(pageIndex, name).caption; }
+    AssignmentMenu& menu() { return *window->assignmentMenu(); }
+    // Answers the next text dialog: fills the boxes, then OK or Cancel.
+    void answerTextDialog(std::optional<QString> name, std::optional<QString> path, bool ok) {
+        TextDialog* dialog = window->textDialog();
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(dialog, &TextDialog::pageShown, dialog, [=](SkinPage* page) {
+            QObject::disconnect(*connection);
+            if (name) dialog->nameBox().setText(*name);
+            if (path) dialog->pathBox().setText(*path);
+            // Clicked once the dialog runs its modal loop.
+            QTimer::singleShot(0, dialog, [page, ok] { page->FireControlClick(ok ? "OK" : "Cancel"); });
+        });
+    }
+
+    QStringList traceLines;
+    device::ReportTrace trace;
+    bool built = false;
+};
+
+TEST(PerformancePage, ModeAndRepeatSlidersGoIntoTheProfileWithTheirValueCaptions) {
+    KeyRig rig;
+    ASSERT_TRUE(rig.built);
+    ProfileRecord& edited = rig.core.profiles.edited();
+
+    rig.click(kPerformancePage, "Key Game Mode");
+    EXPECT_EQ(edited.settings.block.rolloverMode, 1);
+    EXPECT_FALSE(rig.page(kPerformancePage).IsControlChecked("Key Std Mode"));
+    rig.click(kPerformancePage, "Key Std Mode");
+    EXPECT_EQ(edited.settings.block.rolloverMode, 0);
+
+    for (const char* slider : {"Repeat Delay", "Repeat Speed"})
+        EXPECT_FALSE(rig.control(kPerformancePage, slider).thumbArea.rect.isEmpty()) << slider;
+    ASSERT_TRUE(rig.slideTo(kPerformancePage, "Repeat Delay", 2));
+    EXPECT_EQ(edited.repeatDelay.get(), 2);
+    EXPECT_EQ(rig.caption(kPerformancePage, "Repeat Delay Caption"), QStringLiteral("Repeat Delay...0.75 Sec."));
+    EXPECT_NE(rig.keyRepeat->calls.back().find("preview"), std::string::npos);
+    EXPECT_EQ(rig.keyRepeat->delayValue, 2);
+    ASSERT_TRUE(rig.slideTo(kPerformancePage, "Repeat Speed", 0));
+    EXPECT_EQ(edited.repeatSpeed.get(), 0);
+    EXPECT_EQ(rig.caption(kPerformancePage, "Repeat Speed Caption"), QStringLiteral("Repeat Speed...2.50 T/S."));
+    EXPECT_EQ(rig.keyRepeat->speedValue, 0);
+
+    // Another profile shows its own values.
+    rig.core.profiles.profiles[1].repeatDelay.set(0);
+    rig.core.profiles.profiles[1].repeatSpeed.set(31);
+    rig.clickMain("Profile2");
+    EXPECT_EQ(rig.control(kPerformancePage, "Repeat Delay").sliderValue, 0);
+    EXPECT_EQ(rig.caption(kPerformancePage, "Repeat Speed Caption"), QStringLiteral("Repeat Speed...30.00 T/S."));
+}
+
+TEST(PerformancePage, ValueCaptionsCoverTheWholeRange) {
+    const struct {
+        int value;
+        const char* delay;
+        const char* speed;
+    } cases[] = {{0, "D...0.25 Sec.", "S...2.50 T/S."}, {1, "D...0.50 Sec.", "S...3.39 T/S."},
+                 {3, "D...1.00 Sec.", "S...5.16 T/S."}, {31, "D...8.00 Sec.", "S...30.00 T/S."}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(pages::repeatDelayCaption(QStringLiteral("D"), c.value), QString::fromLatin1(c.delay));
+        EXPECT_EQ(pages::repeatSpeedCaption(QStringLiteral("S"), c.value), QString::fromLatin1(c.speed));
+    }
+}
+
+TEST(PerformancePage, TheRepeatTestBoxLiesOverItsPlaceAndTakesTyping) {
+    KeyRig rig;
+    ASSERT_TRUE(rig.built);
+    QLineEdit* box = rig.window->performancePage()->repeatTestBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->objectName(), QStringLiteral("EditKeyboardRepeatTest"));
+    rig.window->show();
+    rig.clickMain("Performance Page");
+    ASSERT_TRUE(box->isVisible());
+    QTest::keyClicks(box, QStringLiteral("aaa"));
+    EXPECT_EQ(box->text(), QStringLiteral("aaa"));
+    rig.clickMain("Backlight Page");
+    EXPECT_FALSE(box->isVisible());
+    rig.clickMain("Performance Page");
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->text().isEmpty());
+}
+
+TEST(AssignmentPage, GameModeIsARadioPairAndTheOptionsSetTheirBits) {
+    KeyRig rig;
+    ASSERT_TRUE(rig.built);
+    SettingsBlock& settings = rig.core.profiles.edited().settings.block;
+    SkinPage& page = rig.page(kAssignmentPage);
+
+    rig.click(kAssignmentPage, "G Mode On");
+    EXPECT_EQ(settings.gameMode, 1);
+    EXPECT_FALSE(page.IsControlChecked("G Mode Off"));
+    rig.click(kAssignmentPage, "G Mode Off");
+    EXPECT_EQ(settings.gameMode, 0);
+    EXPECT_FALSE(page.IsControlChecked("G Mode On"));
+
+    settings.gameModeOptions = 0x03;
+    rig.window->refreshAllPages();
+    EXPECT_TRUE(page.IsControlChecked("G Mode Option Dis Alt_Tab"));
+    EXPECT_FALSE(page.IsControlChecked("G Mode Option Swap Macro"));
+    rig.click(kAssignmentPage, "G Mode Option Swap Macro");
+    EXPECT_EQ(settings.gameModeOptions, 0x83);
+    rig.click(kAssignmentPage, "G Mode Option Dis Alt_Tab");
+    EXPECT_EQ(settings.gameModeOptions, 0x81);
+    rig.click(kAssignmentPage, "G Mode Option Dis win");
+    EXPECT_EQ(settings.gameModeOptions, 0x81);
+    EXPECT_TRUE(page.IsControlChecked("G Mode Option Dis win"));
+    EXPECT_FALSE(rig.control(kAssignmentPage, "G Mode Option Dis win").enabled);
+}
+
+TEST(AssignmentPage, SlotButtonsShowTheFunctionsAndFollowTheLanguage) {
+    KeyRig rig;
+    ASSERT_TRUE(rig.built);
+    const char* english[] = {"www Home", "Email", "Open player", "Calculator"};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(rig.caption(kAssignmentPage, pages::kSlotButtons[k].data()), QString::fromUtf8(english[k])) << k;
+    EXPECT_EQ(rig.menu().entryAction("Calculator")->text(), QStringLiteral("Calculator"));
+
+    // The language menu: choose Simplified Chinese.
+    rig.window->show();
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        menu->setActiveAction(menu->actions().at(1));
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    rig.clickMain("Language");
+    ASSERT_EQ(rig.core.texts.setting, 1);
+    const QString chinese = QString::fromUtf8(TableText(Language::SimplifiedChinese, text::kCalculator));
+    EXPECT_NE(chinese, QStringLiteral("Calculator"));
+    EXPECT_EQ(rig.caption(kAssignmentPage, "Macro Button4"), chinese);
+    EXPECT_EQ(rig.menu().entryAction("Calculator")->text(), chinese);
+    EXPECT_EQ(rig.menu().entryAction("MultiMedia")->text(),
+              QString::fromUtf8(TableText(Language::SimplifiedChinese, text::kMultimedia)));
+}
+
+TEST(AssignmentMenu, OpensUnderTheSlotButtonAndStoresTheChosenTemplate) {
+    KeyRig rig;
+    ASSERT_TRUE(rig.built);
+    rig.window->show();
+    AssignmentMenu& menu = rig.menu();
+    EXPECT_EQ(menu.objectName(), QStringLiteral("TntPopupMenuButtonConfig"));
+    const SkinControl& button = rig.control(kAssignmentPage, "Macro Button3");
+    const QPoint expectedAt =
+        rig.page(kAssignmentPage).picture()->mapToGlobal(QPoint(button.main.rect.left + 1, button.main.rect.bottom));
+    QPoint openedAt;
+    int itemHeight = 0;
+    int menuWidth = 0;
+    QTimer::singleShot(0, [&] {
+        openedAt = menu.pos();
+        itemHeight = menu.actionGeometry(menu.entryAction("MacroManagement")).height();
+        menuWidth = menu.width();
+        menu.entryAction("Mute")->trigger();
+        menu.close();
+    });
+    rig.click(kAssignmentPage, "Macro Button3");
+    EXPECT_EQ(menu.rememberedSlot(), 2);
+    EXPECT_EQ(openedAt, expectedAt);
+    EXPECT_EQ(itemHeight, 19);
+    EXPECT_EQ(menuWidth, button.main.rect.width() - 19);
+    EXPECT_EQ(rig.caption(kAssignmentPage, "Macro Button3"), QStringLiteral("Mute"));
+
+    // Shown entries show; hidden ones exist but never show.
+    for (const char* shown : {"MacroManagement", "AssignString", "MultiMedia", "Window", "Editor", "AssignLaunch"})
+        EXPECT_TRUE(menu.entryAction(shown)->isVisible()) << shown;
+    for (const char* hidden : {"MacroSelect", "Macro", "Profile", "ProfileCycle", "Max", "OpenDriver"})
+        EXPECT_FALSE(menu.entryAction(hidden)->isVisible()) << hidden;
+
+    // Every entry that needs no dialog stores its template; the caption follows.
+    ProfileRecord& edited = rig.core.profiles.edited();
+    for (const FunctionEntry& entry : functionEntries()) {
+        if (needsRecordDialog(entry) || entry.name == "AssignLaunch" || entry.name == "AssignString") continue;
+        menu.entryAction(entry.name)->trigger();
+        EXPECT_EQ(std::memcmp(&edited.slots[2].block, entry.functionTemplate, sizeof(FunctionBlock)), 0) << entry.name;
+        EXPECT_EQ(rig.caption(kAssignmentPage, "Macro Button3"),
+                  QString::fromStdString(slotCaption(edited, 2, rig.core.texts)))
+            << entry.name;
+    }
+}
+
+TEST(AssignmentMenu, LaunchAndStringEntriesAskForTheirTextAndCancelKeepsTheSlot) {
+    KeyRig rig;
+    ASSERT_TRUE(rig.built);
+    ProfileRecord& edited = rig.core.profiles.edited();
+    QTimer::singleShot(0, [&] { rig.menu().close(); });
+    rig.click(kAssignmentPage, "Macro Button4");
+    ASSERT_EQ(rig.menu().rememberedSlot(), 3);
+
+    rig.answerTextDialog(std::nullopt, QStringLiteral("/opt/games/run game.sh"), true);
+    rig.menu().entryAction("AssignLaunch")->trigger();
+    EXPECT_EQ(edited.slots[3].block.functionCode, kCodeLaunchProgram);
+    EXPECT_EQ(edited.slots[3].block.events[0].get(), 0x3083);
+    EXPECT_EQ(edited.launchPaths[3].text(), u"/opt/games/run game.sh");
+    EXPECT_EQ(rig.caption(kAssignmentPage, "Macro Button4"), QStringLiteral("run game.sh"));
+
+    // Cancelled: the slot keeps its function and path, cut at 520 units.
+    const FunctionBlock block = edited.slots[3].block;
+    for (auto& unit : edited.launchPaths[3].units) unit.set(u'x');
+    rig.answerTextDialog(std::nullopt, QStringLiteral("/bin/other"), false);
+    rig.menu().entryAction("AssignLaunch")->trigger();
+    EXPECT_EQ(std::memcmp(&edited.slots[3].block, &block, sizeof block), 0);
+    EXPECT_EQ(edited.launchPaths[3].text(), std::u16string(520, u'x'));
+
+    rig.answerTextDialog(std::nullopt, QStringLiteral("gg wp"), true);
+    rig.menu().entryAction("AssignString")->trigger();
+    EXPECT_EQ(edited.slots[3].block.events[0].get(), 0x30C3);
+    EXPECT_EQ(rig.caption(kAssignmentPage, "Macro Button4"), QStringLiteral("gg wp"));
+}
+
+TEST(ProfileDialog, CreateAndEditStoreNameAndProgramWithinTheirLimits) {
+    KeyRig rig;
+    ASSERT_TRUE(rig.built);
+    ProfileRecord& edited = rig.core.profiles.edited();
+    TextDialog& dialog = *rig.window->textDialog();
+    EXPECT_EQ(dialog.objectName(), QStringLiteral("TFormEdit"));
+    EXPECT_EQ(dialog.nameBox().contextMenuPolicy(), Qt::NoContextMenu);
+
+    rig.answerTextDialog(QString(25, QLatin1Char('n')), QString(600, QLatin1Char('p')), true);
+    rig.clickMain("Create");
+    EXPECT_EQ(edited.name.text(), std::u16string(20, u'n'));
+    EXPECT_EQ(edited.programPath.text(), std::u16string(520, u'p'));
+    EXPECT_EQ(edited.programPath.units[520].get(), 0);
+    EXPECT_EQ(rig.window->pages().mainPage()->FindSkinControl("Profile 1 name")->caption, QString(20, QLatin1Char('n')));
+
+    // "Edit" starts from the stored texts, the name selected; Cancel keeps them.
+    QString shownName;
+    QString selected;
+    auto connection = QObject::connect(&dialog, &TextDialog::pageShown, [&] {
+        shownName = dialog.nameBox().text();
+        selected = dialog.nameBox().selectedText();
+    });
+    rig.answerTextDialog(QStringLiteral("other"), QString(), false);
+    rig.clickMain("Edit");
+    QObject::disconnect(connection);
+    EXPECT_EQ(shownName, QString(20, QLatin1Char('n')));
+    EXPECT_EQ(selected, shownName);
+    EXPECT_EQ(edited.name.text(), std::u16string(20, u'n'));
+    EXPECT_EQ(edited.programPath.text(), std::u16string(520, u'p'));
+
+    // "Create" starts empty.
+    rig.answerTextDialog(std::nullopt, std::nullopt, true);
+    rig.clickMain("Create");
+    EXPECT_EQ(edited.name.text(), u"");
+    EXPECT_EQ(edited.programPath.text(), u"");
+}
+
+TEST(AssignmentMenu, AfterApplyTheKeyboardHoldsTheSlotBlocksByteForByte) {
+    KeyRig rig;
+    ASSERT_TRUE(rig.built);
+    ASSERT_TRUE(rig.plug());
+    QTimer::singleShot(0, [&] { rig.menu().close(); });
+    rig.click(kAssignmentPage, "Macro Button2");
+    rig.menu().entryAction("WebSearch")->trigger();
+    rig.answerTextDialog(std::nullopt, QStringLiteral("/usr/bin/true"), true);
+    rig.menu().entryAction("AssignLaunch")->trigger();
+    rig.clickMain("Apply");
+
+    const ProfileRecord& current = rig.core.profiles.profiles[rig.core.profiles.currentProfile];
+    ASSERT_TRUE(WaitFor([&] {
+        return std::memcmp(&rig.model.image().slots, &current.slotBlocks, sizeof current.slotBlocks) == 0;
+    }));
+    EXPECT_EQ(rig.model.image().slots[1].block.functionCode, kCodeLaunchProgram);
+    EXPECT_EQ(rig.model.image().slots[1].block.events[0].get(), 0x3081);
+}
+
+TEST(KeyActions, TheLaunchKeyRunsTheProgramOnceWithItsPathAsOnePath) {
+    KeyRig rig;
+    ASSERT_TRUE(rig.built);
+    ASSERT_TRUE(rig.plug());
+    // A script in a folder whose name a shell would split, and the programs
+    // such a split would run.
+    const std::filesystem::path folder = rig.folder.path() / "a b;c";
+    std::filesystem::create_directory(folder);
+    const std::filesystem::path ran = rig.folder.path() / "ran.txt";
+    const std::filesystem::path wrong = rig.folder.path() / "wrong.txt";
+    auto script = [](const std::filesystem::path& file, const std::filesystem::path& out, const char* line) {
+        std::ofstream(file) << "#!/bin/sh\necho " << line << " >> '" << out.string() << "'\n";
+        std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    };
+    script(folder / "run me.sh", ran, "$PWD");
+    script(rig.folder.path() / "a", wrong, "a");
+    script(rig.folder.path() / "c", wrong, "c");
+
+    QTimer::singleShot(0, [&] { rig.menu().close(); });
+    rig.click(kAssignmentPage, "Macro Button2");
+    rig.answerTextDialog(std::nullopt, QString::fromStdString((folder / "run me.sh").string()), true);
+    rig.menu().entryAction("AssignLaunch")->trigger();
+    rig.clickMain("Apply");
+    ASSERT_EQ(rig.model.image().slots[1].block.events[0].get(), 0x3081);
+
+    rig.model.pressKey(1);
+    rig.backend->pump();
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(ran); }));
+    std::ifstream lines(ran);
+    std::string line;
+    std::vector<std::string> runs;
+    while (std::getline(lines, line)) runs.push_back(line);
+    // Started in its own folder, once, and nothing else ran.
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0], folder.string());
+    EXPECT_FALSE(std::filesystem::exists(wrong));
+}
+
+TEST(KeyActions, AMissingProgramOrAnEmptySlotDoesNothingAndTheTraceSaysWhy) {
+    KeyRig rig;
+    ASSERT_TRUE(rig.built);
+    ProfileSet& profiles = rig.core.profiles;
+    profiles.actionLaunchPaths[2].setText(u"/no/such/program");
+    rig.window->performKeyAction(kActionLaunchBase + 2);
+    ASSERT_EQ(rig.traceLines.size(), 1);
+    EXPECT_TRUE(rig.traceLines.front().contains(QLatin1String("/no/such/program")));
+    profiles.actionLaunchPaths[3].setText(u"");
+    rig.window->performKeyAction(kActionLaunchBase + 3);
+    rig.window->performKeyAction(kActionLaunchBase + 4);
+    EXPECT_EQ(rig.traceLines.size(), 1);
+}
+
+TEST(KeyActions, TheTextKeyTypesIntoOurOwnFocusedBox) {
+    KeyRig rig;
+    ASSERT_TRUE(rig.built);
+    rig.window->show();
+    rig.window->activateWindow();
+    rig.clickMain("Performance Page");
+    QLineEdit* box = rig.window->performancePage()->repeatTestBox();
+    box->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == box && QApplication::activeWindow(); }));
+    rig.core.profiles.actionSendStrings[1].setText(u"Héllo \xD83D\xDE00");
+    rig.window->performKeyAction(kActionSendTextBase + 1);
+    EXPECT_EQ(box->text(), QString::fromUtf16(u"Héllo \xD83D\xDE00"));
+}
+
+
+}  // namespace
+}  // namespace varkel::app
