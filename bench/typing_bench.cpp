@@ -14,12 +14,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
-#include "../tests/support/x11_text_receiver.h"
-#include "../tests/support/xvfb_display.h"
+#include "support/x11_text_receiver.h"
 #include "device/device_link.h"
 #include "keys/function_catalogue.h"
 #include "keys/key_actions.h"
 #include "keys/text_typing.h"
+#include "support/x_server.h"
 
 namespace {
 
@@ -47,13 +47,13 @@ void BM_TypeTextKey(benchmark::State& state) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication app(argc, argv);
 
-    testing::XvfbDisplay server;
-    if (!server.ready()) {
+    testing::XServer server{640, 480};
+    if (!server.running()) {
         state.SkipWithError("no X server could be started");
         return;
     }
-    testing::X11TextReceiver receiver(server.name());
-    auto typist = platform::XTestTypist::open(server.name().c_str());
+    testing::X11TextReceiver receiver(server.display());
+    auto typist = platform::XTestTypist::open(server.display().c_str());
     if (!receiver.ready() || !typist) {
         state.SkipWithError("the X server does not answer");
         return;

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace varkel {
 
 namespace {
@@ -47,10 +49,17 @@ std::u32string CharactersOf(std::u16string_view text) {
 TextTyper::TextTyper(std::unique_ptr<platform::XTestTypist> x11, QString noX11Reason, Trace trace, QObject* parent)
     : QObject(parent), x11_(std::move(x11)), noX11Reason_(std::move(noX11Reason)), trace_(std::move(trace)) {
     continueTimer_.setSingleShot(true);
+    continueTimer_.setTimerType(Qt::PreciseTimer);
     restoreTimer_.setSingleShot(true);
     connect(&continueTimer_, &QTimer::timeout, this, &TextTyper::typeIntoOtherProgram);
     connect(&restoreTimer_, &QTimer::timeout, this, [this] {
-        if (x11_) x11_->restoreMapping();
+        if (!x11_) return;
+        // A key typed just before may not have been read yet by its program.
+        if (const auto left = x11_->untilAllSparesRested(); left.count() > 0) {
+            restoreTimer_.start(left);
+            return;
+        }
+        x11_->restoreMapping();
     });
 }
 
@@ -96,6 +105,10 @@ void TextTyper::typeIntoOtherProgram() {
     while (!pending_.empty()) {
         std::u32string& text = pending_.front();
         const std::size_t typed = x11_->typeSome(text);
+        if (typed == 0 && x11_->untilSpareRested().count() > 0) {
+            continueTimer_.start(x11_->untilSpareRested());
+            return;
+        }
         if (typed == 0) {
             if (trace_) trace_(QStringLiteral("text key: nothing typed: the keyboard mapping cannot be read"));
             pending_.pop_front();
@@ -103,12 +116,13 @@ void TextTyper::typeIntoOtherProgram() {
         }
         if (typed < text.size()) {
             text.erase(0, typed);
-            continueTimer_.start(rebindPause);
+            // The rest needs a spare keycode that has not rested yet.
+            continueTimer_.start(std::max(std::chrono::milliseconds(1), x11_->untilSpareRested()));
             return;
         }
         pending_.pop_front();
     }
-    restoreTimer_.start(restorePause);
+    restoreTimer_.start(std::max(restorePause, x11_->untilAllSparesRested()));
     Q_EMIT typingFinished();
 }
 

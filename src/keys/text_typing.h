@@ -38,10 +38,9 @@ public:
 
     void typeText(std::u16string_view text);
 
-    // Pauses: before a spare keycode is bound anew (so the programs
-    // receiving the text have read the previous binding), and before the
-    // layout is put back after the last character.
-    std::chrono::milliseconds rebindPause{25};
+    // How long the spare keycodes stay bound after the last character, so
+    // that a text typed soon after finds its characters still in place. The
+    // layout is never put back before the spare keycodes have rested.
     std::chrono::milliseconds restorePause{200};
 
     bool busy() const { return !pending_.empty(); }

@@ -3,36 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QSignalSpy>
 
 #include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 
-#include "../support/x11_text_receiver.h"
-#include "../support/xvfb_display.h"
+#include "support/x11_text_receiver.h"
 #include "keys/text_typing.h"
+#include "support/qt_app.h"
+#include "support/x_server.h"
 
 using namespace varkel;
 
 namespace {
 
-QApplication& WidgetApp() {
-    static int argc = 1;
-    static char name[] = "test_keys";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
-    return true;
-}
+using varkel::testing::WaitFor;
+using varkel::testing::WidgetApp;
 
 TEST(TextTyping, SurrogatePairsAreOneCharacterAndLoneHalvesAreDropped) {
     const struct {
@@ -70,14 +56,14 @@ class XTestTyping : public ::testing::Test {
 protected:
     void SetUp() override {
         WidgetApp();
-        if (!server.ready()) GTEST_SKIP() << "no X server could be started";
+        if (!server.running()) GTEST_SKIP() << server.error();
     }
-    varkel::testing::XvfbDisplay server;
+    varkel::testing::XServer server{640, 480};
 };
 
 TEST_F(XTestTyping, AnyUnicodeTextArrivesInOrderAndTheLayoutIsPutBack) {
     QStringList trace;
-    auto typist = platform::XTestTypist::open(server.name().c_str());
+    auto typist = platform::XTestTypist::open(server.display().c_str());
     ASSERT_NE(typist, nullptr);
     TextTyper typer(std::move(typist), {}, [&](const QString& line) { trace << line; });
 
@@ -85,8 +71,8 @@ TEST_F(XTestTyping, AnyUnicodeTextArrivesInOrderAndTheLayoutIsPutBack) {
     typer.typeText(u"lost");
     EXPECT_EQ(trace.size(), 1);
 
-    const std::vector<KeySym> before = varkel::testing::KeyboardMapping(server.name());
-    varkel::testing::X11TextReceiver receiver(server.name());
+    const std::vector<KeySym> before = varkel::testing::KeyboardMapping(server.display());
+    varkel::testing::X11TextReceiver receiver(server.display());
     ASSERT_TRUE(receiver.ready());
     const std::u16string text = u"Héllo, wörld – 世界 ✓ \xD83D\xDE00";
     const std::u32string expected = U"Héllo, wörld – 世界 ✓ \U0001F600";
@@ -98,7 +84,7 @@ TEST_F(XTestTyping, AnyUnicodeTextArrivesInOrderAndTheLayoutIsPutBack) {
     // Again, this time with Shift held by the user: the text is the same,
     // and Shift is still held afterwards.
     receiver.clear();
-    Display* user = XOpenDisplay(server.name().c_str());
+    Display* user = XOpenDisplay(server.display().c_str());
     ASSERT_NE(user, nullptr);
     const KeyCode shift = XKeysymToKeycode(user, XK_Shift_L);
     XTestFakeKeyEvent(user, shift, True, CurrentTime);
@@ -114,18 +100,22 @@ TEST_F(XTestTyping, AnyUnicodeTextArrivesInOrderAndTheLayoutIsPutBack) {
     XCloseDisplay(user);
 
     EXPECT_TRUE(WaitFor([&] { return !typer.x11()->mappingBound(); }));
-    EXPECT_EQ(varkel::testing::KeyboardMapping(server.name()), before);
+    EXPECT_EQ(varkel::testing::KeyboardMapping(server.display()), before);
     EXPECT_EQ(trace.size(), 1);
 }
 
 TEST_F(XTestTyping, TextsNeedingMoreSpareKeysThanThereAreArriveWhole) {
-    auto typist = platform::XTestTypist::open(server.name().c_str());
+    auto typist = platform::XTestTypist::open(server.display().c_str());
     ASSERT_NE(typist, nullptr);
     const std::size_t slots = 2 * typist->spareKeycodes();
     ASSERT_GT(slots, 0u);
+    // This receiver looks its keys up with Xlib, which takes a new mapping
+    // as soon as the notice is read, ahead of keys still queued; on a loaded
+    // test machine it can fall further behind than a desktop program does.
+    typist->reuseDelay = std::chrono::milliseconds(400);
     TextTyper typer(std::move(typist), {}, {});
-    const std::vector<KeySym> before = varkel::testing::KeyboardMapping(server.name());
-    varkel::testing::X11TextReceiver receiver(server.name());
+    const std::vector<KeySym> before = varkel::testing::KeyboardMapping(server.display());
+    varkel::testing::X11TextReceiver receiver(server.display());
     ASSERT_TRUE(receiver.ready());
 
     // Three times as many different off-layout characters as slots, each
@@ -142,7 +132,7 @@ TEST_F(XTestTyping, TextsNeedingMoreSpareKeysThanThereAreArriveWhole) {
     ASSERT_TRUE(WaitFor([&] { return receiver.received().size() >= expected.size(); }, 20000));
     EXPECT_EQ(receiver.received(), expected);
     EXPECT_TRUE(WaitFor([&] { return finished.count() == 1; }));
-    EXPECT_TRUE(WaitFor([&] { return varkel::testing::KeyboardMapping(server.name()) == before; }));
+    EXPECT_TRUE(WaitFor([&] { return varkel::testing::KeyboardMapping(server.display()) == before; }));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -16,10 +17,21 @@ namespace {
 constexpr unsigned long kUnicodeKeysymBase = 0x01000000;
 constexpr int kLevelsPerSpare = 2;  // plain and with Shift
 
+using Clock = std::chrono::steady_clock;
+
 struct KeyPlace {
     KeyCode keycode = 0;
     bool shifted = false;
+    int spare = -1;  // index among the spare keycodes, -1 for a layout key
 };
+
+// How much longer than the server took for a run of keys its keycodes rest.
+constexpr int kRestPerServerTime = 4;
+
+std::chrono::milliseconds RoundUp(Clock::duration d) {
+    if (d <= Clock::duration::zero()) return std::chrono::milliseconds(0);
+    return std::chrono::ceil<std::chrono::milliseconds>(d);
+}
 
 }  // namespace
 
@@ -46,6 +58,8 @@ struct XTestTypist::State {
     std::vector<KeySym> layout;         // the mapping as the layout has it
     std::vector<KeyCode> spares;        // keycodes the layout leaves empty
     std::vector<KeySym> bound;          // per spare slot (keycode x level): the bound keysym or 0
+    // Per spare keycode: when it has rested after its last key (none: never used).
+    std::vector<std::optional<Clock::time_point>> restedAt;
     std::unordered_map<KeySym, KeyPlace> places;  // layout keys and bound slots
     KeyCode shiftKey = 0;
     bool mappingBound = false;
@@ -94,13 +108,41 @@ struct XTestTypist::State {
         }
         shiftKey = XKeysymToKeycode(display, XK_Shift_L);
         bound.assign(spares.size() * kLevelsPerSpare, NoSymbol);
+        restedAt.assign(spares.size(), std::nullopt);
         mappingBound = false;
         return true;
     }
 
     void bindSlot(std::size_t slot, KeySym sym) {
         bound[slot] = sym;
-        places[sym] = KeyPlace{spares[slot / kLevelsPerSpare], slot % kLevelsPerSpare == 1};
+        places[sym] = KeyPlace{spares[slot / kLevelsPerSpare], slot % kLevelsPerSpare == 1,
+                               static_cast<int>(slot / kLevelsPerSpare)};
+    }
+
+    // Takes both characters off a spare keycode.
+    void unbind(std::size_t spare) {
+        for (std::size_t slot = spare * kLevelsPerSpare; slot < (spare + 1) * kLevelsPerSpare; ++slot) {
+            if (bound[slot] == NoSymbol) continue;
+            places.erase(bound[slot]);
+            bound[slot] = NoSymbol;
+        }
+    }
+
+    // The spare keycode whose last key lies furthest back (never used ones
+    // first), among those `taken` leaves out.
+    std::optional<std::size_t> leastRecentlyUsed(const std::vector<bool>& taken) const {
+        std::optional<std::size_t> best;
+        for (std::size_t i = 0; i < spares.size(); ++i) {
+            if (taken[i]) continue;
+            if (!restedAt[i]) return i;
+            if (!best || *restedAt[i] < *restedAt[*best]) best = i;
+        }
+        return best;
+    }
+
+    Clock::duration restLeft(std::size_t spare, Clock::time_point now) const {
+        if (!restedAt[spare]) return Clock::duration::zero();
+        return *restedAt[spare] - now;
     }
 
     // Writes the bound keysyms of the spare keycodes in one request per
@@ -190,32 +232,41 @@ std::size_t XTestTypist::typeSome(std::u32string_view text) {
     if (text.empty()) return 0;
     if (!s.mappingBound && !s.readLayout()) return 0;
 
-    // Bind what the text needs, in its order, as far as the spare slots go.
-    // Slots bound earlier are reused only for characters still to come.
+    // Bind what the text needs, in its order, each new character on the
+    // least recently used spare keycode, two to a keycode. A keycode that
+    // this run types on, or that has not rested since its last key, keeps
+    // its characters; the text stops before the first character that would
+    // need one.
+    const Clock::time_point now = Clock::now();
     std::vector<bool> changed(s.spares.size(), false);
-    std::vector<bool> slotUsedNow(s.bound.size(), false);
+    std::vector<bool> usedNow(s.spares.size(), false);
+    std::optional<std::size_t> filling;  // bound in this run, its shifted level still free
     std::size_t typedUpTo = text.size();
-    std::size_t nextFree = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const KeySym sym = KeysymOfCharacter(text[i]);
         if (sym == 0) continue;
         if (auto it = s.places.find(sym); it != s.places.end()) {
-            for (std::size_t slot = 0; slot < s.bound.size(); ++slot)
-                if (s.bound[slot] == sym) slotUsedNow[slot] = true;
+            if (it->second.spare >= 0) usedNow[static_cast<std::size_t>(it->second.spare)] = true;
             continue;
         }
         // Without a single spare keycode such characters cannot be typed.
-        if (s.bound.empty()) continue;
-        while (nextFree < s.bound.size() && slotUsedNow[nextFree]) ++nextFree;
-        if (nextFree >= s.bound.size()) {
+        if (s.spares.empty()) continue;
+        if (filling) {
+            s.bindSlot(*filling * kLevelsPerSpare + 1, sym);
+            filling.reset();
+            continue;
+        }
+        const std::optional<std::size_t> spare = s.leastRecentlyUsed(usedNow);
+        if (!spare || s.restLeft(*spare, now) > Clock::duration::zero()) {
             typedUpTo = i;
             break;
         }
-        if (s.bound[nextFree] != NoSymbol) s.places.erase(s.bound[nextFree]);
-        s.bindSlot(nextFree, sym);
-        slotUsedNow[nextFree] = true;
-        changed[nextFree / kLevelsPerSpare] = true;
+        s.unbind(*spare);
+        s.bindSlot(*spare * kLevelsPerSpare, sym);
+        changed[*spare] = usedNow[*spare] = true;
+        filling = *spare;
     }
+    const Clock::time_point started = Clock::now();
     s.writeSpares(changed);
     for (bool c : changed) s.mappingBound = s.mappingBound || c;
 
@@ -227,19 +278,40 @@ std::size_t XTestTypist::typeSome(std::u32string_view text) {
         if (auto it = s.places.find(sym); it != s.places.end()) s.tap(it->second);
     }
     for (KeyCode kc : held) XTestFakeKeyEvent(s.display, kc, True, CurrentTime);
+    // Every key is through the server before the rest of its keycode starts.
     XSync(s.display, False);
+    // The receiving programs fetch the changed mapping from the same server;
+    // the slower it answered now, the longer they may be behind.
+    const Clock::time_point flushed = Clock::now();
+    const Clock::duration rest = std::max<Clock::duration>(reuseDelay, kRestPerServerTime * (flushed - started));
+    for (std::size_t i = 0; i < usedNow.size(); ++i)
+        if (usedNow[i]) s.restedAt[i] = flushed + rest;
     return typedUpTo;
+}
+
+std::chrono::milliseconds XTestTypist::untilSpareRested() const {
+    const State& s = *state_;
+    const std::optional<std::size_t> spare = s.leastRecentlyUsed(std::vector<bool>(s.spares.size(), false));
+    if (!spare) return std::chrono::milliseconds(0);
+    return RoundUp(s.restLeft(*spare, Clock::now()));
+}
+
+std::chrono::milliseconds XTestTypist::untilAllSparesRested() const {
+    const State& s = *state_;
+    const Clock::time_point now = Clock::now();
+    Clock::duration longest = Clock::duration::zero();
+    for (std::size_t i = 0; i < s.spares.size(); ++i) longest = std::max(longest, s.restLeft(i, now));
+    return RoundUp(longest);
 }
 
 void XTestTypist::restoreMapping() {
     State& s = *state_;
     if (!s.mappingBound) return;
     std::vector<bool> changed(s.spares.size(), false);
-    for (std::size_t slot = 0; slot < s.bound.size(); ++slot) {
-        if (s.bound[slot] == NoSymbol) continue;
-        s.places.erase(s.bound[slot]);
-        s.bound[slot] = NoSymbol;
-        changed[slot / kLevelsPerSpare] = true;
+    for (std::size_t spare = 0; spare < s.spares.size(); ++spare) {
+        for (int level = 0; level < kLevelsPerSpare; ++level)
+            if (s.bound[spare * kLevelsPerSpare + static_cast<std::size_t>(level)] != NoSymbol) changed[spare] = true;
+        s.unbind(spare);
     }
     s.writeSpares(changed);
     XSync(s.display, False);
