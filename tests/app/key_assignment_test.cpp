@@ -140,6 +140,26 @@ TEST(PerformancePage, TheRepeatTestBoxLiesOverItsPlaceAndTakesTyping) {
     EXPECT_TRUE(box->text().isEmpty());
 }
 
+TEST(DefaultSkin, ModeAndStateNamesShowOnceOnTheirButtons) {
+    KeyRig rig;
+    ASSERT_TRUE(rig.built);
+    const struct {
+        int page;
+        const char* button;
+        const char* name;
+    } cases[] = {{kPerformancePage, "Key Std Mode", "6 key"},
+                 {kPerformancePage, "Key Game Mode", "30 key"},
+                 {kAssignmentPage, "G Mode On", "ON"},
+                 {kAssignmentPage, "G Mode Off", "OFF"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(rig.caption(c.page, c.button), QString::fromLatin1(c.name));
+        int shown = 0;
+        for (const auto& control : rig.page(c.page).controls())
+            if (control->caption == QLatin1String(c.name)) ++shown;
+        EXPECT_EQ(shown, 1) << c.name;
+    }
+}
+
 TEST(AssignmentPage, GameModeIsARadioPairAndTheOptionsSetTheirBits) {
     KeyRig rig;
     ASSERT_TRUE(rig.built);

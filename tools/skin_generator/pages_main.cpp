@@ -154,9 +154,9 @@ SkinPage BuildPerformancePage() {
     std.textRect = TextRight(std.rect, 30);
     Control& game = page.add("Key Game Mode", QRect(228, 70, 188, 56), Look::Chip);
     game.textRect = TextRight(game.rect, 30);
+    // The mode buttons carry their names; separate name labels under them
+    // would print each name twice.
     page.add("Key Mode Caption", QRect(24, 20, 392, 26), Look::Label);
-    page.add("Key Std Mode Caption", QRect(24, 132, 188, 20), Look::Label);
-    page.add("Key Game Mode Caption", QRect(228, 132, 188, 20), Look::Label);
 
     Control& delay = page.add("Repeat Delay", QRect(480, 76, 352, 26), Look::Slider);
     delay.sliderSteps = 4;
@@ -273,9 +273,8 @@ SkinPage BuildAssignmentPage() {
     on.textRect = TextRight(on.rect, 26);
     Control& off = page.add("G Mode Off", QRect(714, 64, 134, 44), Look::Chip);
     off.textRect = TextRight(off.rect, 26);
+    // As on the performance page: "ON" and "OFF" only on their buttons.
     page.add("G Mode Function Caption", QRect(568, 20, 280, 26), Look::Label);
-    page.add("G Mode On Caption", QRect(568, 110, 134, 18), Look::Label);
-    page.add("G Mode Off Caption", QRect(714, 110, 134, 18), Look::Label);
     const char* options[] = {"G Mode Option Dis Alt_Tab", "G Mode Option Dis Alt_F4",
                              "G Mode Option Dis Shift_Tab", "G Mode Option Dis win",
                              "G Mode Option Swap Macro", "G Mode Option Swap WASD"};

@@ -31,8 +31,10 @@ std::vector<std::string> MainPage() {
 }
 
 std::vector<std::string> PerformancePage() {
-    return {"Key Std Mode",         "Key Game Mode",         "Key Mode Caption",
-            "Key Std Mode Caption", "Key Game Mode Caption", "Repeat Delay",
+    // The program also fills "Key Std Mode Caption" and "Key Game Mode
+    // Caption" where a skin has them; this one names the modes on their
+    // buttons only.
+    return {"Key Std Mode",         "Key Game Mode",         "Key Mode Caption",  "Repeat Delay",
             "Repeat Delay Ext Rect", "Repeat Speed",         "Repeat Speed Ext Rect",
             "Repeat Delay Caption", "Repeat Speed Caption",  "Slow Caption",
             "Fast Caption",         "Repeat Speed Slow Caption", "Repeat Speed Fast Caption",
@@ -67,8 +69,9 @@ std::vector<std::string> AssignmentPage() {
     std::vector<std::string> n = Numbered("Macro Button", 1, 4);
     Append(n, Numbered("MacroExtRect", 1, 4));
     Append(n, Numbered("MacroLabel", 1, 4));
-    Append(n, {"Macro Button Caption", "G Mode On", "G Mode Off", "G Mode Function Caption",
-               "G Mode On Caption", "G Mode Off Caption"});
+    // Without "G Mode On Caption" and "G Mode Off Caption": the states are
+    // named on their buttons.
+    Append(n, {"Macro Button Caption", "G Mode On", "G Mode Off", "G Mode Function Caption"});
     for (const auto& option : GameModeOptions()) {
         n.push_back(option);
         n.push_back(option + " Caption");
