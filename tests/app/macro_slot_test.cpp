@@ -8,8 +8,10 @@
 #include <QTimer>
 
 #include <cstring>
+#include <optional>
 
 #include "keys/assign_function.h"
+#include "keys/assignment_menu.h"
 #include "keys/slot_caption.h"
 #include "macros/macro_window.h"
 
@@ -68,6 +70,76 @@ TEST(MacroOnAKey, AMacroAssignedToP2AndAppliedReachesItsSlotBlock) {
               Checksum16(reinterpret_cast<const uint8_t*>(&edited.slots[1].block), sizeof(FunctionBlock)));
     EXPECT_EQ(onKeyboard.block.functionType, 0x08);
     EXPECT_EQ(onKeyboard.block.eventCount, 3);
+}
+
+// The menu of a slot button opens the macro window in the mode of the
+// entry; Cancel leaves the slot as it was, and a macro chosen through the
+// menu names the button and reaches the keyboard on Apply.
+TEST(MacroOnAKey, TheSlotMenuOpensTheMacroWindowInTheModeOfItsEntry) {
+    testing::ProgramRig rig;
+    {
+        MacroTable file(rig.core.store);
+        file.loadMacroFile(false);
+        const int row = file.addMacro();
+        file.workingRecord.block.events[0].set(0x0004);
+        file.workingRecord.block.events[1].set(0x4004);
+        file.workingRecord.block.eventCount = 2;
+        ASSERT_TRUE(file.renameMacro(row, u"Burst"));
+        ASSERT_TRUE(file.saveMacroFile());
+    }
+    ASSERT_TRUE(rig.window->buildMainWindow());
+    rig.start();
+    ASSERT_TRUE(rig.plug());
+    MainWindow& window = *rig.window;
+    window.show();
+    MacroWindow& macros = *window.macroWindow();
+    AssignmentMenu& menu = *window.assignmentMenu();
+    SkinPage& page = *window.pages().contentPage(kAssignmentPage);
+    ProfileRecord& edited = rig.core.profiles.edited();
+    const FunctionRecord before = edited.slots[2];
+
+    // Each run answers with `answer` once the window is up, noting its mode.
+    std::optional<MacroWindowMode> shownIn;
+    std::function<void()> answer;
+    QObject::connect(&macros, &MacroWindow::windowShown, &macros, [&] {
+        shownIn = macros.mode();
+        QTimer::singleShot(0, &macros, [&] { answer(); });
+    });
+    auto choose = [&](const char* entry) {
+        shownIn.reset();
+        QTimer::singleShot(0, &menu, [&] { menu.close(); });
+        page.FireControlClick("Macro Button3");
+        menu.entryAction(entry)->trigger();
+    };
+
+    const struct {
+        const char* entry;
+        MacroWindowMode mode;
+    } cases[] = {{"MacroManagement", MacroWindowMode::MacroManager},
+                 {"MacroSelect", MacroWindowMode::MacroManager},
+                 {"HotKey", MacroWindowMode::Shortcut},
+                 {"KeyboardRepeat", MacroWindowMode::RepeatedKey}};
+    answer = [&] { macros.cancel(); };
+    for (const auto& c : cases) {
+        choose(c.entry);
+        ASSERT_TRUE(shownIn.has_value()) << c.entry;
+        EXPECT_EQ(*shownIn, c.mode) << c.entry;
+        EXPECT_EQ(0, std::memcmp(&edited.slots[2], &before, sizeof(FunctionRecord))) << c.entry;
+    }
+
+    answer = [&] {
+        macros.selectMacro(0);
+        macros.confirm();
+    };
+    choose("MacroSelect");
+    EXPECT_EQ(0, std::memcmp(&edited.slots[2], &rig.core.macros.record(0), sizeof(FunctionRecord)));
+    EXPECT_EQ(page.FindSkinControl("Macro Button3")->caption, QStringLiteral("Burst"));
+
+    rig.click("Apply");
+    const SlotBlock& onKeyboard = rig.model.image().slots[2];
+    ASSERT_TRUE(WaitFor([&] { return std::memcmp(&onKeyboard.block, &edited.slots[2].block, sizeof(FunctionBlock)) == 0; }));
+    EXPECT_EQ(onKeyboard.checksum.get(),
+              Checksum16(reinterpret_cast<const uint8_t*>(&edited.slots[2].block), sizeof(FunctionBlock)));
 }
 
 }  // namespace
