@@ -3,9 +3,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QGuiApplication>
 #include <QLineEdit>
-#include <QScreen>
 #include <QSortFilterProxyModel>
 
 #include <array>
@@ -13,6 +11,7 @@
 #include "i18n/language_rows.h"
 #include "i18n/language_tables.h"
 #include "pages/overlay_controls.h"
+#include "skin/dialog_area.h"
 
 namespace varkel {
 
@@ -127,15 +126,7 @@ int TextDialog::runTextDialog(const QString& descriptionFile, const std::optiona
         font);
     if (!page_) return kCancel;
 
-    SkinRect centreIn;
-    if (mainWindow_) {
-        const QRect g = mainWindow_->frameGeometry();
-        centreIn = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
-    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect g = screen->availableGeometry();
-        centreIn = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
-    }
-    page_->FitOwnerToSkin(centreIn, kWhite);
+    page_->FitOwnerToSkin(DialogCentreArea(mainWindow_), kWhite);
     page_->SetControlText("Title Caption", title, -1, 12, kWhite, kFontBold, false, false, false);
     page_->SetControlText("Hint Caption", hint, -1, 12, kWhite, kFontBold, false, true, false);
     page_->SetControlText("Hint1 Caption", secondHint, -1, 10, kWhite, kFontBold, false, true, false);

@@ -1,7 +1,6 @@
 #include "macros/macro_window.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -10,12 +9,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpressionValidator>
-#include <QScreen>
 
 #include "i18n/language_rows.h"
 #include "i18n/language_tables.h"
 #include "pages/overlay_controls.h"
 #include "skin/centred_edit.h"
+#include "skin/dialog_area.h"
 #include "skin/skin_message.h"
 
 namespace varkel {
@@ -199,15 +198,7 @@ bool MacroWindow::createPage(const char* skinFile) {
         [this](SkinPage&, SkinControl* control) { onPageClick(control); }, 0, 0, font);
     if (!page_) return false;
     if (pointer_) page_->setPointerState(*pointer_);
-    SkinRect centreIn;
-    if (mainWindow_) {
-        const QRect g = mainWindow_->frameGeometry();
-        centreIn = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
-    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect g = screen->availableGeometry();
-        centreIn = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
-    }
-    page_->FitOwnerToSkin(centreIn, kWhite);
+    page_->FitOwnerToSkin(DialogCentreArea(mainWindow_), kWhite);
     return true;
 }
 

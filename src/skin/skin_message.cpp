@@ -1,11 +1,9 @@
 #include "skin/skin_message.h"
 
-#include "i18n/language_tables.h"
-
-#include <QGuiApplication>
-#include <QScreen>
-
 #include <array>
+
+#include "i18n/language_tables.h"
+#include "skin/dialog_area.h"
 
 namespace varkel {
 namespace {
@@ -59,15 +57,7 @@ int SkinMessageBox::ShowSkinMessage(const QString& descriptionFile, const QStrin
     if (!page_) return kMessageCancel;
     if (pointer_) page_->setPointerState(*pointer_);
 
-    SkinRect centreIn;
-    if (mainWindow_) {
-        const QRect g = mainWindow_->frameGeometry();
-        centreIn = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
-    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect g = screen->availableGeometry();
-        centreIn = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
-    }
-    page_->FitOwnerToSkin(centreIn, kWhite);
+    page_->FitOwnerToSkin(DialogCentreArea(mainWindow_), kWhite);
 
     const QString shownTitle = title.isEmpty() ? Row(texts_, 136) : title;
     page_->SetControlText("Caption Title", shownTitle, -1, 12, kWhite, kFontBold, true, false, false);
