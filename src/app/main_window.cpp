@@ -370,7 +370,7 @@ void MainWindow::launchSlotProgram(int slot) {
     const std::u16string path = field.text();
     if (path.empty()) return;
     const LaunchOutcome outcome = launchProgram(QString::fromStdU16String(path));
-    if (!outcome.why.isEmpty()) traceNote(QStringLiteral("launch key P%1: %2").arg(slot + 1).arg(outcome.why));
+    traceNote(QStringLiteral("launch key P%1: %2").arg(slot + 1).arg(outcome.why));
 }
 
 void MainWindow::typeSlotText(int slot) {

@@ -13,10 +13,12 @@ LaunchOutcome launchProgram(const QString& path) {
     if (!file.exists()) return {LaunchResult::Missing, QStringLiteral("no such file: ") + path};
     if (file.isFile() && file.isExecutable()) {
         if (QProcess::startDetached(file.absoluteFilePath(), {}, file.absolutePath()))
-            return {LaunchResult::Started, {}};
+            return {LaunchResult::Started, QStringLiteral("started ") + path};
         return {LaunchResult::Failed, QStringLiteral("could not start ") + path};
     }
-    if (QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()))) return {LaunchResult::Opened, {}};
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()))) {
+        return {LaunchResult::Opened, QStringLiteral("opened ") + path};
+    }
     return {LaunchResult::Failed, QStringLiteral("no application opens ") + path};
 }
 

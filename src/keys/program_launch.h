@@ -18,7 +18,7 @@ enum class LaunchResult {
 
 struct LaunchOutcome {
     LaunchResult result;
-    QString why;  // a sentence for the trace; empty when started or opened
+    QString why;  // a sentence for the trace: what was started or opened, or why nothing was
 };
 
 LaunchOutcome launchProgram(const QString& path);

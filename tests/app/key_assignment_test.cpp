@@ -374,10 +374,13 @@ TEST(KeyActions, TheLaunchKeyRunsTheProgramOnceWithItsPathAsOnePath) {
     std::string line;
     std::vector<std::string> runs;
     while (std::getline(lines, line)) runs.push_back(line);
-    // Started in its own folder, once, and nothing else ran.
+    // Started in its own folder, once, and nothing else ran. The key is
+    // handled in one go on this thread, so once the script's line is seen
+    // the trace holds every start the key made.
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0], folder.string());
     EXPECT_FALSE(std::filesystem::exists(wrong));
+    EXPECT_EQ(rig.traceLines.filter(QLatin1String("launch key P2: started")).size(), 1);
 }
 
 TEST(KeyActions, AMissingProgramOrAnEmptySlotDoesNothingAndTheTraceSaysWhy) {
