@@ -204,14 +204,17 @@ void ListDevices(const DeviceOptions& options, bool keyboardOnly) {
         if (match == device::MatchResult::Keyboard) ++keyboards;
         if (keyboardOnly && match != device::MatchResult::Keyboard) continue;
         const hid::ReportLayout& l = d.layout;
+        std::string verdict = "KEYBOARD";
+        if (match != device::MatchResult::Keyboard)
+            verdict = "not the keyboard: " + device::DescribeMatch(match).toStdString();
+        else if (const QString why = devices.accessProblem(d.path); !why.isEmpty())
+            verdict += ", cannot be opened: " + why.toStdString();
         std::printf("%s  %s:%s  release %s  usage %04X:%04X  input %d [%s]  output %d [%s]  feature %d [%s]  \"%s\"  %s\n",
                     d.path.toStdString().c_str(), Hex4(d.vendorId).c_str(), Hex4(d.productId).c_str(),
                     device::FirmwareVersionText(d.release).toStdString().c_str(), l.usagePage, l.usage,
                     l.inputLength, IdList(l.inputIds).c_str(), l.outputLength, IdList(l.outputIds).c_str(),
                     l.featureLength, IdList(l.featureIds).c_str(), d.productName.toStdString().c_str(),
-                    match == device::MatchResult::Keyboard
-                        ? "KEYBOARD"
-                        : ("not the keyboard: " + device::DescribeMatch(match).toStdString()).c_str());
+                    verdict.c_str());
     }
     if (keyboardOnly && keyboards == 0)
         throw CommandError("no keyboard found (vendor " + Hex4(vid) + ", product " + Hex4(pid) + ")");

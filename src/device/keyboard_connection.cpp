@@ -61,12 +61,24 @@ void KeyboardConnection::handleRemoval() {
     Q_EMIT closeWindowRequested();
 }
 
+void KeyboardConnection::traceOpenFailures() const {
+    if (!link_.trace()) return;
+    for (const hid::DeviceInfo& d : devices_.devices()) {
+        if (!IsKeyboard(d, options_.vid, options_.pid)) continue;
+        const QString why = devices_.openFailure(d.path);
+        if (!why.isEmpty()) link_.trace()->note(QStringLiteral("keyboard %1 cannot be opened: %2").arg(d.path, why));
+    }
+}
+
 void KeyboardConnection::handleArrival() {
     if (keyboard_) return;
     const int vid = options_.vid;
     const int pid = options_.pid;
     keyboard_ = devices_.checkOutFirst([vid, pid](const hid::DeviceInfo& d) { return IsKeyboard(d, vid, pid); });
-    if (!keyboard_) return;
+    if (!keyboard_) {
+        traceOpenFailures();
+        return;
+    }
     link_.attach(keyboard_.get());
     if (!link_.isPresent()) return;  // the next device change checks it in
     if (link_.trace())

@@ -54,6 +54,8 @@ Q_SIGNALS:
 private:
     void handleRemoval();
     void handleArrival();
+    // Notes in the trace why a keyboard that is plugged in could not be opened.
+    void traceOpenFailures() const;
 
     hid::DeviceList& devices_;
     DeviceLink& link_;

@@ -96,6 +96,23 @@ std::unique_ptr<HidDevice> DeviceList::checkOutFirst(const std::function<bool(co
     return nullptr;
 }
 
+HidBackend* DeviceList::backendOf(const QString& path) const {
+    for (const auto& backend : backends_)
+        for (const DeviceInfo& info : backend->devices())
+            if (info.path == path) return backend.get();
+    return nullptr;
+}
+
+QString DeviceList::openFailure(const QString& path) const {
+    const HidBackend* backend = backendOf(path);
+    return backend ? backend->openFailure(path) : QString();
+}
+
+QString DeviceList::accessProblem(const QString& path) const {
+    const HidBackend* backend = backendOf(path);
+    return backend ? backend->accessProblem(path) : QString();
+}
+
 void DeviceList::checkIn(std::unique_ptr<HidDevice>& device) {
     device.reset();
 }

@@ -62,6 +62,12 @@ public:
     // Tests every plugged device not checked out, in list order, and checks
     // out the first one that passes `match` and opens.
     std::unique_ptr<HidDevice> checkOutFirst(const std::function<bool(const DeviceInfo&)>& match);
+    // Why the last checkOut of a plugged device failed to open it (one line,
+    // for the trace); empty when it did not fail.
+    QString openFailure(const QString& path) const;
+    // Tries to open a plugged device now and says why that fails; empty when
+    // it can be opened or is not plugged.
+    QString accessProblem(const QString& path) const;
     // Returns the device: closes and destroys it, `device` becomes null.
     void checkIn(std::unique_ptr<HidDevice>& device);
 
@@ -83,6 +89,7 @@ private:
     void addBackend(std::unique_ptr<HidBackend> backend);
     void onBackendChanged();
     QSet<QString> pluggedPaths() const;
+    HidBackend* backendOf(const QString& path) const;
 
     std::vector<std::unique_ptr<HidBackend>> backends_;
     QSet<QString> lastPlugged_;

@@ -26,6 +26,18 @@ public:
     // True while the backend is still finding out about a device (a virtual
     // device that has not sent its HELLO yet).
     virtual bool busy() const { return false; }
+    // Why the last open() of `path` failed, in one line; empty when it did
+    // not fail.
+    virtual QString openFailure(const QString& path) const {
+        Q_UNUSED(path);
+        return {};
+    }
+    // Tries to open `path` now and says why that fails; empty when it can be
+    // opened (the node is closed again at once).
+    virtual QString accessProblem(const QString& path) const {
+        Q_UNUSED(path);
+        return {};
+    }
     // Why the backend cannot work, or empty.
     virtual QString problem() const { return {}; }
 

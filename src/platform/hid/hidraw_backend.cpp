@@ -1,6 +1,7 @@
 #include "platform/hid/hidraw_backend.h"
 
 #include "platform/hid/hidraw_device.h"
+#include "platform/hid/open_failure.h"
 #include "platform/hid/report_descriptor.h"
 
 #include <hidapi/hidapi.h>
@@ -11,6 +12,10 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSocketNotifier>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace varkel::hid {
 
@@ -87,16 +92,50 @@ void HidrawBackend::rescan() {
     Q_EMIT changed();
 }
 
+namespace {
+
+// The node opened as hidapi opens it; -1 with errno set on failure.
+int OpenNode(const QString& path) {
+    return ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+}
+
+}  // namespace
+
 std::unique_ptr<HidDevice> HidrawBackend::open(const QString& path) {
     for (const DeviceInfo& info : devices_) {
         if (info.path != path) continue;
+        // Our own descriptor first: its errno says why a node cannot be
+        // opened, and the reader thread sleeps on it.
+        const int readFd = OpenNode(path);
+        if (readFd < 0) {
+            openFailures_[path] = DescribeOpenError(errno);
+            return nullptr;
+        }
         hid_device* handle = hid_open_path(QFile::encodeName(path).constData());
-        if (!handle) return nullptr;
-        auto device = std::make_unique<HidrawDevice>(handle, info);
+        if (!handle) {
+            const wchar_t* why = hid_error(nullptr);
+            openFailures_[path] = why ? QString::fromWCharArray(why) : QStringLiteral("hidapi could not open it");
+            ::close(readFd);
+            return nullptr;
+        }
+        openFailures_.erase(path);
+        auto device = std::make_unique<HidrawDevice>(handle, readFd, info);
         opened_[path] = device.get();
         return device;
     }
     return nullptr;
+}
+
+QString HidrawBackend::openFailure(const QString& path) const {
+    const auto it = openFailures_.find(path);
+    return it == openFailures_.end() ? QString() : it->second;
+}
+
+QString HidrawBackend::accessProblem(const QString& path) const {
+    const int fd = OpenNode(path);
+    if (fd < 0) return DescribeOpenError(errno);
+    ::close(fd);
+    return {};
 }
 
 }  // namespace varkel::hid

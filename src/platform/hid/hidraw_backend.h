@@ -37,12 +37,15 @@ public:
     void rescan() override;
     std::unique_ptr<HidDevice> open(const QString& path) override;
     QString problem() const override { return problem_; }
+    QString openFailure(const QString& path) const override;
+    QString accessProblem(const QString& path) const override;
 
 private:
     void onUdevEvent();
 
     std::vector<DeviceInfo> devices_;
     std::map<QString, QPointer<HidrawDevice>> opened_;
+    std::map<QString, QString> openFailures_;
     udev* udev_ = nullptr;
     udev_monitor* monitor_ = nullptr;
     QSocketNotifier* notifier_ = nullptr;

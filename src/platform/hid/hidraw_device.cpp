@@ -3,50 +3,44 @@
 #include <hidapi/hidapi.h>
 
 #include <QMetaObject>
-#include <QPointer>
+
+#include <unistd.h>
 
 #include <vector>
 
 namespace varkel::hid {
 namespace {
 
-// How often the reader looks at the stop flag while the device is quiet.
-constexpr int kReadPollMs = 50;
 // Larger than any report a full-speed or high-speed HID device sends.
 constexpr size_t kReadBufferSize = 4096;
 
 }  // namespace
 
-HidrawDevice::HidrawDevice(hid_device_* handle, DeviceInfo info) : handle_(handle), info_(std::move(info)) {
-    reader_ = std::thread([this] { readLoop(); });
+HidrawDevice::HidrawDevice(hid_device_* handle, int readFd, DeviceInfo info)
+    : handle_(handle), readFd_(readFd), info_(std::move(info)) {
+    reader_ = std::make_unique<ReportReader>(
+        readFd_, kReadBufferSize, [this](std::span<const uint8_t> report) { deliver(report); },
+        [this] { QMetaObject::invokeMethod(this, &HidrawDevice::markRemoved, Qt::QueuedConnection); });
+    if (!reader_->running()) present_ = false;
 }
 
 HidrawDevice::~HidrawDevice() {
-    stop_ = true;
-    if (reader_.joinable()) reader_.join();
+    reader_.reset();
+    ::close(readFd_);
     hid_close(handle_);
 }
 
-void HidrawDevice::readLoop() {
+// On the reader thread.
+void HidrawDevice::deliver(std::span<const uint8_t> report) {
     // Without report ids hidraw hands over bare data; the list promises byte
     // 0 = report id, so such reports get a 0 in front.
-    const bool prefixId = info_.layout.inputIds.empty();
-    std::vector<uint8_t> buffer(kReadBufferSize + 1);
-    while (!stop_) {
-        uint8_t* into = buffer.data() + (prefixId ? 1 : 0);
-        const int n = hid_read_timeout(handle_, into, kReadBufferSize, kReadPollMs);
-        if (n < 0) {
-            QMetaObject::invokeMethod(this, &HidrawDevice::markRemoved, Qt::QueuedConnection);
-            return;
-        }
-        if (n == 0) continue;
-        buffer[0] = prefixId ? 0 : buffer[0];
-        QByteArray report(reinterpret_cast<const char*>(buffer.data()), n + (prefixId ? 1 : 0));
-        // Posted to this object: the reports arrive on the interface thread
-        // in the order they were read, and are dropped if the device goes.
-        QMetaObject::invokeMethod(
-            this, [this, report = std::move(report)] { if (present_) Q_EMIT inputReport(report); }, Qt::QueuedConnection);
-    }
+    QByteArray bytes;
+    if (info_.layout.inputIds.empty()) bytes.append('\0');
+    bytes.append(reinterpret_cast<const char*>(report.data()), static_cast<qsizetype>(report.size()));
+    // Posted to this object: the reports arrive on the interface thread in
+    // the order they were read, and are dropped if the device goes.
+    QMetaObject::invokeMethod(
+        this, [this, bytes = std::move(bytes)] { if (present_) Q_EMIT inputReport(bytes); }, Qt::QueuedConnection);
 }
 
 bool HidrawDevice::writeOutput(std::span<const uint8_t> report) {
@@ -72,7 +66,6 @@ bool HidrawDevice::setFeature(std::span<const uint8_t> report) {
 void HidrawDevice::markRemoved() {
     if (!present_) return;
     present_ = false;
-    stop_ = true;
     Q_EMIT removed();
 }
 

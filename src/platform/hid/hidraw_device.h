@@ -1,11 +1,13 @@
-// A checked-out hidraw device, opened through hidapi. Input reports are read
-// on a worker thread and handed to the interface thread in order.
+// A checked-out hidraw device. Reports are written and feature reports
+// exchanged through hidapi; input reports are read from a descriptor of our
+// own on the node by a worker thread that sleeps until one arrives, and
+// handed to the interface thread in order.
 #pragma once
 
 #include "platform/hid/hid_device.h"
+#include "platform/hid/report_reader.h"
 
-#include <atomic>
-#include <thread>
+#include <memory>
 
 struct hid_device_;
 
@@ -14,8 +16,9 @@ namespace varkel::hid {
 class HidrawDevice : public HidDevice {
     Q_OBJECT
 public:
-    // Takes ownership of the open hidapi handle.
-    HidrawDevice(hid_device_* handle, DeviceInfo info);
+    // Takes ownership of the open hidapi handle and of `readFd`, a second
+    // descriptor open on the same node.
+    HidrawDevice(hid_device_* handle, int readFd, DeviceInfo info);
     ~HidrawDevice() override;
 
     const DeviceInfo& info() const override { return info_; }
@@ -28,13 +31,13 @@ public:
     void markRemoved();
 
 private:
-    void readLoop();
+    void deliver(std::span<const uint8_t> report);
 
     hid_device_* handle_;
+    int readFd_;
     DeviceInfo info_;
     bool present_ = true;
-    std::atomic<bool> stop_{false};
-    std::thread reader_;
+    std::unique_ptr<ReportReader> reader_;
 };
 
 }  // namespace varkel::hid
