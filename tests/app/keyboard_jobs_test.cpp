@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <QTimer>
 
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "device/report_trace.h"
 #include "keys/key_actions.h"
 #include "profiles/profile_files.h"
 
@@ -46,6 +51,65 @@ TEST(KeyboardJobs, ColoursOnlyTheKeyboardHadSurviveTheWindowAndAProfileRoundTrip
     const auto stored = ReadProfileFile(ProfileFilePath(rig.folder.path(), 0));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->keyColours.maps[0].red[3], 0x77);
+}
+
+// The profile key twice, the open-window key and a second start, all while
+// a profile write waits for the keyboard: the trace shows every command
+// answered before the next one goes out, and the keyboard ends with the
+// profile the window shows.
+TEST(KeyboardJobs, KeysAndASecondStartDuringAWriteNeverInterleaveCommands) {
+    testing::ProgramRig rig;
+    ASSERT_TRUE(rig.window->buildMainWindow());
+    ProgramCore& core = rig.core;
+    rig.start();
+    ASSERT_TRUE(rig.plug());
+    ASSERT_TRUE(WaitFor([&] { return core.link.idle(); }));
+    // Each profile with colours of its own, so that each write is seen.
+    for (int k = 0; k < kProfileCount; ++k) core.profiles.profiles[k].keyColours.maps[0].red[5] = 0x10 + k;
+    core.store.SaveProfiles(-1);
+
+    std::vector<QString> lines;
+    bool interrupted = false;
+    bool pressedDuringTheWrite = false;
+    device::ReportTrace trace([&](const QString& line) {
+        lines.push_back(line);
+        // Inside the first write's wait for an answer: everything at once.
+        if (interrupted || !line.contains(QStringLiteral("write memory"))) return;
+        interrupted = true;
+        QTimer::singleShot(0, rig.window.get(), [&] {
+            pressedDuringTheWrite = !core.link.idle();
+            rig.window->performKeyAction(kActionProfileCycle);
+            rig.window->performKeyAction(kActionProfileCycle);
+            rig.window->performKeyAction(kActionOpenWindow);
+            rig.window->ShowMainWindow(true, false);  // what a second start asks for
+        });
+    });
+    core.link.setTrace(&trace);
+    rig.window->performKeyAction(kActionProfileCycle);
+    ASSERT_TRUE(WaitFor([&] { return interrupted && core.link.idle() && core.profiles.currentProfile == 3; }));
+    ASSERT_TRUE(WaitFor([&] { return core.link.idle() && rig.window->isVisible(); }));
+    core.link.setTrace(nullptr);
+    EXPECT_TRUE(pressedDuringTheWrite);
+
+    // Every output command is followed by its result before anything else
+    // goes out.
+    int commands = 0;
+    std::optional<QString> waiting;
+    for (const QString& line : lines) {
+        if (line.contains(QStringLiteral(" out "))) {
+            EXPECT_FALSE(waiting) << "sent while waiting for the answer to: " << waiting->toStdString() << "\n  "
+                                  << line.toStdString();
+            waiting = line;
+            ++commands;
+        } else if (line.contains(QStringLiteral(" result "))) {
+            EXPECT_TRUE(waiting) << "a result without its command: " << line.toStdString();
+            waiting.reset();
+        }
+    }
+    EXPECT_FALSE(waiting);
+    EXPECT_GT(commands, 4);
+    EXPECT_EQ(rig.model.image().colours.maps[0].red[5], 0x13);
+    EXPECT_TRUE(SameColours(rig.model.image().colours, core.profiles.profiles[3].keyColours));
 }
 
 }  // namespace

@@ -146,11 +146,14 @@ TEST_F(LedsTest, TimerRefreshesOnlyWhileTheViewIsInFront) {
     RecordingView view;
     view.inFront = false;
     leds.setView(&view);
+    int ticks = 0;
+    QObject::connect(&leds.TimerKeyboardLed, &QTimer::timeout, [&] { ++ticks; });
     leds.TimerKeyboardLed.setInterval(1);
     leds.TimerKeyboardLed.start();
     const int asked = dev.askedLengths.count(19);
     dev.askedLengths.clear();
-    WaitFor([] { return false; }, 30);
+    // Several ticks go by with the view behind other windows.
+    ASSERT_TRUE(WaitFor([&] { return ticks >= 5; }));
     EXPECT_EQ(view.paints, 0);
     EXPECT_EQ(dev.askedLengths.count(19), 0u);
     view.inFront = true;

@@ -19,6 +19,7 @@
 #include "device/profile_sync.h"
 #include "device/protocol.h"
 #include "macros/macro_table.h"
+#include "platform/hid/open_failure.h"
 #include "platform/repeat/key_repeat.h"
 #include "profiles/profile_files.h"
 #include "support/qt_app.h"
@@ -40,13 +41,20 @@ public:
     void rescan() override {}
     std::unique_ptr<hid::HidDevice> open(const QString& path) override {
         if (path != info_.path || !model_.isPlugged()) return nullptr;
+        if (refuseOpenWith != 0) return nullptr;
         auto device = std::make_unique<sim::FirmwareHidDevice>(model_, latency_, info_);
         // Told from the event queue, never inside the device's own signal.
         connect(device.get(), &hid::HidDevice::removed, this, &HidBackend::changed, Qt::QueuedConnection);
         opened_ = device.get();
         return device;
     }
+    QString openFailure(const QString& path) const override {
+        return path == info_.path && refuseOpenWith != 0 ? hid::DescribeOpenError(refuseOpenWith) : QString();
+    }
     sim::FirmwareHidDevice* opened() const { return opened_; }
+    // An errno value: the node is listed but cannot be opened, as a hidraw
+    // node without the udev rule.
+    int refuseOpenWith = 0;
     // After driving the model by hand: deliver what it queued.
     void pump() {
         if (opened_) opened_->pumpModel();

@@ -7,8 +7,10 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
+#include <cerrno>
 #include <cstring>
 
+#include "device/report_trace.h"
 #include "macros/macro_file.h"
 #include "macros/macro_record.h"
 #include "profiles/settings_file.h"
@@ -46,6 +48,23 @@ TEST(Connection, CleanImageIsReadAndNothingWritten) {
     // The applied key repeat is the current profile's (factory: 1 and 31).
     EXPECT_EQ(rig.profiles.appliedDelay, 1);
     EXPECT_EQ(rig.profiles.appliedSpeed, 31);
+}
+
+TEST(Connection, AKeyboardThatCannotBeOpenedIsNamedInTheTraceWithTheReason) {
+    LinkRig rig;
+    std::vector<QString> lines;
+    device::ReportTrace trace([&](const QString& line) { lines.push_back(line); });
+    rig.link.setTrace(&trace);
+    rig.backend->refuseOpenWith = EACCES;
+    EXPECT_FALSE(rig.connect());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("cannot be opened: permission denied")));
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("70-varkel.rules")));
+    EXPECT_TRUE(lines[0].contains(sim::SimulatedKeyboardInfo().path));
+    // Once access is given, the next device change connects.
+    rig.backend->refuseOpenWith = 0;
+    EXPECT_TRUE(rig.connect());
+    rig.link.setTrace(nullptr);
 }
 
 TEST(Connection, DamagedAreaIsWrittenBack) {
