@@ -26,6 +26,14 @@ constexpr std::pair<const char*, int> kMainCaptions[] = {
     {"Load", text::kIn},          {"Reload", text::kReset},          {"Performance Page", text::kPerformance}, {"Backlight Page", text::kBacklight},
     {"Assignment Page", text::kAssignment},
 };
+// Tooltips of the main page's controls that show only an icon (or a word
+// too short to say what it does).
+constexpr std::pair<const char*, int> kMainToolTips[] = {
+    {"Create", text::kTipNewProfile}, {"Edit", text::kTipEditProfile}, {"Reset", text::kTipResetProfile},
+    {"Load", text::kTipLoadProfile},  {"Save", text::kTipSaveProfile}, {"Help", text::kTipHelp},
+    {"Min", text::kTipMinimise},      {"Exit", text::kTipClose},       {"Ok", text::kOk},
+    {"Cancel", text::kCancel},
+};
 constexpr std::pair<const char*, int> kPerformanceCaptions[] = {
     {"Key Mode Caption", text::kNKeyRollover},      {"Key Std Mode Caption", text::kKeys6Key},      {"Key Game Mode Caption", text::kKeys30Key},
     {"Key Std Mode", text::kKeys6Key},          {"Key Game Mode", text::kKeys30Key},             {"Slow Caption", text::kSlow},
@@ -157,6 +165,7 @@ void MainPages::applyCaptions(const QString& version, const QString& web) {
     if (main_) {
         main_->SetControlCaption("Version", version);
         applyPageCaptions(main_.get(), kMainCaptions);
+        for (const auto& [name, row] : kMainToolTips) main_->SetControlToolTip(name, text(row));
         main_->SetControlCaption("Web1", web);
         for (int i = 0; i < static_cast<int>(kProfileButtons.size()); ++i)
             main_->SetControlCaption(kProfileButtons[i], text(text::kProfileHeading) + QString::number(i + 1));

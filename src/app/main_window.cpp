@@ -157,13 +157,13 @@ void MainWindow::applyCaptions() {
     assignment_->refreshSlotCaptions(-1);
     assignmentMenu_->applyLanguageCaptions();
     if (tray_) tray_->setMenuTexts(text(text::kConfiguration), text(text::kExit));
+    updateTrayHint();
 }
 
 void MainWindow::startTray(bool trayAvailable) {
     trayAvailable_ = trayAvailable;
     tray_ = std::make_unique<TrayIcon>(programFolder_);
     if (!tray_->normalIcon().isNull()) QApplication::setWindowIcon(tray_->normalIcon());
-    tray_->setHint(QString::fromLatin1(kProgramTitle));
     tray_->setMenuTexts(text(text::kConfiguration), text(text::kExit));
     connect(tray_.get(), &TrayIcon::showRequested, this, [this] { ShowMainWindow(true, false); });
     connect(tray_.get(), &TrayIcon::exitRequested, this, &MainWindow::exitProgram);
@@ -173,6 +173,14 @@ void MainWindow::startTray(bool trayAvailable) {
                 &MainWindow::updateConnectionState);
         connect(core_.connection.get(), &device::KeyboardConnection::keyboardConnected, this,
                 &MainWindow::onKeyboardConnected);
+        connect(core_.connection.get(), &device::KeyboardConnection::cannotOpenChanged, this,
+                [this](bool cannotOpen, bool noPermission) {
+                    if (keyboardState_ == KeyboardState::Connected) return;
+                    keyboardState_ = !cannotOpen    ? KeyboardState::Absent
+                                     : noPermission ? KeyboardState::NoPermission
+                                                    : KeyboardState::CannotOpen;
+                    updateTrayHint();
+                });
         connect(core_.connection.get(), &device::KeyboardConnection::closeWindowRequested, this, [this] {
             // Without a tray the window is the program's only face: it stays.
             if (trayAvailable_) close();
@@ -196,8 +204,17 @@ void MainWindow::startTray(bool trayAvailable) {
 
 void MainWindow::updateConnectionState(bool present, const QString& firmwareVersion) {
     if (tray_) tray_->setPlugged(present);
+    keyboardState_ = present ? KeyboardState::Connected : KeyboardState::Absent;
+    if (!present && core_.connection && core_.connection->cannotOpen())
+        keyboardState_ = core_.connection->noPermission() ? KeyboardState::NoPermission : KeyboardState::CannotOpen;
+    firmwareVersion_ = firmwareVersion;
+    updateTrayHint();
     pages_.showFirmwareVersion(firmwareVersion);
     if (!present && trayAvailable_) hide();
+}
+
+void MainWindow::updateTrayHint() {
+    if (tray_) tray_->setHint(TrayHintText(keyboardState_, firmwareVersion_, core_.texts));
 }
 
 void MainWindow::onKeyboardConnected() {

@@ -14,6 +14,7 @@
 
 #include "app/interface_font.h"
 #include "app/main_pages.h"
+#include "app/tray_icon.h"
 #include "keys/assign_function.h"
 #include "keys/key_actions.h"
 
@@ -36,9 +37,6 @@ class PerformancePage;
 namespace varkel::app {
 
 struct ProgramCore;
-class TrayIcon;
-
-inline constexpr char kProgramTitle[] = "Varkel Gaming Keyboard";
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -113,6 +111,7 @@ private:
     void showMainWindowNow(bool show, bool reload);
     void switchProfileByKey(int code);
     void updateConnectionState(bool present, const QString& firmwareVersion);
+    void updateTrayHint();
     void onKeyboardConnected();
     void applyCaptions();
     void setWindowFontFamily(const QString& face);
@@ -151,6 +150,8 @@ private:
     bool firstShow_ = true;
     bool mainWindowBuilt_ = false;
     bool trayAvailable_ = false;
+    KeyboardState keyboardState_ = KeyboardState::Absent;
+    QString firmwareVersion_;
 };
 
 }  // namespace varkel::app

@@ -5,7 +5,26 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
+#include "i18n/language_rows.h"
+#include "i18n/language_tables.h"
+
 namespace varkel::app {
+
+QString TrayHintText(KeyboardState state, const QString& firmwareVersion, const Localisation& texts) {
+    const auto text = [&texts](int row) {
+        const std::string_view utf8 = texts.LanguageText(row);
+        return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    };
+    QString hint = QString::fromLatin1(kProgramTitle) + QLatin1Char('\n');
+    switch (state) {
+    case KeyboardState::Absent: return hint + text(text::kTrayNoKeyboard);
+    case KeyboardState::Connected: return hint + text(text::kTrayConnected) + QLatin1Char(' ') + firmwareVersion;
+    case KeyboardState::CannotOpen: return hint + text(text::kTrayCannotOpen);
+    case KeyboardState::NoPermission:
+        return hint + text(text::kTrayCannotOpen) + QLatin1Char('\n') + text(text::kTrayInstallRule);
+    }
+    return hint;
+}
 
 QIcon LoadIconFile(const QString& path) {
     if (!QFileInfo::exists(path)) return {};
@@ -41,6 +60,8 @@ bool TrayIcon::available() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 QIcon TrayIcon::currentIcon() const { return tray_->icon(); }
 
 void TrayIcon::setHint(const QString& hint) { tray_->setToolTip(hint); }
+
+QString TrayIcon::hint() const { return tray_->toolTip(); }
 
 void TrayIcon::setMenuTexts(const QString& config, const QString& exit) {
     config_->setText(config);

@@ -17,7 +17,24 @@ class QAction;
 class QMenu;
 class QSystemTrayIcon;
 
+namespace varkel {
+class Localisation;
+}
+
 namespace varkel::app {
+
+inline constexpr char kProgramTitle[] = "Varkel Gaming Keyboard";
+
+// What the tray's hint says about the keyboard.
+enum class KeyboardState {
+    Absent,        // no keyboard plugged in
+    Connected,     // in use, with its firmware version
+    CannotOpen,    // plugged in, but it would not open
+    NoPermission,  // plugged in, but this user may not open it: the rule is missing
+};
+
+// The hint in the current language: the program's title, then the state.
+QString TrayHintText(KeyboardState state, const QString& firmwareVersion, const Localisation& texts);
 
 inline constexpr char kNormalIconFile[] = "Icon.ico";
 inline constexpr char kUnplugIconFile[] = "IconUnplug.ico";
@@ -40,6 +57,7 @@ public:
     QIcon currentIcon() const;
 
     void setHint(const QString& hint);
+    QString hint() const;
     void setMenuTexts(const QString& config, const QString& exit);
     // The keyboard's connection state: icon and the Config entry.
     void setPlugged(bool present);

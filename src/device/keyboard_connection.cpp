@@ -5,6 +5,9 @@
 #include "device/keyboard_match.h"
 #include "device/profile_sync.h"
 #include "device/report_trace.h"
+#include "platform/hid/open_failure.h"
+
+#include <cerrno>
 
 namespace varkel::device {
 
@@ -61,13 +64,25 @@ void KeyboardConnection::handleRemoval() {
     Q_EMIT closeWindowRequested();
 }
 
-void KeyboardConnection::traceOpenFailures() const {
-    if (!link_.trace()) return;
+void KeyboardConnection::traceOpenFailures() {
+    bool found = false;
+    bool noPermission = false;
     for (const hid::DeviceInfo& d : devices_.devices()) {
-        if (!IsKeyboard(d, options_.vid, options_.pid)) continue;
+        if (!IsKeyboard(d, options_.vid, options_.pid) || devices_.isCheckedOut(d.path)) continue;
         const QString why = devices_.openFailure(d.path);
-        if (!why.isEmpty()) link_.trace()->note(QStringLiteral("keyboard %1 cannot be opened: %2").arg(d.path, why));
+        found = true;
+        noPermission = noPermission || why == hid::DescribeOpenError(EACCES);
+        if (!why.isEmpty() && link_.trace())
+            link_.trace()->note(QStringLiteral("keyboard %1 cannot be opened: %2").arg(d.path, why));
     }
+    setCannotOpen(found, noPermission);
+}
+
+void KeyboardConnection::setCannotOpen(bool cannotOpen, bool noPermission) {
+    if (cannotOpen == cannotOpen_ && noPermission == noPermission_) return;
+    cannotOpen_ = cannotOpen;
+    noPermission_ = noPermission;
+    Q_EMIT cannotOpenChanged(cannotOpen, noPermission);
 }
 
 void KeyboardConnection::handleArrival() {
@@ -79,6 +94,7 @@ void KeyboardConnection::handleArrival() {
         traceOpenFailures();
         return;
     }
+    setCannotOpen(false, false);
     link_.attach(keyboard_.get());
     if (!link_.isPresent()) return;  // the next device change checks it in
     if (link_.trace())

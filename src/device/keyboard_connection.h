@@ -41,6 +41,10 @@ public:
     // "1.10" for release 0x110; empty while no keyboard is present.
     QString firmwareVersion() const;
     const hid::DeviceInfo* keyboardInfo() const;
+    // A keyboard is plugged in but could not be opened; `noPermission` when
+    // this user may not open its node (the udev rule is missing).
+    bool cannotOpen() const { return cannotOpen_; }
+    bool noPermission() const { return noPermission_; }
 
 Q_SIGNALS:
     // The tray and window state: present or not, with the firmware version.
@@ -50,12 +54,17 @@ Q_SIGNALS:
     // A keyboard was connected: the window reloads its profiles and pages,
     // and shows itself when it is the first time.
     void keyboardConnected();
+    // A plugged keyboard could not be opened, or that is over (it opened, or
+    // it was unplugged).
+    void cannotOpenChanged(bool cannotOpen, bool noPermission);
 
 private:
     void handleRemoval();
     void handleArrival();
-    // Notes in the trace why a keyboard that is plugged in could not be opened.
-    void traceOpenFailures() const;
+    // Notes in the trace why a keyboard that is plugged in could not be
+    // opened, and tells whether one is plugged that would not open.
+    void traceOpenFailures();
+    void setCannotOpen(bool cannotOpen, bool noPermission);
 
     hid::DeviceList& devices_;
     DeviceLink& link_;
@@ -65,6 +74,8 @@ private:
     ConnectionOptions options_;
     std::unique_ptr<hid::HidDevice> keyboard_;
     bool matrixValid_ = false;
+    bool cannotOpen_ = false;
+    bool noPermission_ = false;
 };
 
 }  // namespace varkel::device

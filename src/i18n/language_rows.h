@@ -187,6 +187,20 @@ constexpr int kDpiSet = 179;  // DPI set
 constexpr int kLbClick = 180;  // LB Click
 constexpr int kRbClick = 181;  // RB Click
 constexpr int kMbClick = 182;  // MB Click
+// Rows added after the first 183: tooltips of the icon-only controls and the
+// tray icon's states.
+constexpr int kTipNewProfile = 183;  // New profile
+constexpr int kTipEditProfile = 184;  // Edit profile
+constexpr int kTipResetProfile = 185;  // Reset profile
+constexpr int kTipLoadProfile = 186;  // Load a profile from a file
+constexpr int kTipSaveProfile = 187;  // Save the profile to a file
+constexpr int kTipHelp = 188;  // Help
+constexpr int kTipMinimise = 189;  // Minimise
+constexpr int kTipClose = 190;  // Close
+constexpr int kTrayNoKeyboard = 191;  // No keyboard connected
+constexpr int kTrayConnected = 192;  // Keyboard connected, firmware
+constexpr int kTrayCannotOpen = 193;  // Keyboard found but cannot be opened
+constexpr int kTrayInstallRule = 194;  // Install the udev rule 70-varkel.rules, then plug the keyboard in again
 // The effect names follow in effect-id order.
 constexpr int kEffectNameFirst = kLightTrails;
 

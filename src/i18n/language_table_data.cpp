@@ -191,6 +191,19 @@ constexpr std::string_view kEnglish[kLanguageRows] = {
     "LB Click",  // 180
     "RB Click",  // 181
     "MB Click",  // 182
+    // Tooltips of icon-only controls and the tray's states.
+    "New profile",  // 183
+    "Edit profile",  // 184
+    "Reset profile",  // 185
+    "Load a profile from a file",  // 186
+    "Save the profile to a file",  // 187
+    "Help",  // 188
+    "Minimise",  // 189
+    "Close",  // 190
+    "No keyboard connected",  // 191
+    "Keyboard connected, firmware",  // 192
+    "Keyboard found but cannot be opened",  // 193
+    "Install the udev rule 70-varkel.rules, then plug the keyboard in again",  // 194
 };
 
 // Simplified Chinese.
@@ -378,6 +391,18 @@ constexpr std::string_view kSimplifiedChinese[kLanguageRows] = {
     "左键单击",  // 180
     "右键单击",  // 181
     "中键单击",  // 182
+    "新建配置文件",  // 183
+    "编辑配置文件",  // 184
+    "重置配置文件",  // 185
+    "从文件导入配置文件",  // 186
+    "将配置文件导出到文件",  // 187
+    "帮助",  // 188
+    "最小化",  // 189
+    "关闭",  // 190
+    "未连接键盘",  // 191
+    "键盘已连接,固件版本",  // 192
+    "已找到键盘,但无法打开",  // 193
+    "请安装 udev 规则 70-varkel.rules,然后重新插入键盘",  // 194
 };
 
 // Traditional Chinese.
@@ -565,6 +590,18 @@ constexpr std::string_view kTraditionalChinese[kLanguageRows] = {
     "左鍵單擊",  // 180
     "右鍵單擊",  // 181
     "中鍵單擊",  // 182
+    "新增設定檔",  // 183
+    "編輯設定檔",  // 184
+    "重設設定檔",  // 185
+    "從檔案匯入設定檔",  // 186
+    "將設定檔匯出到檔案",  // 187
+    "說明",  // 188
+    "最小化",  // 189
+    "關閉",  // 190
+    "未連接鍵盤",  // 191
+    "鍵盤已連接,韌體版本",  // 192
+    "已找到鍵盤,但無法開啟",  // 193
+    "請安裝 udev 規則 70-varkel.rules,然後重新插入鍵盤",  // 194
 };
 
 }  // namespace

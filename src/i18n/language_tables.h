@@ -10,9 +10,11 @@ namespace varkel {
 
 enum class Language : int { English = 0, SimplifiedChinese = 1, TraditionalChinese = 2 };
 
-constexpr int kLanguageRows = 183;
+// The 183 interface rows every table began with, then the rows added since
+// (tooltips of icon-only controls, tray states).
+constexpr int kLanguageRows = 195;
 
-// Row `row` of a table as UTF-8; empty outside 0 to 182.
+// Row `row` of a table as UTF-8; empty outside 0 to kLanguageRows - 1.
 std::string_view TableText(Language table, int row);
 // The character set that fonts use with this table: 238, 134 or 136.
 int TableCharset(Language table);

@@ -44,6 +44,7 @@ enum ThumbDirection : int { kThumbUp = 0, kThumbDown = 1, kThumbLeft = 2, kThumb
 struct SkinControl {
     // Common fields.
     QString caption;
+    QString toolTip;  // shown while the pointer rests on the control; empty: none
     ControlKind kind = ControlKind::Push;
     bool enabled = true;
     bool visible = true;   // invisible controls are neither drawn nor hit (tint areas are drawn)

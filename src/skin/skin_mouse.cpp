@@ -34,6 +34,12 @@ QPoint CentreOf(const SkinRect& r) { return {r.left + r.width() / 2, r.top + r.h
 
 }  // namespace
 
+QString SkinPage::ToolTipAt(QPoint at) const {
+    for (const auto& c : controls_)
+        if (c->visible && !c->toolTip.isEmpty() && HitTest(*c, c->main.rect, at.x(), at.y())) return c->toolTip;
+    return {};
+}
+
 void SkinPage::PictureMouseEvent(QPoint pagePos, bool buttonEvent) {
     const bool down = pointer_.leftButtonDown && pointer_.leftButtonDown();
     // A press on the picture is the user's click on this window: the window

@@ -236,6 +236,10 @@ void SkinPage::SetControlCaption(std::string_view name, const QString& text) {
     if (SkinControl* c = FindSkinControl(name)) ApplyCaption(*c, text);
 }
 
+void SkinPage::SetControlToolTip(std::string_view name, const QString& text) {
+    if (SkinControl* c = FindSkinControl(name)) c->toolTip = text;
+}
+
 void SkinPage::SetControlText(std::string_view name, const QString& text, int alignment, int size, PackedColour colour,
                            unsigned style, bool disable, bool wrap, bool fit, SkinRect textRect) {
     const SkinFontRecord record{size, style, colour};

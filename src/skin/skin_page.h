@@ -97,6 +97,11 @@ public:
 
     // --- Control operations (an unknown name does nothing; getters answer false)
     void SetControlCaption(std::string_view name, const QString& text);
+    // The text shown while the pointer rests on the control (icon-only
+    // controls say what they do); empty removes it.
+    void SetControlToolTip(std::string_view name, const QString& text);
+    // The tooltip of the visible control under page point `at`, or empty.
+    QString ToolTipAt(QPoint at) const;
     // All four font records := {size, style, colour}, then as SetControlTextStates.
     void SetControlText(std::string_view name, const QString& text, int alignment, int size, PackedColour colour,
                         unsigned style, bool disable, bool wrap, bool fit, SkinRect textRect = {});

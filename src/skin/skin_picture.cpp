@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
+#include <QToolTip>
 
 namespace varkel {
 
@@ -57,6 +58,19 @@ void SkinPicture::mouseReleaseEvent(QMouseEvent* event) { forward(event, true); 
 void SkinPicture::leaveEvent(QEvent* event) {
     if (page_) page_->PointerLeft();
     QWidget::leaveEvent(event);
+}
+
+bool SkinPicture::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = page_ ? page_->ToolTipAt(help->pos()) : QString();
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), tip, this);
+    }
+    return true;
 }
 
 void SkinPicture::changeEvent(QEvent* event) {

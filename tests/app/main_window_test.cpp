@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include <QHelpEvent>
 #include <QSignalSpy>
+#include <QToolTip>
 
 #include "program_rig.h"
 #include "app/tray_icon.h"
+#include "i18n/language_rows.h"
+#include "i18n/language_tables.h"
 
 namespace varkel::app {
 namespace {
@@ -146,6 +152,85 @@ TEST(MainWindow, PluggingTheKeyboardConnectsItShowsTheWindowAndSwitchesTheTray) 
     ASSERT_TRUE(WaitFor([&] { return !tray.configEnabled(); }));
     EXPECT_EQ(tray.currentIcon().cacheKey(), tray.unplugIcon().cacheKey());
     EXPECT_FALSE(rig.window->isVisible());
+}
+
+TEST(MainWindow, TrayHintTellsTheKeyboardStateInTheCurrentLanguage) {
+    ProgramRig rig;
+    ASSERT_TRUE(rig.window->buildMainWindow());
+    rig.start();
+    TrayIcon& tray = *rig.window->tray();
+    EXPECT_EQ(tray.hint(), QStringLiteral("Varkel Gaming Keyboard\nNo keyboard connected"));
+
+    // Listed but refused: found, but it cannot be opened; for want of
+    // permission the hint says to install the rule.
+    rig.backend->refuseOpenWith = EBUSY;
+    rig.model.plug();
+    rig.backend->pump();
+    ASSERT_TRUE(WaitFor([&] { return rig.core.connection->cannotOpen(); }));
+    EXPECT_EQ(tray.hint(), QStringLiteral("Varkel Gaming Keyboard\nKeyboard found but cannot be opened"));
+    EXPECT_FALSE(tray.configEnabled());
+    rig.backend->refuseOpenWith = EACCES;
+    rig.core.devices->enumerateNow();
+    ASSERT_TRUE(WaitFor([&] { return rig.core.connection->noPermission(); }));
+    EXPECT_EQ(tray.hint(), QStringLiteral("Varkel Gaming Keyboard\nKeyboard found but cannot be opened\n"
+                                          "Install the udev rule 70-varkel.rules, then plug the keyboard in again"));
+
+    // Opened at last: connected, with the firmware version.
+    rig.backend->refuseOpenWith = 0;
+    rig.core.devices->enumerateNow();
+    ASSERT_TRUE(WaitFor([&] { return rig.core.connection->present(); }));
+    EXPECT_FALSE(rig.core.connection->cannotOpen());
+    EXPECT_EQ(tray.hint(), QStringLiteral("Varkel Gaming Keyboard\nKeyboard connected, firmware 1.10"));
+
+    // A language switch rewrites the hint; an unplug goes back to none.
+    rig.window->SwitchLanguage(2);
+    EXPECT_EQ(tray.hint(), QStringLiteral("Varkel Gaming Keyboard\n鍵盤已連接,韌體版本 1.10"));
+    rig.model.unplug();
+    rig.backend->pump();
+    ASSERT_TRUE(WaitFor([&] { return !rig.core.connection->present(); }));
+    EXPECT_EQ(tray.hint(), QStringLiteral("Varkel Gaming Keyboard\n未連接鍵盤"));
+}
+
+TEST(MainWindow, TrayHintWithoutPermissionSaysToInstallTheRule) {
+    Localisation texts;
+    for (int setting : {0, 1, 2}) {
+        texts.setting = setting;
+        texts.ChooseLanguage(0x0409);
+        const QStringList lines = TrayHintText(KeyboardState::NoPermission, {}, texts).split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 3) << setting;
+        EXPECT_EQ(lines[1], QString::fromUtf8(texts.LanguageText(text::kTrayCannotOpen).data()));
+        EXPECT_TRUE(lines[2].contains(QStringLiteral("udev"))) << lines[2].toStdString();
+        EXPECT_TRUE(lines[2].contains(QStringLiteral("70-varkel.rules"))) << lines[2].toStdString();
+    }
+}
+
+TEST(MainWindow, IconOnlyControlsShowATooltipInTheCurrentLanguage) {
+    ProgramRig rig;
+    ASSERT_TRUE(rig.window->buildMainWindow());
+    rig.window->show();
+    SkinPage& page = rig.mainPage();
+    const auto centre = [&](const char* name) {
+        const SkinRect& r = page.FindSkinControl(name)->main.rect;
+        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    const std::pair<const char*, const char*> english[] = {
+        {"Create", "New profile"}, {"Edit", "Edit profile"}, {"Reset", "Reset profile"},
+        {"Load", "Load a profile from a file"}, {"Save", "Save the profile to a file"}, {"Help", "Help"},
+        {"Min", "Minimise"}, {"Exit", "Close"}, {"Ok", "OK"}, {"Cancel", "CANCEL"},
+    };
+    for (const auto& [name, tip] : english) EXPECT_EQ(page.ToolTipAt(centre(name)), QString::fromUtf8(tip)) << name;
+    EXPECT_TRUE(page.ToolTipAt(centre("Apply")).isEmpty());  // it says what it does
+
+    // The picture shows it where the pointer rests.
+    QWidget* picture = page.picture();
+    QHelpEvent help(QEvent::ToolTip, centre("Min"), picture->mapToGlobal(centre("Min")));
+    QCoreApplication::sendEvent(picture, &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Minimise"));
+    QToolTip::hideText();
+
+    rig.window->SwitchLanguage(1);
+    EXPECT_EQ(page.ToolTipAt(centre("Create")), QStringLiteral("新建配置文件"));
+    EXPECT_EQ(page.ToolTipAt(centre("Exit")), QStringLiteral("关闭"));
 }
 
 TEST(MainWindow, HideKeepsTheWindowClosedOnTheFirstConnection) {

@@ -56,7 +56,7 @@ TEST(LanguageTables, ChineseRowsFollowThePurposeOfTheEnglishRow) {
 TEST(LanguageTables, RowsOutsideTheTableAreEmpty) {
     for (Language table : kAll) {
         EXPECT_TRUE(TableText(table, -1).empty());
-        EXPECT_TRUE(TableText(table, 183).empty());
+        EXPECT_TRUE(TableText(table, kLanguageRows).empty());
     }
     Localisation none;
     EXPECT_TRUE(none.LanguageText(5).empty());  // no current table yet
@@ -93,7 +93,7 @@ TEST(Localisation, ChoosesTheCurrentAndSystemTables) {
     l.setting = 2;
     l.ChooseLanguage(1033);
     EXPECT_EQ(l.LanguageText(1), "中文(繁體)");
-    EXPECT_TRUE(l.LanguageText(183).empty());
+    EXPECT_TRUE(l.LanguageText(kLanguageRows).empty());
     EXPECT_TRUE(l.LanguageText(-1).empty());
 }
 
