@@ -41,6 +41,11 @@ std::string Text(const Utf16Field<Units>& field) {
     return utf16ToUtf8(field.text());
 }
 
+// The members of `from` added to the object `to` without copying them.
+void MoveMembers(json&& from, json& to) {
+    for (auto& member : from.items()) to[member.key()] = std::move(member.value());
+}
+
 json ChecksumJson(uint16_t stored, uint16_t computed) {
     return {{"stored", Hex(stored, 4)}, {"computed", Hex(computed, 4)}, {"valid", stored == computed}};
 }
@@ -116,7 +121,7 @@ json FunctionBlockJson(const FunctionBlock& block, const Localisation& texts) {
         {"menuEntry", entry.empty() ? json(nullptr) : json(entry)},
         {"repeat", block.repeat},
         {"eventCount", block.eventCount},
-        {"events", events},
+        {"events", std::move(events)},
     };
 }
 
@@ -202,13 +207,13 @@ json ProfileRecordJson(const ProfileRecord& record, const Localisation& texts) {
     for (int k = 0; k < kProgrammableKeys; ++k) {
         const SlotBlock& device = record.slotBlocks[k];
         json slot = {{"key", "P" + std::to_string(k + 1)}, {"caption", slotCaption(record, k, texts)}};
-        slot.update(FunctionRecordJson(record.slots[k], texts));
+        MoveMembers(FunctionRecordJson(record.slots[k], texts), slot);
         slot["launchPath"] = Text(record.launchPaths[k]);
         slot["sendString"] = Text(record.sendStrings[k]);
         // The device copy of the block is derived from the slot when the
         // profile is sealed; say whether it still matches.
         slot["slotBlockMatchesSlot"] = std::memcmp(&device.block, &record.slots[k].block, sizeof(FunctionBlock)) == 0;
-        slots.push_back(slot);
+        slots.push_back(std::move(slot));
         slotChecksums.push_back(ChecksumJson(device.checksum.get(), Checksum16(reinterpret_cast<const uint8_t*>(&device.block), sizeof(FunctionBlock))));
     }
     json customColours = json::array();
@@ -225,19 +230,19 @@ json ProfileRecordJson(const ProfileRecord& record, const Localisation& texts) {
     return {
         {"name", Text(record.name)},
         {"programPath", Text(record.programPath)},
-        {"slots", slots},
+        {"slots", std::move(slots)},
         {"settings", SettingsJson(record.settings.block, texts)},
         {"keyColours", ColourMapsJson(record.keyColours)},
-        {"reserved", reserved},
+        {"reserved", std::move(reserved)},
         {"repeatDelay", record.repeatDelay.get()},
         {"repeatSpeed", record.repeatSpeed.get()},
-        {"customColours", customColours},
-        {"customParams", customParams},
+        {"customColours", std::move(customColours)},
+        {"customParams", std::move(customParams)},
         {"checksums",
          {{"record", ChecksumJson(record.checksum.get(), RecordChecksum(record))},
           {"settingsArea", ChecksumJson(record.settings.checksum.get(), Checksum16(settingsBytes, sizeof(SettingsBlock)))},
           {"colourArea", ChecksumJson(record.keyColours.checksum.get(), Checksum16(colourBytes, sizeof record.keyColours.maps))},
-          {"slotBlocks", slotChecksums}}},
+          {"slotBlocks", std::move(slotChecksums)}}},
     };
 }
 
@@ -246,14 +251,14 @@ json MacroFileJson(const MacroFileContents& file, const Localisation& texts) {
     int index = 0;
     for (const FunctionRecord& record : file.macros()) {
         json macro = {{"index", index++}};
-        macro.update(FunctionRecordJson(record, texts));
-        macros.push_back(macro);
+        MoveMembers(FunctionRecordJson(record, texts), macro);
+        macros.push_back(std::move(macro));
     }
     return {
         {"valid", file.valid()},
         {"count", file.count()},
         {"checksum", ChecksumJson(file.image.checksum.get(), MacroFileChecksum(file.image))},
-        {"macros", macros},
+        {"macros", std::move(macros)},
     };
 }
 
