@@ -175,7 +175,7 @@ bool WalkStartUp(const BenchProgramFolder& folder, PhaseLog& log, PhaseLog& memo
 
     app::MainWindow window(core, folder.withSeparator());
     if (!window.buildMainWindow()) return false;
-    log.add("main window build (all pages)", laps.lap());
+    log.add("main window build", laps.lap());
 
     core.connectKeyboard();
     window.setFirstShow(true);
@@ -216,8 +216,8 @@ bool WalkStartUp(const BenchProgramFolder& folder, PhaseLog& log, PhaseLog& memo
     double pictures = 0;
     double buffers = 0;
     app::MainPages& pages = window.pages();
-    for (SkinPage* page : {pages.mainPage(), pages.contentPage(0), pages.contentPage(1), pages.contentPage(2),
-                           pages.keyboardPage()}) {
+    for (SkinPage* page : {pages.mainPage(), pages.builtContentPage(0), pages.builtContentPage(1),
+                           pages.builtContentPage(2), pages.keyboardPage()}) {
         if (!page) continue;
         pictures += static_cast<double>(page->pictureBytes());
         buffers += static_cast<double>(page->backBuffer().sizeInBytes());

@@ -5,6 +5,8 @@
 #include "i18n/language_rows.h"
 #include "i18n/language_tables.h"
 #include "pages/overlay_controls.h"
+#include "skin/image_file.h"
+#include "skin/skin_description.h"
 
 namespace varkel::app {
 
@@ -82,8 +84,30 @@ MainPages::MainPages(QWidget& owner, ProfileSet& profiles, const Localisation& t
 
 MainPages::~MainPages() { freeAllPages(); }
 
-SkinPage* MainPages::contentPage(int index) const {
+SkinPage* MainPages::builtContentPage(int index) const {
     return index >= 0 && index < static_cast<int>(content_.size()) ? content_[index].get() : nullptr;
+}
+
+SkinPage* MainPages::contentPage(int index) {
+    if (index < 0 || index >= static_cast<int>(content_.size())) return nullptr;
+    if (content_[index] || !main_) return content_[index].get();
+    content_[index] = createContentPage(index);
+    if (!content_[index]) return nullptr;
+    // A new page lies on top of its siblings: the page in front stays there
+    // until a page switch brings this one forward.
+    if (index != lastPage_)
+        if (SkinPage* front = builtContentPage(lastPage_)) front->BringSkinPageToFront();
+    if (pageBuilt_) pageBuilt_(index, *content_[index]);
+    return content_[index].get();
+}
+
+std::unique_ptr<SkinPage> MainPages::createContentPage(int index) {
+    return SkinPage::CreateSkinPage(
+        skinFolder_, QString::fromLatin1(kContentPageFiles[index]), &owner_,
+        [onPageClick = onPageClick_, index](SkinPage& page, SkinControl* control) {
+            if (onPageClick) onPageClick(index, page, control);
+        },
+        contentPlace_.x(), contentPlace_.y(), font_);
 }
 
 void MainPages::freeAllPages() {
@@ -95,37 +119,48 @@ void MainPages::freeAllPages() {
 bool MainPages::buildMainWindow(const QString& skinFolder, const SkinPageFont& font, SkinClickHandler onMainClick,
                                 PageClickHandler onPageClick) {
     freeAllPages();
+    skinFolder_ = skinFolder;
+    font_ = font;
+    onPageClick_ = std::move(onPageClick);
+    lastPage_ = kBacklightPage;
     main_ = SkinPage::CreateSkinPage(skinFolder, QString::fromLatin1(kMainPageFile), &owner_, std::move(onMainClick), 0,
                                   0, font);
+    bool contentPagesExist = false;
     if (main_) {
         main_->FitOwnerToSkin({}, kWhite);
         if (const SkinControl* place = main_->FindSkinControl("Page Pos")) {
-            for (int i = 0; i < static_cast<int>(content_.size()); ++i) {
-                content_[i] = SkinPage::CreateSkinPage(
-                    skinFolder, QString::fromLatin1(kContentPageFiles[i]), &owner_,
-                    [onPageClick, i](SkinPage& page, SkinControl* control) {
-                        if (onPageClick) onPageClick(i, page, control);
-                    },
-                    place->main.rect.left, place->main.rect.top, font);
-            }
+            contentPlace_ = QPoint(place->main.rect.left, place->main.rect.top);
+            // Only the page in front is built now; the others are read when
+            // first shown, but a skin that lacks one is found out at once.
+            const std::filesystem::path folder(skinFolder.toStdString());
+            contentPagesExist = true;
+            for (const char* file : kContentPageFiles)
+                contentPagesExist = contentPagesExist && ReadSkinDescription(SkinFilePath(folder, file)).has_value();
+            if (contentPagesExist) content_[lastPage_] = createContentPage(lastPage_);
             main_->SetControlVisible("Page Pos", false);
         }
         if (const SkinControl* place = main_->FindSkinControl("Keyboard Pos")) {
             keyboard_ = SkinPage::CreateSkinPage(
                 skinFolder, QString::fromLatin1(kKeyboardPageFile), &owner_,
-                [onPageClick](SkinPage& page, SkinControl* control) {
+                [onPageClick = onPageClick_](SkinPage& page, SkinControl* control) {
                     if (onPageClick) onPageClick(kKeyboardPage, page, control);
                 },
                 place->main.rect.left, place->main.rect.top, font);
             main_->SetControlVisible("Keyboard Pos", false);
         }
     }
-    lastPage_ = kBacklightPage;
-    if (!main_ || !keyboard_) return false;
-    for (const auto& page : content_)
-        if (!page) return false;
+    if (!main_ || !keyboard_ || !contentPagesExist || !content_[lastPage_]) return false;
     setUpMainPage({});
     return true;
+}
+
+void MainPages::setPageFont(const QString& face, int charset) {
+    font_.name = face;
+    font_.charset = charset;
+    // The keyboard page draws no text.
+    if (main_) main_->SetSkinPageFont(face, charset);
+    for (const auto& page : content_)
+        if (page) page->SetSkinPageFont(face, charset);
 }
 
 void MainPages::setUpMainPage(const QString& web) {
@@ -171,22 +206,24 @@ void MainPages::applyCaptions(const QString& version, const QString& web) {
             main_->SetControlCaption(kProfileButtons[i], text(text::kProfileHeading) + QString::number(i + 1));
         main_->RedrawSkinPage();
     }
-    if (SkinPage* page = contentPage(kPerformancePage)) {
+    for (int i = 0; i < static_cast<int>(content_.size()); ++i) applyContentCaptions(i);
+}
+
+void MainPages::applyContentCaptions(int index) {
+    SkinPage* page = builtContentPage(index);
+    if (!page) return;
+    if (index == kPerformancePage) {
         applyPageCaptions(page, kPerformanceCaptions);
-        page->RedrawSkinPage();
-    }
-    if (SkinPage* page = contentPage(kBacklightPage)) {
+    } else if (index == kBacklightPage) {
         for (int i = 1; i <= 4; ++i) page->SetControlCaption(Numbered("LightEffect", i), QStringLiteral("L%1").arg(i));
         applyPageCaptions(page, kBacklightCaptions);
         for (int i = 1; i <= 2; ++i)
             page->SetControlCaption(Numbered("Basic Color A", i) + " Caption", text(text::kArea) + QString::number(i));
-        page->RedrawSkinPage();
-    }
-    if (SkinPage* page = contentPage(kAssignmentPage)) {
+    } else if (index == kAssignmentPage) {
         for (int i = 1; i <= 4; ++i) page->SetControlCaption(Numbered("MacroLabel", i), QStringLiteral("P%1").arg(i));
         applyPageCaptions(page, kAssignmentCaptions);
-        page->RedrawSkinPage();
     }
+    page->RedrawSkinPage();
 }
 
 void MainPages::showFirmwareVersion(const QString& version) {
@@ -217,9 +254,9 @@ void MainPages::refreshAllPages() {
             main_->SetControlCaption(kProfileNameLabels[i],
                                      QString::fromStdU16String(profiles_.profiles[i].name.text()));
     }
-    if (SkinPage* page = contentPage(kPerformancePage))
+    if (SkinPage* page = builtContentPage(kPerformancePage))
         page->SetControlChecked(edited.settings.block.rolloverMode == 0 ? "Key Std Mode" : "Key Game Mode", true);
-    if (SkinPage* page = contentPage(kAssignmentPage))
+    if (SkinPage* page = builtContentPage(kAssignmentPage))
         page->SetControlChecked(edited.settings.block.gameMode == 0 ? "G Mode Off" : "G Mode On", true);
 }
 

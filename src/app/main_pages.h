@@ -4,6 +4,11 @@
 // at a time; and the keyboard page at "Keyboard Pos". Builds them, switches
 // the content page, selects the edited profile, writes the captions of the
 // current language and redraws the pages from the profiles.
+//
+// A content page that is not in front when the window opens is built the
+// first time it is asked for, so that it costs nothing before the window's
+// first frame; the page-built handlers then set it up and fill it with the
+// values of that moment.
 #pragma once
 
 #include "profiles/profile_set.h"
@@ -64,14 +69,26 @@ public:
     MainPages(QWidget& owner, ProfileSet& profiles, const Localisation& texts);
     ~MainPages();
 
-    // Builds all five pages from `skinFolder`; true only when every one exists.
+    // Builds the main page, the content page in front and the keyboard page
+    // from `skinFolder`; true only when every page's description exists.
     bool buildMainWindow(const QString& skinFolder, const SkinPageFont& font, SkinClickHandler onMainClick,
                          PageClickHandler onPageClick);
     void freeAllPages();
 
     SkinPage* mainPage() const { return main_.get(); }
-    SkinPage* contentPage(int index) const;
+    // Content page `index` (0 to 2), built now if it has not been yet; null
+    // before the window is built or when the page cannot be read.
+    SkinPage* contentPage(int index);
+    // Content page `index` when it has been built, else null.
+    SkinPage* builtContentPage(int index) const;
     SkinPage* keyboardPage() const { return keyboard_.get(); }
+    // Runs after a content page is built later than the window: the handler
+    // sets the page up, gives it its captions and its values.
+    void setPageBuiltHandler(std::function<void(int index, SkinPage& page)> handler) {
+        pageBuilt_ = std::move(handler);
+    }
+    // The face of the pages with text, and of the pages built from now on.
+    void setPageFont(const QString& face, int charset);
 
     // Hides the overlay controls of the window, then brings content page
     // `index` (0 to 2) to the front and tells the page-shown handlers, which
@@ -86,6 +103,8 @@ public:
     void selectEditedProfile(int index);
     // Redraws the pages from the edited profile.
     void refreshAllPages();
+    // The captions of the current language on content page `index`, if built.
+    void applyContentCaptions(int index);
     void resetAllPagesMouse();
     // The captions of the current language. `version` is the program's
     // version text, `web` the web address of the settings.
@@ -98,6 +117,8 @@ private:
     void applyPageCaptions(SkinPage* page, std::span<const std::pair<const char*, int>> rows);
     QString text(int row) const;
 
+    std::unique_ptr<SkinPage> createContentPage(int index);
+
     QWidget& owner_;
     ProfileSet& profiles_;
     const Localisation& texts_;
@@ -106,6 +127,12 @@ private:
     std::unique_ptr<SkinPage> keyboard_;
     int lastPage_ = kBacklightPage;
     std::vector<std::function<void(int index)>> pageShownHandlers_;
+    std::function<void(int index, SkinPage& page)> pageBuilt_;
+    // What building a content page later needs.
+    QString skinFolder_;
+    SkinPageFont font_;
+    PageClickHandler onPageClick_;
+    QPoint contentPlace_;
 };
 
 }  // namespace varkel::app

@@ -55,20 +55,18 @@ MainWindow::MainWindow(ProgramCore& core, const QString& programFolder)
     performance_ = std::make_unique<pages::PerformancePage>(core_.profiles, core_.texts, [this](int delay, int speed) {
         core_.sync.ApplyKeyRepeat(delay, speed, false);
     });
-    assignmentMenu_ = std::make_unique<AssignmentMenu>(
-        core_.texts, [this](const FunctionEntry& entry, int slot) { return assignToSlot(entry, slot); },
-        [this](int slot) { assignment_->refreshSlotCaptions(slot); }, this);
     assignment_ = std::make_unique<pages::AssignmentPage>(
         core_.profiles, core_.texts, [this](int slot, SkinPage& page, const SkinControl& button) {
-            assignmentMenu_->openAssignmentMenu(slot, page, button);
+            if (AssignmentMenu* menu = assignmentMenu()) menu->openAssignmentMenu(slot, page, button);
             pages_.resetAllPagesMouse();
         });
     dialogs_.runTextDialog = [this](const TextDialogRequest& request, std::u16string& chosen) {
-        if (!textDialog_ ||
-            textDialog_->runTextDialog(Utf8(request.skinFile), std::nullopt, QString::fromStdU16String(request.text),
-                                       Utf8(request.title), Utf8(request.hint), Utf8(request.secondHint)) != 1)
+        TextDialog* dialog = textDialog();
+        if (!dialog ||
+            dialog->runTextDialog(Utf8(request.skinFile), std::nullopt, QString::fromStdU16String(request.text),
+                                  Utf8(request.title), Utf8(request.hint), Utf8(request.secondHint)) != 1)
             return false;
-        chosen = textDialog_->pathBox().text().toStdU16String();
+        chosen = dialog->pathBox().text().toStdU16String();
         return true;
     };
     dialogs_.runRecordDialog = [this](const FunctionEntry& entry, int, FunctionRecord& working) {
@@ -87,11 +85,35 @@ MainWindow::~MainWindow() {
     pages_.freeAllPages();
 }
 
+// The windows below are built the first time they are asked for, not
+// while the program starts.
+
 MacroWindow* MainWindow::macroWindow() {
-    // Built the first time it is asked for, not while the program starts.
-    if (!macroWindow_ && hint_)
-        macroWindow_ = std::make_unique<MacroWindow>(SkinFolderOf(programFolder_), core_.macros, core_.texts, *hint_, this);
+    SkinMessageBox* box = hint();
+    if (!macroWindow_ && box)
+        macroWindow_ = std::make_unique<MacroWindow>(SkinFolderOf(programFolder_), core_.macros, core_.texts, *box, this);
     return macroWindow_.get();
+}
+
+SkinMessageBox* MainWindow::hint() {
+    if (!hint_ && mainWindowBuilt_) hint_ = std::make_unique<SkinMessageBox>(SkinFolderOf(programFolder_), core_.texts, this);
+    return hint_.get();
+}
+
+TextDialog* MainWindow::textDialog() {
+    if (!textDialog_ && mainWindowBuilt_)
+        textDialog_ = std::make_unique<TextDialog>(SkinFolderOf(programFolder_), core_.texts, this);
+    return textDialog_.get();
+}
+
+AssignmentMenu* MainWindow::assignmentMenu() {
+    if (!assignmentMenu_ && mainWindowBuilt_) {
+        assignmentMenu_ = std::make_unique<AssignmentMenu>(
+            core_.texts, [this](const FunctionEntry& entry, int slot) { return assignToSlot(entry, slot); },
+            [this](int slot) { assignment_->refreshSlotCaptions(slot); }, this);
+        assignmentMenu_->bindFunctionTemplates();
+    }
+    return assignmentMenu_.get();
 }
 
 QString MainWindow::text(int row) const { return Utf8(core_.texts.LanguageText(row)); }
@@ -110,9 +132,8 @@ bool MainWindow::buildMainWindow() {
         pages_.freeAllPages();
         return false;
     }
-    hint_ = std::make_unique<SkinMessageBox>(skinFolder, core_.texts, this);
-    lighting_->setUp(pages_.contentPage(kBacklightPage), pages_.keyboardPage(), [this] { pages_.resetAllPagesMouse(); });
-    textDialog_ = std::make_unique<TextDialog>(skinFolder, core_.texts, this);
+    lighting_->setUp(pages_.builtContentPage(kBacklightPage), pages_.keyboardPage(),
+                     [this] { pages_.resetAllPagesMouse(); });
     setUpContentPages();
     applyCaptions();
     pages_.showPage(pages_.lastPage());
@@ -131,16 +152,20 @@ void MainWindow::ApplyLanguageFont() {
     const int charset = interfaceFont_.charset(core_.texts);
     // The message box and the dialogs take the window's face when they open.
     setWindowFontFamily(face);
-    // The keyboard page draws no text.
-    if (SkinPage* page = pages_.mainPage()) page->SetSkinPageFont(face, charset);
-    for (int i = 0; i < 3; ++i)
-        if (SkinPage* page = pages_.contentPage(i)) page->SetSkinPageFont(face, charset);
+    pages_.setPageFont(face, charset);
 }
 
 void MainWindow::setUpContentPages() {
-    if (SkinPage* page = pages_.contentPage(kPerformancePage)) performance_->setUpPerformancePage(*page, *this);
-    if (SkinPage* page = pages_.contentPage(kAssignmentPage)) assignment_->setUpAssignmentPage(*page);
-    assignmentMenu_->bindFunctionTemplates();
+    // The performance and assignment pages are built when first shown, with
+    // the captions and the edited profile's values of that moment.
+    pages_.setPageBuiltHandler([this](int index, SkinPage& page) {
+        if (index == kPerformancePage) performance_->setUpPerformancePage(page, *this);
+        if (index == kAssignmentPage) assignment_->setUpAssignmentPage(page);
+        pages_.applyContentCaptions(index);
+        pages_.refreshAllPages();
+        if (index == kPerformancePage) performance_->refreshPerformancePage();
+        if (index == kAssignmentPage) assignment_->refreshAssignmentPage();
+    });
     pages_.addPageShownHandler([this](int index) {
         if (index == kPerformancePage) performance_->showPerformancePage();
     });
@@ -155,7 +180,7 @@ void MainWindow::applyCaptions() {
     pages_.applyCaptions(QStringLiteral(VARKEL_VERSION_TEXT), QString::fromStdString(core_.settings.www));
     performance_->refreshPerformancePage();
     assignment_->refreshSlotCaptions(-1);
-    assignmentMenu_->applyLanguageCaptions();
+    if (assignmentMenu_) assignmentMenu_->applyLanguageCaptions();
     if (tray_) tray_->setMenuTexts(text(text::kConfiguration), text(text::kExit));
     updateTrayHint();
 }
@@ -454,16 +479,17 @@ void MainWindow::editProfileNameAndProgram(bool fill) {
     ProfileRecord& edited = core_.profiles.edited();
     edited.name.terminate();
     edited.programPath.terminate();
-    if (!textDialog_) return;
+    TextDialog* dialog = textDialog();
+    if (!dialog) return;
     std::optional<QString> name;
     std::optional<QString> path;
     if (fill) {
         name = QString::fromStdU16String(edited.name.text());
         path = QString::fromStdU16String(edited.programPath.text());
     }
-    if (textDialog_->runTextDialog(QString::fromLatin1(kProfileDialogSkin), name, path, {}, {}, {}) != 1) return;
-    edited.name.setText(textDialog_->nameBox().text().toStdU16String());
-    edited.programPath.setText(textDialog_->pathBox().text().toStdU16String());
+    if (dialog->runTextDialog(QString::fromLatin1(kProfileDialogSkin), name, path, {}, {}, {}) != 1) return;
+    edited.name.setText(dialog->nameBox().text().toStdU16String());
+    edited.programPath.setText(dialog->pathBox().text().toStdU16String());
     pages_.refreshAllPages();
 }
 
@@ -528,7 +554,8 @@ void MainWindow::saveProfileFile() {
 }
 
 void MainWindow::resetToFactory() {
-    if (!hint_ || hint_->ShowSkinMessage(QString::fromLatin1(kMessageSkin), text(text::kResetQuestion), QString(), text(text::kResetAdvice)) !=
+    SkinMessageBox* box = hint();
+    if (!box || box->ShowSkinMessage(QString::fromLatin1(kMessageSkin), text(text::kResetQuestion), QString(), text(text::kResetAdvice)) !=
                       kMessageOk)
         return;
     QPointer<MainWindow> self(this);

@@ -71,10 +71,13 @@ public:
 
     MainPages& pages() { return pages_; }
     TrayIcon* tray() const { return tray_.get(); }
-    // The macro window, which is also the shortcut and repeated-key dialog;
-    // exists once the window is built.
-    // The macro window, built on first use (null before the window is built).
+    // The macro window, which is also the shortcut and repeated-key dialog,
+    // the message box, the text dialog and the assignment menu: each built
+    // on first use (null before the window is built).
     MacroWindow* macroWindow();
+    SkinMessageBox* hint();
+    TextDialog* textDialog();
+    AssignmentMenu* assignmentMenu();
     // Fills in the working record of an assignment menu entry that needs the
     // macro window's form (HotKey, KeyboardRepeat, MacroManagement,
     // MacroSelect); true when it ended with OK.
@@ -95,8 +98,6 @@ public:
 
     pages::PerformancePage* performancePage() const { return performance_.get(); }
     pages::AssignmentPage* assignmentPage() const { return assignment_.get(); }
-    AssignmentMenu* assignmentMenu() const { return assignmentMenu_.get(); }
-    TextDialog* textDialog() const { return textDialog_.get(); }
     TextTyper* textTyper() const { return typer_.get(); }
 
 Q_SIGNALS:

@@ -125,11 +125,12 @@ TEST(PerformancePage, ValueCaptionsCoverTheWholeRange) {
 TEST(PerformancePage, TheRepeatTestBoxLiesOverItsPlaceAndTakesTyping) {
     KeyRig rig;
     ASSERT_TRUE(rig.built);
+    // The box comes with the page, which is built when first shown.
+    rig.window->show();
+    rig.clickMain("Performance Page");
     QLineEdit* box = rig.window->performancePage()->repeatTestBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->objectName(), QStringLiteral("EditKeyboardRepeatTest"));
-    rig.window->show();
-    rig.clickMain("Performance Page");
     ASSERT_TRUE(box->isVisible());
     QTest::keyClicks(box, QStringLiteral("aaa"));
     EXPECT_EQ(box->text(), QStringLiteral("aaa"));

@@ -80,6 +80,58 @@ TEST(MainWindow, TabsSwitchPagesAndProfileButtonsSelectTheEditedProfile) {
     EXPECT_FALSE(rig.mainPage().IsControlChecked("Profile1"));
 }
 
+TEST(MainWindow, PagesNotInFrontAreBuiltWhenFirstShownWithTheValuesOfThatMoment) {
+    ProgramRig rig;
+    ASSERT_TRUE(rig.window->buildMainWindow());
+    MainPages& pages = rig.window->pages();
+    ASSERT_NE(pages.builtContentPage(kBacklightPage), nullptr);
+    EXPECT_EQ(pages.builtContentPage(kPerformancePage), nullptr);
+    EXPECT_EQ(pages.builtContentPage(kAssignmentPage), nullptr);
+
+    // Another profile and language before the pages exist.
+    ProfileRecord& third = rig.core.profiles.profiles[2];
+    third.settings.block.rolloverMode = 1;
+    third.repeatDelay.set(3);
+    third.settings.block.gameMode = 1;
+    third.settings.block.gameModeOptions = kSwapWasdArrows;
+    rig.click("Profile3");
+    const QString english = QString::fromUtf8(rig.core.texts.LanguageText(text::kNKeyRollover).data());
+    rig.window->SwitchLanguage(1);
+    const QString chosen = QString::fromUtf8(rig.core.texts.LanguageText(text::kNKeyRollover).data());
+    ASSERT_NE(chosen, english);
+
+    rig.click("Performance Page");
+    SkinPage* performance = pages.builtContentPage(kPerformancePage);
+    ASSERT_NE(performance, nullptr);
+    EXPECT_TRUE(performance->IsControlChecked("Key Game Mode"));
+    EXPECT_FALSE(performance->IsControlChecked("Key Std Mode"));
+    EXPECT_EQ(performance->FindSkinControl("Repeat Delay")->sliderValue, 3);
+    EXPECT_EQ(performance->FindSkinControl("Key Mode Caption")->caption, chosen);
+    EXPECT_EQ(performance->font().name, pages.mainPage()->font().name);
+
+    rig.click("Assignment Page");
+    SkinPage* assignment = pages.builtContentPage(kAssignmentPage);
+    ASSERT_NE(assignment, nullptr);
+    EXPECT_TRUE(assignment->IsControlChecked("G Mode On"));
+    EXPECT_TRUE(assignment->IsControlChecked("G Mode Option Swap WASD"));
+    EXPECT_FALSE(assignment->IsControlChecked("G Mode Option Swap Macro"));
+}
+
+TEST(MainWindow, APageBuiltWhileAnotherIsInFrontStaysBehindIt) {
+    ProgramRig rig;
+    ASSERT_TRUE(rig.window->buildMainWindow());
+    MainPages& pages = rig.window->pages();
+    QWidget* front = pages.builtContentPage(kBacklightPage)->picture();
+    const QPoint inside = front->geometry().center();
+    ASSERT_EQ(rig.window->childAt(inside), front);
+    SkinPage* performance = pages.contentPage(kPerformancePage);
+    ASSERT_NE(performance, nullptr);
+    EXPECT_EQ(rig.window->childAt(inside), front);
+    EXPECT_EQ(pages.lastPage(), kBacklightPage);
+    rig.click("Performance Page");
+    EXPECT_EQ(rig.window->childAt(inside), performance->picture());
+}
+
 TEST(MainWindow, MainPageCommandsAreLookedUpInTableOrder) {
     const struct {
         const char* name;
