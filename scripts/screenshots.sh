@@ -1,16 +1,14 @@
 #!/usr/bin/env bash
-# Screenshots for the README: starts an X server of its own (Xvfb) and the
-# simulated keyboard, opens the program's main window against it and saves
-# the backlight page, the effect menu and the keyboard page with live colours
-# and a rubber band to docs/screenshots/, in English. With --all-languages
-# the Chinese tables are shot as well (file names end in -zh-hans, -zh-hant),
-# to check that every caption sits where the skin's art expects it.
+# Screenshots for the README: starts an X server of its own (Xvfb) with a
+# 1280x720 screen, the size the main window must fit, and the simulated
+# keyboard, opens the program's main window against it and saves the
+# backlight page, the effect menu and the keyboard page with live colours and
+# a rubber band to docs/screenshots/: in English, in Simplified Chinese
+# (file names end in -zh-hans) and in Traditional Chinese (-zh-hant).
 #
-#   scripts/screenshots.sh [--all-languages] [BUILD_DIR]
+#   scripts/screenshots.sh [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-all=0
-if [ "${1:-}" = "--all-languages" ]; then all=1; shift; fi
 build=${1:-$root/build}
 bin="$build/bin"
 shooter="$build/tools/varkel-screenshots"
@@ -33,7 +31,7 @@ export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
 display=:$(( 90 + RANDOM % 400 ))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb "$display" -screen 0 1280x720x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
 export DISPLAY=$display
@@ -46,7 +44,5 @@ for _ in $(seq 100); do grep -q "plugged in" "$work/sim.log" 2>/dev/null && brea
 
 mkdir -p "$out"
 "$shooter" "$bin" "$out" --language 0
-if [ "$all" = 1 ]; then
-  "$shooter" "$bin" "$out" --language 1 --suffix -zh-hans
-  "$shooter" "$bin" "$out" --language 2 --suffix -zh-hant
-fi
+"$shooter" "$bin" "$out" --language 1 --suffix -zh-hans
+"$shooter" "$bin" "$out" --language 2 --suffix -zh-hant

@@ -182,7 +182,7 @@ void MainPages::setUpMainPage(const QString& web) {
     for (std::string_view name : kProfileButtons)
         page.SetControlTextStates(name, {}, 0, {10, kFontBold, kGrey}, {10, kFontBold, kLightGrey},
                                   {10, kFontBold, kButtonDown}, false, false, false);
-    page.SetControlTextStates("Web1", web, -1, {10, 0, kGrey}, {10, 0, kLightGrey}, {10, 0, kLinkGreen}, false,
+    page.SetControlTextStates("Web1", web, -1, {9, 0, kGrey}, {9, 0, kLightGrey}, {9, 0, kLinkGreen}, false,
                               false, false);
 }
 

@@ -25,6 +25,7 @@
 #include "macros/macro_window.h"
 #include "macros/slot_dialogs.h"
 #include "skin/skin_message.h"
+#include "skin/window_placement.h"
 
 namespace varkel::app {
 
@@ -277,6 +278,8 @@ void MainWindow::showMainWindowNow(bool show, bool reload) {
             core_.profiles.editedProfile = core_.profiles.currentProfile;
             refreshAllPages();
             pages_.showPage(pages_.lastPage());
+            // Opened fully on the screen it is on, however small that is.
+            if (show && !isVisible()) KeepOnScreen(*this);
             setVisible(show);
             if (show && present) core_.leds.RefreshKeyLeds(true);
         }

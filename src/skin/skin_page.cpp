@@ -6,6 +6,7 @@
 #include "skin/skin_description.h"
 #include "skin/skin_picture.h"
 #include "skin/skin_pixels.h"
+#include "skin/window_placement.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -180,6 +181,7 @@ void SkinPage::FitOwnerToSkin(SkinRect centreIn, PackedColour transparent) {
         owner_->move(centreIn.left + (centreIn.width() - area.width()) / 2,
                      centreIn.top + (centreIn.height() - area.height()) / 2);
     }
+    if (owner_->isWindow()) KeepOnScreen(*owner_);
     if (const auto region = RegionFromMaskFile(maskPath_, transparent)) owner_->setMask(*region);
     else owner_->clearMask();
 }

@@ -8,11 +8,13 @@
 #include <cerrno>
 
 #include <QHelpEvent>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QToolTip>
 
 #include "program_rig.h"
 #include "app/tray_icon.h"
+#include "skin/window_placement.h"
 #include "i18n/language_rows.h"
 #include "i18n/language_tables.h"
 
@@ -283,6 +285,28 @@ TEST(MainWindow, IconOnlyControlsShowATooltipInTheCurrentLanguage) {
     rig.window->SwitchLanguage(1);
     EXPECT_EQ(page.ToolTipAt(centre("Create")), QStringLiteral("新建配置文件"));
     EXPECT_EQ(page.ToolTipAt(centre("Exit")), QStringLiteral("关闭"));
+}
+
+TEST(MainWindow, OpensFullyOnTheScreenItIsOn) {
+    ProgramRig rig;
+    ASSERT_TRUE(rig.window->buildMainWindow());
+    rig.start();
+    ASSERT_TRUE(rig.plug());
+    ASSERT_TRUE(rig.window->isVisible());
+    const QRect available = rig.window->screen()->availableGeometry();
+    const auto onScreen = [&] {
+        const QRect frame = rig.window->frameGeometry();
+        // Inside, or at the top-left corner of a screen smaller than the window.
+        return frame.topLeft() == PlaceWithin(frame, available) && available.contains(frame.topLeft());
+    };
+    EXPECT_TRUE(onScreen());
+
+    // Left hanging off the bottom right corner, it comes back on the next opening.
+    rig.click("Exit");
+    rig.window->move(available.right() - 40, available.bottom() - 40);
+    rig.window->ShowMainWindow(true, false);
+    ASSERT_TRUE(WaitFor([&] { return rig.window->isVisible(); }));
+    EXPECT_TRUE(onScreen()) << rig.window->x() << "," << rig.window->y();
 }
 
 TEST(MainWindow, HideKeepsTheWindowClosedOnTheFirstConnection) {

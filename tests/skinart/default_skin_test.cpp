@@ -172,6 +172,23 @@ TEST_P(EveryPage, LabelsLookTheSameInEveryState) {
     }
 }
 
+TEST_P(EveryPage, FitsA1280By720ScreenWithEveryControlInside) {
+    // A 1280x720 screen less a 32-pixel panel: every window, with all its
+    // controls, can be seen and reached whole.
+    auto page = Open(GetParam().file);
+    ASSERT_TRUE(page);
+    const QSize size = page->normalImage().size();
+    EXPECT_LE(size.width(), 1280);
+    EXPECT_LE(size.height(), 720 - 32);
+    const SkinRect inside{0, 0, size.width(), size.height()};
+    for (const auto& control : page->controls()) {
+        const SkinRect& r = control->lookRect;
+        if (r.width() <= 0 || r.height() <= 0) continue;  // extents given relative to a thumb
+        if (control->name.ends_with("Ext Rect")) continue;
+        EXPECT_EQ(Intersected(r, inside), r) << control->name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(DefaultSkinPages, EveryPage, ::testing::ValuesIn(DefaultSkinPages()),
                          [](const auto& info) {
                              std::string name = info.param.file;

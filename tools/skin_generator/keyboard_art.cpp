@@ -2,6 +2,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <algorithm>
 #include <map>
 
 #include "keys/key_table.h"
@@ -19,6 +20,9 @@ struct KeyPlace {
     const char* legend;
     const char* shifted;
 };
+
+// A legend's size for a 44-pixel key, scaled to the key unit in use.
+int LegendPoints(int pointsAt44) { return std::max(7, (pointsAt44 * kKeyUnit + 22) / 44); }
 
 // Rows below the function row start a little lower, as on the real board.
 constexpr int kFunctionGap = 12;
@@ -108,7 +112,8 @@ void AddKeyboardKeys(SkinPage& page, QPoint origin) {
         const KeyPlace& k = *byName.at(std::string(keyName(i)));
         const int x = origin.x() + int(k.x * kKeyUnit + 0.5);
         const int y = origin.y() + k.row * kKeyUnit + (k.row > 0 ? kFunctionGap : 0);
-        const int w = int(k.width * kKeyUnit + 0.5);
+        // Both edges rounded from key units, so neighbours never overlap.
+        const int w = origin.x() + int((k.x + k.width) * kKeyUnit + 0.5) - x;
         const int h = k.height * kKeyUnit;
         Control& c = page.add(k.name, QRect(x, y, w, h), Look::Key);
         c.text = QString::fromUtf8(k.legend);
@@ -170,14 +175,14 @@ void DrawKey(QPainter& p, const Control& c, State s) {
     p.setPen(legend);
     const QRectF text = face.adjusted(2, 1, -2, -1);
     if (!c.legend2.isEmpty()) {
-        p.setFont(ArtFont(11, true));
+        p.setFont(ArtFont(LegendPoints(11), true));
         p.drawText(text.adjusted(0, 1, 0, -text.height() / 2), Qt::AlignCenter, c.legend2);
         p.drawText(text.adjusted(0, text.height() / 2 - 2, 0, -1), Qt::AlignCenter, c.text);
     } else if (c.text.size() <= 2) {
-        p.setFont(ArtFont(c.text.size() == 1 ? 13 : 11, true));
+        p.setFont(ArtFont(LegendPoints(c.text.size() == 1 ? 13 : 11), true));
         p.drawText(text, Qt::AlignCenter, c.text);
     } else {
-        p.setFont(ArtFont(9, true));
+        p.setFont(ArtFont(LegendPoints(9), true));
         p.drawText(text, Qt::AlignCenter | Qt::TextWordWrap, c.text);
     }
 }

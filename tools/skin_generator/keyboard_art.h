@@ -8,7 +8,7 @@
 
 namespace varkel::skinart {
 
-constexpr int kKeyUnit = 44;  // pixels per key unit
+constexpr int kKeyUnit = 34;  // pixels per key unit
 // The keyboard spans 23 units across and 6.3 rows down.
 QSize KeyboardPictureSize();
 // Adds the key controls in key-table order with their legends.

@@ -8,8 +8,10 @@
 namespace varkel::skinart {
 
 // Sizes shared between the main window and the pages placed on it.
-constexpr QRect kPagePos{232, 136, 872, 360};
-constexpr QRect kKeyboardPos{49, 508, 1022, 300};
+// The main window fits a 1280x720 screen with room for a panel: the page
+// tabs share the title row, the window commands sit in the left column.
+constexpr QRect kPagePos{232, 68, 872, 360};
+constexpr QRect kKeyboardPos{269, 436, 797, 240};
 // Where the backlight page exchanges the pictures of its colour cells.
 constexpr QRect kColourChangeRect{320, 50, 272, 124};
 // Where the macro window exchanges the pictures of its record button.

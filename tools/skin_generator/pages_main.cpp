@@ -11,7 +11,7 @@ namespace {
 
 using namespace colour;
 
-constexpr QSize kMainSize{1120, 870};
+constexpr QSize kMainSize{1120, 688};
 
 QRect TextRight(const QRect& r, int skip) { return QRect(r.x() + skip, r.y(), r.width() - skip - 6, r.height()); }
 
@@ -36,12 +36,12 @@ void DrawBrand(QPainter& p, QPoint at) {
     p.setBrush(Qt::NoBrush);
     p.drawPath(v);
 
-    p.setFont(ArtFont(21, true, 5));
+    p.setFont(ArtFont(17, true, 4));
     p.setPen(QColor(0xf1, 0xf2, 0xf4));
-    p.drawText(QPointF(at.x() + 42, at.y() + 23), QStringLiteral("VARKEL"));
-    p.setFont(ArtFont(9, true, 2.5));
+    p.drawText(QPointF(at.x() + 40, at.y() + 17), QStringLiteral("VARKEL"));
+    p.setFont(ArtFont(7, true, 2));
     p.setPen(kAccent);
-    p.drawText(QPointF(at.x() + 172, at.y() + 22), QStringLiteral("GAMING KEYBOARD"));
+    p.drawText(QPointF(at.x() + 41, at.y() + 30), QStringLiteral("GAMING KEYBOARD"));
     p.restore();
 }
 
@@ -69,15 +69,14 @@ void DrawMainBackground(QPainter& p) {
     DrawHeadingRule(p, 0, 60, kMainSize.width());
     DrawBrand(p, QPoint(24, 15));
 
-    DrawCard(p, QRect(16, 72, 200, 424));
-    p.fillRect(QRect(28, 398, 176, 1), kCardEdge);
+    // Profiles, then the window commands, in the left column.
+    DrawCard(p, QRect(16, 68, 200, 392));
+    p.fillRect(QRect(28, 366, 176, 1), kCardEdge);
+    DrawCard(p, QRect(16, 468, 200, 208));
+    p.fillRect(QRect(28, 568, 176, 1), kCardEdge);
     // Behind the content pages and the keyboard, in case one is missing.
     DrawCard(p, kPagePos);
     DrawKeyboardChassis(p, kKeyboardPos);
-
-    // Footer.
-    p.fillRect(QRect(16, 816, kMainSize.width() - 32, 1), kCardEdge);
-    DrawGlyph(p, Glyph::Globe, QRectF(32, 832, 15, 15), kGlyph, 1.3);
 }
 
 }  // namespace
@@ -88,44 +87,45 @@ SkinPage BuildMainPage() {
 
     const char* tabs[] = {"Performance Page", "Backlight Page", "Assignment Page"};
     const Glyph icons[] = {Glyph::Gauge, Glyph::Bulb, Glyph::Keycap};
+    // The tabs stand on the title row's rule, above the page they show.
     for (int i = 0; i < 3; ++i) {
-        const int x = 232 + i * 295;
-        page.add(tabs[i], QRect(x + 54, 72, 228, 54), Look::Tab);
+        const int x = 232 + i * 192;
+        page.add(tabs[i], QRect(x + 48, 12, 136, 48), Look::Tab);
     }
     for (int i = 0; i < 3; ++i) {
-        const int x = 232 + i * 295;
-        page.add(std::string(tabs[i]) + " Ext", QRect(x, 72, 54, 54), Look::TabIcon, icons[i]);
+        const int x = 232 + i * 192;
+        page.add(std::string(tabs[i]) + " Ext", QRect(x, 12, 48, 48), Look::TabIcon, icons[i]);
     }
     for (int i = 0; i < 5; ++i) {
-        Control& c = page.add("Profile" + std::to_string(i + 1), QRect(28, 84 + i * 62, 176, 36), Look::Chip);
+        Control& c = page.add("Profile" + std::to_string(i + 1), QRect(28, 80 + i * 56, 176, 36), Look::Chip);
         c.textRect = TextRight(c.rect, 28);
     }
-    page.add("Create", QRect(28, 408, 52, 34), Look::IconButton, Glyph::Plus);
-    page.add("Load", QRect(28, 450, 84, 34), Look::Button, Glyph::Import).textRect =
-        TextRight(QRect(28, 450, 84, 34), 26);
-    page.add("Save", QRect(120, 450, 84, 34), Look::Button, Glyph::Export).textRect =
-        TextRight(QRect(120, 450, 84, 34), 26);
-    page.add("Edit", QRect(90, 408, 52, 34), Look::IconButton, Glyph::Pencil);
-    page.add("Reset", QRect(152, 408, 52, 34), Look::IconButton, Glyph::Reset);
+    page.add("Create", QRect(28, 374, 52, 34), Look::IconButton, Glyph::Plus);
+    page.add("Load", QRect(28, 416, 84, 34), Look::Button, Glyph::Import).textRect =
+        TextRight(QRect(28, 416, 84, 34), 26);
+    page.add("Save", QRect(120, 416, 84, 34), Look::Button, Glyph::Export).textRect =
+        TextRight(QRect(120, 416, 84, 34), 26);
+    page.add("Edit", QRect(90, 374, 52, 34), Look::IconButton, Glyph::Pencil);
+    page.add("Reset", QRect(152, 374, 52, 34), Look::IconButton, Glyph::Reset);
 
     page.add("Min", QRect(1020, 13, 38, 34), Look::FlatIcon, Glyph::Minus);
     page.add("Exit", QRect(1064, 13, 38, 34), Look::FlatIcon, Glyph::Cross);
-    page.add("Ok", QRect(968, 824, 60, 34), Look::IconButton, Glyph::Check);
-    page.add("Apply", QRect(856, 824, 104, 34), Look::Button);
-    page.add("Cancel", QRect(1036, 824, 60, 34), Look::IconButton, Glyph::Cross);
+    page.add("Ok", QRect(132, 522, 34, 34), Look::IconButton, Glyph::Check);
+    page.add("Apply", QRect(28, 522, 96, 34), Look::Button);
+    page.add("Cancel", QRect(170, 522, 34, 34), Look::IconButton, Glyph::Cross);
     page.add("Help", QRect(976, 13, 38, 34), Look::FlatIcon, Glyph::Help);
-    page.add("Web1", QRect(54, 826, 380, 26), Look::Link);
+    page.add("Web1", QRect(28, 578, 176, 24), Look::Link);
     page.add("Page Pos", kPagePos, Look::Blank);
     page.add("Language", QRect(832, 14, 132, 32), Look::Button, Glyph::Globe).textRect =
         TextRight(QRect(832, 14, 132, 32), 28);
-    page.add("Default Setting", QRect(612, 824, 124, 34), Look::Button);
-    page.add("Reload", QRect(744, 824, 104, 34), Look::Button);
+    page.add("Default Setting", QRect(28, 480, 84, 34), Look::Button);
+    page.add("Reload", QRect(120, 480, 84, 34), Look::Button);
     page.add("Keyboard Pos", kKeyboardPos, Look::Blank);
     for (int i = 0; i < 5; ++i)
-        page.add("Profile " + std::to_string(i + 1) + " name", QRect(28, 84 + i * 62 + 38, 176, 18),
+        page.add("Profile " + std::to_string(i + 1) + " name", QRect(28, 80 + i * 56 + 38, 176, 16),
                  Look::Label);
-    page.add("Version", QRect(640, 21, 180, 20), Look::Label);
-    page.add("Firmware Version", QRect(640, 40, 180, 16), Look::Label);
+    page.add("Version", QRect(28, 612, 176, 20), Look::Label);
+    page.add("Firmware Version", QRect(28, 634, 176, 18), Look::Label);
     return page;
 }
 
