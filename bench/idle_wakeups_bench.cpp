@@ -7,7 +7,8 @@
 // its device sends nothing (the simulated keyboard travels over a socket, so
 // the first case does not run that thread).
 //
-//   build/bench/bench_idle
+//   build/bench/bench_idle                   # offscreen
+//   DISPLAY=:5 build/bench/bench_idle        # on an X server
 #include "platform/hid/report_reader.h"
 
 #include <QCoreApplication>
@@ -119,7 +120,10 @@ void BM_ProgramInTrayWithKeyboard(benchmark::State& state) {
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("runtime")));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // On the X server of $DISPLAY when there is one (a tray shows there if
+    // the desktop has one), else offscreen.
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess sim;
     sim.setProcessEnvironment(environment);
     sim.setProcessChannelMode(QProcess::MergedChannels);
