@@ -15,6 +15,10 @@
 #include "app/main_window.h"
 #include "app/program_core.h"
 #include "i18n/language_rows.h"
+#include "keys/assign_function.h"
+#include "keys/slot_caption.h"
+#include "keys/text_dialog.h"
+#include "macros/macro_window.h"
 #include "profiles/settings_file.h"
 #include "skin/skin_message.h"
 
@@ -102,6 +106,39 @@ TEST(LanguageFont, EveryCaptionHasItsGlyphsInTheFaceUsedInEachLanguage) {
                             text(text::kResetAdvice));
         EXPECT_TRUE(checked);
 
+        // The dialogs and the three faces of the macro window, each checked
+        // while it is shown and then cancelled.
+        const auto checkShown = [&](QDialog* dialog, SkinPage* page, const QString& where) {
+            ASSERT_NE(page, nullptr) << where.toStdString();
+            EXPECT_EQ(page->font().name, face) << where.toStdString();
+            ExpectCaptionsInFont(*page, where);
+            QTimer::singleShot(0, dialog, &QDialog::reject);
+        };
+        TextDialog& textDialog = *rig.window->textDialog();
+        int textPages = 0;
+        QObject::connect(&textDialog, &TextDialog::pageShown, &textDialog, [&](SkinPage* page) {
+            checkShown(&textDialog, page, QStringLiteral("text dialog %1").arg(++textPages));
+        });
+        const std::tuple<const char*, int, int> textDialogs[] = {
+            {kLaunchDialogSkin, text::kLaunchProgram, text::kEnterOrSelectProgram},
+            {kSendStringDialogSkin, text::kAssignAString, text::kPleaseEnterTheString}};
+        for (const auto& [file, title, hint] : textDialogs)
+            textDialog.runTextDialog(QString::fromLatin1(file), std::nullopt, QString(), text(title), text(hint),
+                                     text(text::kNeedsSoftwareNote));
+        rig.window->onMainPageClick(rig.window->pages().mainPage()->FindSkinControl("Create"));  // the profile dialog
+        EXPECT_EQ(textPages, 3);
+
+        MacroWindow& macros = *rig.window->macroWindow();
+        int macroPages = 0;
+        QObject::connect(&macros, &MacroWindow::windowShown, &macros, [&] {
+            checkShown(&macros, macros.page(), QStringLiteral("macro window %1").arg(++macroPages));
+        });
+        FunctionRecord record{};
+        macros.runMacroManager(record);
+        macros.runShortcut(record);
+        macros.runRepeatedKey(record);
+        EXPECT_EQ(macroPages, 3);
+
         // Every row of the table, for the windows that show them.
         for (int row = text::kLanguageName; row < kLanguageRows; ++row) {
             const QString missing = MissingGlyphs(face, text(row));
@@ -130,8 +167,20 @@ TEST(LanguageFont, SwitchingTheLanguageRedrawsWithTheNewFaceAndStoresIt) {
     ASSERT_TRUE(rig.window->buildMainWindow());
     SkinPage& main = *rig.window->pages().mainPage();
     const QString englishFace = main.font().name;
+    // Pages built in English: their page-specific texts are rebuilt too.
+    SkinPage& backlight = *rig.window->pages().contentPage(kBacklightPage);
+    SkinPage& assignment = *rig.window->pages().contentPage(kAssignmentPage);
+    const QString englishEffect = backlight.FindSkinControl("Backlight Effect")->caption;
+    const QString englishSlot = assignment.FindSkinControl("Macro Button1")->caption;
+    ASSERT_FALSE(englishEffect.isEmpty());
 
     rig.window->SwitchLanguage(1);
+    const QString effect = backlight.FindSkinControl("Backlight Effect")->caption;
+    EXPECT_NE(effect, englishEffect);
+    EXPECT_TRUE(MissingGlyphs(backlight.font().name, effect).isEmpty());
+    const QString slot = assignment.FindSkinControl("Macro Button1")->caption;
+    EXPECT_EQ(slot, QString::fromStdString(slotCaption(rig.core.profiles.edited(), 0, rig.core.texts)));
+    EXPECT_NE(slot, englishSlot);
     EXPECT_EQ(main.FindSkinControl("Language")->caption, QStringLiteral("中文(简体)"));
     EXPECT_EQ(main.FindSkinControl("Apply")->caption, QString::fromUtf8(TableText(Language::SimplifiedChinese, text::kSave).data()));
     EXPECT_EQ(main.font().name, rig.window->interfaceFont().face());
