@@ -78,14 +78,17 @@ bool VirtualHidServer::plug(const QString& name, const QString& folder) {
 }
 
 void VirtualHidServer::unplug() {
+    // The socket file goes before the host's connection ends, so a host that
+    // sees the end and looks again finds the device gone, not still there.
+    if (server_) {
+        server_->close();  // also removes the socket file
+        if (QFileInfo(socketPath_).exists()) QFile::remove(socketPath_);
+        // Hosts still waiting in the queue see their connection end.
+        while (QLocalSocket* waiting = server_->nextPendingConnection()) waiting->abort();
+    }
     dropHost();
-    if (!server_) return;
-    // Hosts still waiting in the queue see their connection end.
-    while (QLocalSocket* waiting = server_->nextPendingConnection()) waiting->abort();
-    server_->close();  // also removes the socket file
     delete server_;
     server_ = nullptr;
-    if (QFileInfo(socketPath_).exists()) QFile::remove(socketPath_);
 }
 
 bool VirtualHidServer::isPlugged() const {
