@@ -1,5 +1,6 @@
 #include "skin/bmp_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -168,38 +169,50 @@ std::array<uint8_t, 3> PaletteColour(const BmpLayout& l, uint32_t index) {
     return index < l.palette.size() ? l.palette[index] : std::array<uint8_t, 3>{0, 0, 0};
 }
 
-}  // namespace
-
-std::optional<SkinImage> DecodeBmp(std::span<const uint8_t> file) {
-    const auto layout = ReadLayout(file);
-    if (!layout) return std::nullopt;
-    const BmpLayout& l = *layout;
-    SkinImage image(l.width, l.height);
-    for (int y = 0; y < l.height; ++y) {
-        const uint8_t* src = file.data() + l.rowOffset(y);
-        uint8_t* dst = image.row(y);
-        if (l.bitCount == 24) {
-            for (int x = 0; x < l.width; ++x) {
-                dst[3 * x] = src[3 * x + 2];
-                dst[3 * x + 1] = src[3 * x + 1];
-                dst[3 * x + 2] = src[3 * x];
-            }
-            continue;
-        }
+void DecodeBmpRow(const BmpLayout& l, const uint8_t* src, uint8_t* dst) {
+    if (l.bitCount == 24) {
         for (int x = 0; x < l.width; ++x) {
-            const uint32_t v = RawPixel(l, src, x);
-            uint8_t* p = dst + 3 * x;
-            if (l.bitCount <= 8) {
-                const auto c = PaletteColour(l, v);
-                std::memcpy(p, c.data(), 3);
-            } else {
-                p[0] = l.red.expand(v);
-                p[1] = l.green.expand(v);
-                p[2] = l.blue.expand(v);
-            }
+            dst[3 * x] = src[3 * x + 2];
+            dst[3 * x + 1] = src[3 * x + 1];
+            dst[3 * x + 2] = src[3 * x];
+        }
+        return;
+    }
+    for (int x = 0; x < l.width; ++x) {
+        const uint32_t v = RawPixel(l, src, x);
+        uint8_t* p = dst + 3 * x;
+        if (l.bitCount <= 8) {
+            const auto c = PaletteColour(l, v);
+            std::memcpy(p, c.data(), 3);
+        } else {
+            p[0] = l.red.expand(v);
+            p[1] = l.green.expand(v);
+            p[2] = l.blue.expand(v);
         }
     }
-    return image;
+}
+
+}  // namespace
+
+bool DecodeBmpRows(std::span<const uint8_t> file, std::span<const RowBand> bands, RowSink& sink) {
+    const auto layout = ReadLayout(file);
+    if (!layout) return false;
+    const BmpLayout& l = *layout;
+    if (!sink.begin(l.width, l.height)) return false;
+    const RowBand all{0, l.height};
+    for (const RowBand& band : bands.empty() ? std::span<const RowBand>(&all, 1) : bands) {
+        for (int y = std::max(band.top, 0); y < std::min(band.bottom, l.height); ++y) {
+            DecodeBmpRow(l, file.data() + l.rowOffset(y), sink.rowBuffer(y));
+            sink.rowDone(y);
+        }
+    }
+    return true;
+}
+
+std::optional<SkinImage> DecodeBmp(std::span<const uint8_t> file) {
+    SkinImageSink sink;
+    if (!DecodeBmpRows(file, {}, sink)) return std::nullopt;
+    return std::move(sink.image);
 }
 
 std::optional<MaskRuns> MaskRunsFromBmp(std::span<const uint8_t> file, PackedColour transparent) {

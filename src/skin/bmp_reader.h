@@ -15,6 +15,8 @@ namespace varkel {
 // pixel, bottom-up or top-down. nullopt for anything else, for a damaged or
 // truncated file, and for zero width or height.
 std::optional<SkinImage> DecodeBmp(std::span<const uint8_t> file);
+// The rows of `bands` (every row when empty) into `sink`, as DecodeJpegRows.
+bool DecodeBmpRows(std::span<const uint8_t> file, std::span<const RowBand> bands, RowSink& sink);
 
 // One row segment [left, right) of row y (rows counted from the top).
 struct MaskRun {

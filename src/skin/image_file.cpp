@@ -19,14 +19,19 @@ bool IsJpegFileName(std::string_view fileName) {
     return ext == ".jpg" || ext == ".jpeg";
 }
 
-std::optional<SkinImage> LoadSkinImage(const std::filesystem::path& path) {
+bool ReadSkinPictureRows(const std::filesystem::path& path, std::span<const RowBand> bands, RowSink& sink) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
     const auto bytes = ReadWholeFile(path, kMaxImageFileBytes);
-    if (!bytes) return std::nullopt;
-    auto image = IsJpegFileName(path.filename().string()) ? DecodeJpeg(*bytes) : DecodeBmp(*bytes);
-    if (image && (image->width <= 0 || image->height <= 0)) return std::nullopt;
-    return image;
+    if (!bytes) return false;
+    return IsJpegFileName(path.filename().string()) ? DecodeJpegRows(*bytes, bands, sink)
+                                                    : DecodeBmpRows(*bytes, bands, sink);
+}
+
+std::optional<SkinImage> LoadSkinImage(const std::filesystem::path& path) {
+    SkinImageSink sink;
+    if (!ReadSkinPictureRows(path, {}, sink)) return std::nullopt;
+    return std::move(sink.image);
 }
 
 std::filesystem::path SkinFilePath(const std::filesystem::path& folder, std::string_view fileName) {

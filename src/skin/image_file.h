@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace varkel {
@@ -17,6 +18,11 @@ bool IsJpegFileName(std::string_view fileName);
 // The image, or nullopt when the file is missing, unreadable, of the wrong
 // content for its name, or has zero width or height.
 std::optional<SkinImage> LoadSkinImage(const std::filesystem::path& path);
+
+// The rows of `bands` (every row when empty) of a skin picture file into
+// `sink`, decoding no more of the file than those rows need. False when the
+// file gives no picture (as LoadSkinImage) or the sink stops.
+bool ReadSkinPictureRows(const std::filesystem::path& path, std::span<const RowBand> bands, RowSink& sink);
 
 // Joins a skin folder and a file name from a description. Skins made on
 // Windows write subfolders with backslashes; they name folders here too.

@@ -1,8 +1,8 @@
 #include "skin/jpeg_reader.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
-#include <vector>
 
 #include <jpeglib.h>
 
@@ -23,10 +23,14 @@ struct JumpingErrorManager {
 
 void IgnoreMessage(j_common_ptr, int) {}
 
+// Rows are asked for in groups of at most this many: the decoder gives up
+// to a row group of its upsampler a call.
+constexpr int kRowsPerCall = 16;
+
 // Everything that owns memory lives outside the setjmp frame: after a
 // longjmp only jpeg_destroy_decompress has to run.
-[[gnu::noinline]] bool DecodeInto(std::span<const uint8_t> file, jpeg_decompress_struct& cinfo, SkinImage& image,
-                                  std::vector<JSAMPROW>& rows) {
+[[gnu::noinline]] bool DecodeInto(std::span<const uint8_t> file, jpeg_decompress_struct& cinfo,
+                                  std::span<const RowBand> bands, RowSink& sink) {
     jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) return false;
     if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > kMaxImageSide ||
@@ -40,22 +44,39 @@ void IgnoreMessage(j_common_ptr, int) {}
     cinfo.dct_method = JDCT_ISLOW;
     jpeg_start_decompress(&cinfo);
     if (cinfo.output_components != 3) return false;
-    image = SkinImage(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
-    // Straight into the image, as many rows a call as the decoder gives
-    // (a whole row group of the upsampler at a time).
-    rows.resize(cinfo.output_height);
-    for (JDIMENSION y = 0; y < cinfo.output_height; ++y) rows[y] = image.row(static_cast<int>(y));
-    while (cinfo.output_scanline < cinfo.output_height) {
-        const JDIMENSION done = cinfo.output_scanline;
-        if (jpeg_read_scanlines(&cinfo, rows.data() + done, cinfo.output_height - done) == 0) return false;
+    const int height = static_cast<int>(cinfo.output_height);
+    if (!sink.begin(static_cast<int>(cinfo.output_width), height)) return false;
+
+    const RowBand all{0, height};
+    for (const RowBand& band : bands.empty() ? std::span<const RowBand>(&all, 1) : bands) {
+        const int bottom = std::min(band.bottom, height);
+        const int top = std::max(band.top, static_cast<int>(cinfo.output_scanline));
+        if (top >= bottom) continue;
+        // Skipped rows are entropy-decoded only; the rows after them come
+        // out as they would from a whole decode.
+        if (top > static_cast<int>(cinfo.output_scanline))
+            jpeg_skip_scanlines(&cinfo, static_cast<JDIMENSION>(top) - cinfo.output_scanline);
+        while (static_cast<int>(cinfo.output_scanline) < bottom) {
+            const int first = static_cast<int>(cinfo.output_scanline);
+            const int count = std::min(bottom - first, kRowsPerCall);
+            JSAMPROW rows[kRowsPerCall];
+            for (int i = 0; i < count; ++i) rows[i] = sink.rowBuffer(first + i);
+            const auto done = static_cast<int>(jpeg_read_scanlines(&cinfo, rows, static_cast<JDIMENSION>(count)));
+            if (done == 0) return false;
+            for (int i = 0; i < done; ++i) sink.rowDone(first + i);
+        }
     }
-    jpeg_finish_decompress(&cinfo);
+    // Rows left unread end the decode early.
+    if (cinfo.output_scanline < cinfo.output_height)
+        jpeg_abort_decompress(&cinfo);
+    else
+        jpeg_finish_decompress(&cinfo);
     return true;
 }
 
 // The frame that setjmp returns to holds only trivially destructible
-// locals; the image and its row pointers live in the caller.
-[[gnu::noinline]] bool DecodeGuarded(std::span<const uint8_t> file, SkinImage& image, std::vector<JSAMPROW>& rows) {
+// locals; the sink lives in the caller.
+[[gnu::noinline]] bool DecodeGuarded(std::span<const uint8_t> file, std::span<const RowBand> bands, RowSink& sink) {
     jpeg_decompress_struct cinfo{};
     JumpingErrorManager errors{};
     cinfo.err = jpeg_std_error(&errors.base);
@@ -64,7 +85,7 @@ void IgnoreMessage(j_common_ptr, int) {}
     volatile bool ok = false;
     if (setjmp(errors.jump) == 0) {
         jpeg_create_decompress(&cinfo);
-        ok = DecodeInto(file, cinfo, image, rows);
+        ok = DecodeInto(file, cinfo, bands, sink);
     }
     jpeg_destroy_decompress(&cinfo);
     return ok;
@@ -72,12 +93,14 @@ void IgnoreMessage(j_common_ptr, int) {}
 
 }  // namespace
 
+bool DecodeJpegRows(std::span<const uint8_t> file, std::span<const RowBand> bands, RowSink& sink) {
+    return !file.empty() && DecodeGuarded(file, bands, sink);
+}
+
 std::optional<SkinImage> DecodeJpeg(std::span<const uint8_t> file) {
-    if (file.empty()) return std::nullopt;
-    SkinImage image;
-    std::vector<JSAMPROW> rows;
-    if (!DecodeGuarded(file, image, rows)) return std::nullopt;
-    return image;
+    SkinImageSink sink;
+    if (!DecodeJpegRows(file, {}, sink)) return std::nullopt;
+    return std::move(sink.image);
 }
 
 }  // namespace varkel

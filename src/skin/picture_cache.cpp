@@ -9,8 +9,8 @@
 namespace varkel {
 
 QImage DecodePagePicture(const std::filesystem::path& file) {
-    const auto image = LoadSkinImage(file);
-    return image ? ToPageImage(*image) : QImage();
+    PageImageSink sink;
+    return ReadSkinPictureRows(file, {}, sink) ? std::move(sink.image) : QImage();
 }
 
 PictureCache::PictureCache(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("PictureCache")); }

@@ -37,6 +37,39 @@ struct SkinImage {
     }
 };
 
+// Rows [top, bottom) of a picture.
+struct RowBand {
+    int top = 0;
+    int bottom = 0;
+};
+
+// Takes a picture row by row, top to bottom, from a reader that decodes
+// only the rows asked for: a page keeps small parts of most pictures, and
+// never needs the whole picture in memory for them.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    // The picture's size, before any row; false stops the reading.
+    virtual bool begin(int width, int height) = 0;
+    // Where row y goes: width * 3 bytes (R, G, B). The reader may ask for
+    // up to 16 rows before it fills them; they must not share memory.
+    virtual uint8_t* rowBuffer(int y) = 0;
+    // Row y is in its buffer.
+    virtual void rowDone(int y) { (void)y; }
+};
+
+// Takes every row into a SkinImage.
+class SkinImageSink : public RowSink {
+public:
+    bool begin(int width, int height) override {
+        image = SkinImage(width, height);
+        return true;
+    }
+    uint8_t* rowBuffer(int y) override { return image.row(y); }
+
+    SkinImage image;
+};
+
 // Largest image the readers accept: no skin comes near it, and it keeps a
 // damaged or hostile header from asking for gigabytes.
 constexpr int kMaxImageSide = 16384;

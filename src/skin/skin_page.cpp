@@ -93,25 +93,20 @@ bool SkinPage::Load(const QString& skinFolder, const QString& descriptionFile) {
         ownCache_ = std::make_unique<PictureCache>();
         cache_ = ownCache_.get();
     }
-    // Pictures are decoded through the window's cache while it lives.
-    auto decoderOf = [this, &folder](const std::string& file) -> StatePicture::Decoder {
+    // The page's own pictures are read row by row into the parts it keeps;
+    // none is ever held whole but the Normal one, which starts the back
+    // buffer.
+    auto decoderOf = [&folder](const std::string& file) -> StatePicture::RowDecoder {
         if (file.empty()) return {};
-        return [cache = cache_, path = SkinFilePath(folder, file)] {
-            return cache ? cache->load(path) : DecodePagePicture(path);
+        return [path = SkinFilePath(folder, file)](std::span<const RowBand> bands, RowSink& sink) {
+            return ReadSkinPictureRows(path, bands, sink);
         };
     };
 
     maskPath_ = QString::fromStdString(SkinFilePath(folder, description->mask).string());
-    // The pages draw checked and disabled controls at once: their pictures
-    // are decoded on a worker meanwhile. Over waits for the first hover;
-    // the mask for the first tint.
-    const StatePicture::Parts shownParts = [this] { return ShownParts(); };
-    down_ = StatePicture(decoderOf(description->down), shownParts);
-    disable_ = StatePicture(decoderOf(description->disable), shownParts);
-    down_.prefetch();
-    disable_.prefetch();
-    const StatePicture::Decoder normalDecoder = decoderOf(description->normal);
-    const QImage normal = normalDecoder ? normalDecoder() : QImage();
+    const StatePicture::RowDecoder normalDecoder = decoderOf(description->normal);
+    PageImageSink normalSink;
+    const QImage normal = normalDecoder && normalDecoder({}, normalSink) ? std::move(normalSink.image) : QImage();
 
     for (int i = 0; i < 8; ++i) {
         thumbs_[i] = cache_->load(SkinFilePath(folder, kThumbFiles[i]));
@@ -146,7 +141,13 @@ bool SkinPage::Load(const QString& skinFolder, const QString& descriptionFile) {
     }
     // The back buffer starts as the Normal picture itself; the page keeps
     // the Normal picture's parts from the first drawing on.
+    // The other pictures are read the first time the page draws a control
+    // in their state: Down and Disable with the first drawing, Over with
+    // the first hover, the mask with the first tint.
+    const StatePicture::Parts shownParts = [this] { return ShownParts(); };
     normal_ = StatePicture(normal, normalDecoder, shownParts);
+    down_ = StatePicture(decoderOf(description->down), shownParts);
+    disable_ = StatePicture(decoderOf(description->disable), shownParts);
     over_ = StatePicture(decoderOf(description->over), shownParts);
     mask_ = StatePicture(decoderOf(description->mask), shownParts);
     backBuffer_ = normal;

@@ -13,6 +13,18 @@ namespace varkel {
 // A copy of a decoded image in the page's pixel format.
 QImage ToPageImage(const SkinImage& image);
 
+// Takes every row of a picture straight into an image of the page format.
+class PageImageSink : public RowSink {
+public:
+    bool begin(int width, int height) override {
+        image = QImage(width, height, QImage::Format_RGB888);
+        return !image.isNull();
+    }
+    uint8_t* rowBuffer(int y) override { return image.bits() + static_cast<qsizetype>(y) * image.bytesPerLine(); }
+
+    QImage image;
+};
+
 inline const uint8_t* PixelAt(const QImage& image, int x, int y) {
     return image.constBits() + static_cast<qsizetype>(y) * image.bytesPerLine() + 3 * x;
 }

@@ -1,5 +1,7 @@
 #include "skin/state_picture.h"
 
+#include "skin/skin_pixels.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -19,15 +21,101 @@ void CopyPixels(QImage& dst, QPoint dstAt, const QImage& src, QPoint srcAt, QSiz
     }
 }
 
+// Feeds a whole decoded picture to a sink, band by band.
+StatePicture::RowDecoder RowsOf(StatePicture::Decoder whole) {
+    if (!whole) return {};
+    return [whole = std::move(whole)](std::span<const RowBand> bands, RowSink& sink) {
+        const QImage image = whole();
+        if (image.isNull() || !sink.begin(image.width(), image.height())) return false;
+        const RowBand all{0, image.height()};
+        for (const RowBand& band : bands.empty() ? std::span<const RowBand>(&all, 1) : bands) {
+            for (int y = std::max(band.top, 0); y < std::min(band.bottom, image.height()); ++y) {
+                std::memcpy(sink.rowBuffer(y), image.constScanLine(y), static_cast<size_t>(image.width()) * 3);
+                sink.rowDone(y);
+            }
+        }
+        return true;
+    };
+}
+
+// The rows `region` lies in, top to bottom; a band of no rows for an empty
+// region, so that only the picture's size is read.
+std::vector<RowBand> BandsOf(const QRegion& region) {
+    std::vector<RowBand> bands;
+    for (const QRect& r : region) {
+        if (!bands.empty() && r.top() <= bands.back().bottom)
+            bands.back().bottom = std::max(bands.back().bottom, r.bottom() + 1);
+        else
+            bands.push_back({r.top(), r.bottom() + 1});
+    }
+    if (bands.empty()) bands.push_back({0, 0});
+    return bands;
+}
+
 }  // namespace
 
-StatePicture::StatePicture(Decoder decoder, Parts parts) : decoder_(std::move(decoder)), parts_(std::move(parts)) {}
+// Copies each decoded row into the tiles it crosses. The rectangles of a
+// region come in bands of equal top and bottom, top to bottom, so the tiles
+// of a row are found from a moving start.
+class StatePicture::TileSink : public RowSink {
+public:
+    TileSink(const QRegion& parts, QSize expected, std::vector<Tile>& tiles)
+        : parts_(parts), expected_(expected), tiles_(tiles), first_(tiles.size()), next_(first_) {}
+
+    bool begin(int width, int height) override {
+        size_ = QSize(width, height);
+        if (expected_.isValid() && size_ != expected_) return false;
+        inside_ = parts_.intersected(QRect(QPoint(0, 0), size_));
+        for (const QRect& r : inside_) tiles_.push_back({r, QImage(r.size(), QImage::Format_RGB888)});
+        rowBytes_ = static_cast<size_t>(width) * 3;
+        scratch_.resize(rowBytes_ * kScratchRows);
+        return true;
+    }
+    uint8_t* rowBuffer(int y) override { return scratch_.data() + static_cast<size_t>(y % kScratchRows) * rowBytes_; }
+    void rowDone(int y) override {
+        const uint8_t* row = rowBuffer(y);
+        while (next_ < tiles_.size() && tiles_[next_].rect.bottom() < y) ++next_;
+        for (size_t i = next_; i < tiles_.size() && tiles_[i].rect.top() <= y; ++i) {
+            Tile& tile = tiles_[i];
+            std::memcpy(tile.pixels.scanLine(y - tile.rect.top()), row + 3 * static_cast<size_t>(tile.rect.left()),
+                        3 * static_cast<size_t>(tile.rect.width()));
+        }
+    }
+    // A read that failed half way leaves no half-filled tiles.
+    void dropTiles() { tiles_.resize(first_); }
+
+    QSize size() const { return size_; }
+    const QRegion& inside() const { return inside_; }
+
+private:
+    static constexpr int kScratchRows = 16;
+
+    QRegion parts_;
+    QSize expected_;
+    std::vector<Tile>& tiles_;
+    size_t first_;
+    size_t next_;
+    QSize size_;
+    QRegion inside_;
+    size_t rowBytes_ = 0;
+    std::vector<uint8_t> scratch_;
+};
+
+StatePicture::StatePicture(RowDecoder decoder, Parts parts) : decoder_(std::move(decoder)), parts_(std::move(parts)) {}
+
+StatePicture::StatePicture(RowDecoder decoder, const QRegion& parts)
+    : StatePicture(std::move(decoder), Parts([parts] { return parts; })) {}
+
+StatePicture::StatePicture(Decoder decoder, Parts parts) : StatePicture(RowsOf(std::move(decoder)), std::move(parts)) {}
 
 StatePicture::StatePicture(Decoder decoder, const QRegion& parts)
     : StatePicture(std::move(decoder), Parts([parts] { return parts; })) {}
 
-StatePicture::StatePicture(const QImage& decoded, Decoder decoder, Parts parts)
+StatePicture::StatePicture(const QImage& decoded, RowDecoder decoder, Parts parts)
     : decoder_(std::move(decoder)), parts_(std::move(parts)), decoded_(decoded) {}
+
+StatePicture::StatePicture(const QImage& decoded, Decoder decoder, Parts parts)
+    : StatePicture(decoded, RowsOf(std::move(decoder)), std::move(parts)) {}
 
 StatePicture::StatePicture(const QImage& decoded, Decoder decoder, const QRegion& parts)
     : StatePicture(decoded, std::move(decoder), Parts([parts] { return parts; })) {}
@@ -38,22 +126,31 @@ void StatePicture::keepFrom(const QImage& whole, const QRegion& parts) {
     kept_ += inside;
 }
 
-void StatePicture::prefetch() {
-    if (resolved_ || pending_.valid() || !decoded_.isNull() || !decoder_) return;
-    pending_ = std::async(std::launch::async, decoder_);
+bool StatePicture::readParts(const QRegion& parts, QSize expected) {
+    if (!decoder_) return false;
+    TileSink sink(parts, expected, tiles_);
+    const std::vector<RowBand> bands = BandsOf(parts);
+    if (!decoder_(bands, sink)) {
+        sink.dropTiles();
+        return false;
+    }
+    size_ = sink.size();
+    kept_ += sink.inside();
+    return true;
 }
 
 void StatePicture::resolve() {
     if (resolved_) return;
     resolved_ = true;
-    QImage whole;
-    if (!decoded_.isNull()) whole = std::exchange(decoded_, QImage());
-    else if (pending_.valid()) whole = pending_.get();
-    else if (decoder_) whole = decoder_();
-    if (whole.isNull()) return;
-    size_ = whole.size();
-    keepFrom(whole, parts_ ? parts_() : QRegion());
+    const QRegion parts = parts_ ? parts_() : QRegion();
     parts_ = nullptr;
+    if (decoded_.isNull()) {
+        readParts(parts, QSize());
+        return;
+    }
+    const QImage whole = std::exchange(decoded_, QImage());
+    size_ = whole.size();
+    keepFrom(whole, parts);
 }
 
 bool StatePicture::isNull() {
@@ -71,10 +168,9 @@ void StatePicture::cover(const QRect& rect) {
     const QRegion missing = QRegion(rect).subtracted(kept_);
     if (missing.isEmpty()) return;
     // A part no control holds (a slider's lit area, say): taken from the
-    // file, and kept from now on.
-    const QImage whole = decoder_ ? decoder_() : QImage();
-    if (whole.size() != size_) return;  // the file changed under the page
-    keepFrom(whole, missing);
+    // file, and kept from now on; nothing when the file changed under the
+    // page.
+    readParts(missing, size_);
 }
 
 void StatePicture::copyRect(QImage& dst, const SkinRect& rect) {
@@ -133,8 +229,10 @@ const QImage& StatePicture::whole() {
     composedValid_ = true;
     composed_ = QImage();
     if (isNull()) return composed_;
-    composed_ = decoder_ ? decoder_() : QImage();
-    if (composed_.size() != size_) {
+    PageImageSink sink;
+    if (decoder_ && decoder_({}, sink) && sink.image.size() == size_) {
+        composed_ = std::move(sink.image);
+    } else {
         composed_ = QImage(size_, QImage::Format_RGB888);
         composed_.fill(Qt::black);
     }

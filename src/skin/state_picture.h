@@ -1,9 +1,10 @@
 // One picture of a skin page (its Normal, Over, Down or Disable look, or its
 // mask) kept only where the page can show it: the page draws a picture
 // nowhere but inside its controls' rectangles, so only those parts stay in
-// memory, as tiles. The picture is decoded the first time the page needs
-// it; a page that never shows a control hovered never decodes its Over
-// picture.
+// memory, as tiles. The picture is read the first time the page needs it,
+// and then only the rows its parts lie in, straight into the tiles: the
+// whole picture is never held. A page that never shows a control hovered
+// never reads its Over picture.
 //
 // Reading outside the kept parts still gives the file's pixels: the missing
 // part is decoded again and kept from then on. What a page draws is
@@ -19,14 +20,17 @@
 #include <QSize>
 
 #include <functional>
-#include <future>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace varkel {
 
 class StatePicture {
 public:
+    // Reads the rows of `bands` (every row when empty) of the picture into
+    // `sink`; false when the file gives no picture.
+    using RowDecoder = std::function<bool(std::span<const RowBand> bands, RowSink& sink)>;
     // Decodes the whole picture in the page's format; a null image when the
     // file gives none.
     using Decoder = std::function<QImage()>;
@@ -37,17 +41,18 @@ public:
 
     // No picture at all.
     StatePicture() = default;
-    // A picture decoded on first use.
+    // A picture read on first use: only the rows of its parts are decoded,
+    // straight into the kept parts.
+    StatePicture(RowDecoder decoder, Parts parts);
+    StatePicture(RowDecoder decoder, const QRegion& parts);
+    // The same from a decoder of whole pictures.
     StatePicture(Decoder decoder, Parts parts);
     StatePicture(Decoder decoder, const QRegion& parts);
     // A picture decoded already: held whole until first use, then only its
     // parts; `decoder` brings back any other part when it is asked for.
+    StatePicture(const QImage& decoded, RowDecoder decoder, Parts parts);
     StatePicture(const QImage& decoded, Decoder decoder, Parts parts);
     StatePicture(const QImage& decoded, Decoder decoder, const QRegion& parts);
-
-    // Starts decoding on a worker thread now, for a picture the page is
-    // about to need; the first use then waits for it.
-    void prefetch();
 
     // Whether the file gave no picture (decodes it on first call).
     bool isNull();
@@ -78,15 +83,19 @@ private:
         QImage pixels;
     };
 
+    class TileSink;
+
     void resolve();
     void keepFrom(const QImage& whole, const QRegion& parts);
+    // Reads `parts` from the file into new tiles; false when the file gives
+    // no picture or one of another size than `expected` (when valid).
+    bool readParts(const QRegion& parts, QSize expected);
     // Makes sure the tiles cover `rect` (already clipped to the picture).
     void cover(const QRect& rect);
 
-    Decoder decoder_;
+    RowDecoder decoder_;
     Parts parts_;
     QImage decoded_;  // given decoded, until first use
-    std::future<QImage> pending_;
     bool resolved_ = false;
     QSize size_;
     QRegion kept_;

@@ -9,6 +9,13 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include <jpeglib.h>
+
 #include <gtest/gtest.h>
 
 namespace varkel {
@@ -246,6 +253,119 @@ TEST(JpegReader, DecodesToRgbAndRejectsDamagedData) {
     EXPECT_FALSE(DecodeJpeg({}));
     EXPECT_FALSE(DecodeJpeg(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 20)));
     EXPECT_FALSE(DecodeJpeg(SolidBmp24(2, 2, 0)));
+}
+
+// A picture whose every pixel differs from its neighbours, so that a row
+// from the wrong place or a wrongly upsampled one shows.
+SkinImage Noisy(int w, int h) {
+    SkinImage image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = image.row(y) + 3 * x;
+            p[0] = static_cast<uint8_t>(x * 7 + y * 3);
+            p[1] = static_cast<uint8_t>((x * y) ^ 0x5A);
+            p[2] = static_cast<uint8_t>(y * 11 - x);
+        }
+    return image;
+}
+
+// `image` as a JPEG with the luma sampled `h` x `v` times the chroma.
+std::vector<uint8_t> EncodeJpeg(const SkinImage& image, int h, int v) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(image.width);
+    cinfo.image_height = static_cast<JDIMENSION>(image.height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    cinfo.comp_info[0].h_samp_factor = h;
+    cinfo.comp_info[0].v_samp_factor = v;
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<uint8_t*>(image.row(static_cast<int>(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::vector<uint8_t> bytes(out, out + size);
+    std::free(out);
+    return bytes;
+}
+
+// Keeps each row it is given, by row number.
+class RecordingSink : public RowSink {
+public:
+    bool begin(int width, int height) override {
+        width_ = width;
+        height_ = height;
+        return true;
+    }
+    uint8_t* rowBuffer(int y) override {
+        auto& row = rows[y];
+        row.assign(static_cast<size_t>(width_) * 3, 0);
+        return row.data();
+    }
+    std::map<int, std::vector<uint8_t>> rows;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+TEST(PictureRows, OnlyTheBandsRowsComeAndEachIsTheRowOfAWholeDecode) {
+    const SkinImage source = Noisy(70, 53);
+    const std::vector<std::vector<RowBand>> bandSets = {
+        {},  // every row
+        {{0, 1}},
+        {{5, 9}},
+        {{15, 17}, {31, 33}},  // across row groups of the upsampler
+        {{17, 18}, {40, 53}},
+        {{52, 60}},            // past the last row
+        {{0, 0}},              // none: the size only
+    };
+    struct Format {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool (*read)(std::span<const uint8_t>, std::span<const RowBand>, RowSink&);
+    };
+    const Format formats[] = {
+        {"jpeg 4:4:4", EncodeJpeg(source, 1, 1), DecodeJpegRows},
+        {"jpeg 4:2:2", EncodeJpeg(source, 2, 1), DecodeJpegRows},
+        {"jpeg 4:2:0", EncodeJpeg(source, 2, 2), DecodeJpegRows},
+        {"jpeg 4:4:0", EncodeJpeg(source, 1, 2), DecodeJpegRows},
+        {"bmp", Bmp24(70, 53, [&](int x, int y) { return source.pixel(x, y); }), DecodeBmpRows},
+    };
+    for (const Format& format : formats) {
+        RecordingSink whole;
+        ASSERT_TRUE(format.read(format.bytes, {}, whole)) << format.name;
+        ASSERT_EQ(whole.rows.size(), 53u) << format.name;
+        for (const auto& bands : bandSets) {
+            RecordingSink sink;
+            ASSERT_TRUE(format.read(format.bytes, bands, sink)) << format.name;
+            EXPECT_EQ(sink.width_, 70);
+            EXPECT_EQ(sink.height_, 53);
+            std::set<int> wanted;
+            for (const RowBand& band : bands)
+                for (int y = band.top; y < std::min(band.bottom, 53); ++y) wanted.insert(y);
+            if (bands.empty())
+                for (int y = 0; y < 53; ++y) wanted.insert(y);
+            std::set<int> given;
+            for (const auto& [y, row] : sink.rows) {
+                given.insert(y);
+                EXPECT_EQ(row, whole.rows[y]) << format.name << " row " << y;
+            }
+            EXPECT_EQ(given, wanted) << format.name;
+        }
+    }
+    // A damaged file still fails when only some rows are asked for.
+    const auto jpeg = EncodeJpeg(source, 2, 2);
+    RecordingSink sink;
+    const RowBand late[] = {{40, 50}};
+    EXPECT_FALSE(DecodeJpegRows(std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 20), late, sink));
 }
 
 TEST(ImageFile, ExtensionPicksTheReaderExactlyInLowerCase) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "skin/picture_cache.h"
 #include "skin/skin_pixels.h"
 #include "skin_fixture.h"
@@ -94,6 +96,37 @@ TEST(StatePicture, PastesShowInCopiesPartsAndTheWholePicture) {
     picture.copyRect(target, {0, 0, 40, 30});
     EXPECT_EQ(target, expected);
     EXPECT_EQ(picture.part(QRect(8, 11, 6, 6)), expected.copy(8, 11, 6, 6));
+}
+
+TEST(StatePicture, ReadsOnlyTheRowsItsPartsLieIn) {
+    const QImage file = Gradient();
+    std::set<int> rowsRead;
+    StatePicture::RowDecoder rows = [&](std::span<const RowBand> bands, RowSink& sink) {
+        if (!sink.begin(file.width(), file.height())) return false;
+        for (const RowBand& band : bands)
+            for (int y = band.top; y < std::min(band.bottom, file.height()); ++y) {
+                rowsRead.insert(y);
+                std::copy_n(file.constScanLine(y), file.width() * 3, sink.rowBuffer(y));
+                sink.rowDone(y);
+            }
+        return true;
+    };
+    // Two bands of rows, the second with two parts side by side.
+    const QRegion controls = QRegion(2, 3, 10, 2) + QRegion(5, 20, 4, 3) + QRegion(30, 21, 6, 4);
+    StatePicture picture(rows, controls);
+    EXPECT_EQ(picture.size(), QSize(40, 30));
+    EXPECT_EQ(rowsRead, (std::set<int>{3, 4, 20, 21, 22, 23, 24}));
+    QImage target = Blank(40, 30);
+    for (const QRect& r : controls) picture.copyRect(target, {r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    for (const QRect& r : controls) EXPECT_EQ(target.copy(r), file.copy(r));
+
+    // A part outside: only its rows, once.
+    rowsRead.clear();
+    EXPECT_EQ(picture.pixel(39, 10), PackedPixel(file, 39, 10));
+    EXPECT_EQ(rowsRead, std::set<int>{10});
+    rowsRead.clear();
+    EXPECT_EQ(picture.pixel(39, 10), PackedPixel(file, 39, 10));
+    EXPECT_TRUE(rowsRead.empty());
 }
 
 TEST(StatePicture, NoFileMeansNoPictureAndNothingDrawn) {
