@@ -68,6 +68,11 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& p
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     std::vector<uint8_t> data;
+    // Room for the whole file at once, so that a large picture is not
+    // copied again each time the vector grows.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0 && static_cast<std::size_t>(info.st_size) <= limit)
+        data.reserve(static_cast<std::size_t>(info.st_size));
     uint8_t buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
