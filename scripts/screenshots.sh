@@ -4,7 +4,10 @@
 # keyboard, opens the program's main window against it and saves the
 # backlight page, the effect menu and the keyboard page with live colours and
 # a rubber band to docs/screenshots/: in English, in Simplified Chinese
-# (file names end in -zh-hans) and in Traditional Chinese (-zh-hant).
+# (file names end in -zh-hans) and in Traditional Chinese (-zh-hant). In
+# English it also saves the performance page, the assignment page and its
+# menu, the macro window and the text dialogs, with keys and clicks sent
+# through the X server (XTest).
 #
 #   scripts/screenshots.sh [BUILD_DIR]
 set -euo pipefail

@@ -3,14 +3,24 @@
 // starts the simulated one), brings it into the states the README shows and
 // saves each as a PNG: the backlight page with its colour field, the keyboard
 // page with live colours and a rubber band being drawn, and the effect menu
-// open. The window is the program's own, driven through its pages.
+// open. In English it goes on to the performance page with keys typed into
+// its test box, and to the assignment page, where it gives P1 a macro
+// recorded in the macro window, P2 a program to launch, P3 a text to type
+// and P4 a multimedia function, each through the assignment menu, saving the
+// menu, the macro window (with its edit menu) and the text dialogs on the
+// way. The window is the program's own, driven through its pages; keys and
+// some clicks come through the X server (XTest), as the user's would.
 //
 //   varkel-screenshots PROGRAM_FOLDER OUTPUT_FOLDER [--language 0|1|2] [--suffix TEXT]
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -23,12 +33,19 @@
 
 #include "app/main_window.h"
 #include "app/program_core.h"
+#include "keys/assignment_menu.h"
+#include "keys/function_catalogue.h"
+#include "keys/text_dialog.h"
+#include "macros/macro_window.h"
+#include "pages/assignment_page.h"
+#include "pages/performance_page.h"
 #include "lighting/backlight_page.h"
 #include "lighting/colour_space.h"
 #include "lighting/effects.h"
 #include "lighting/lighting_pages.h"
 #include "platform/hid/device_list.h"
 #include "platform/repeat/key_repeat.h"
+#include "x_input.h"
 
 namespace {
 
@@ -74,6 +91,205 @@ struct DrawnDrag {
         return s;
     }
 };
+
+
+// Makes `window` the active window (there is no window manager to do it).
+bool Activate(QWidget& window) {
+    window.activateWindow();
+    window.raise();
+    return WaitFor([&] { return QApplication::activeWindow() == &window; }, 3000);
+}
+
+// Runs `step` once `widget` is shown, while this object lives: for the
+// menus and dialogs that run a modal loop of their own, the step runs
+// inside that loop.
+class WhenShown {
+public:
+    WhenShown(QWidget& widget, std::function<void()> step) : poll_(new QTimer(&widget)) {
+        QObject::connect(poll_, &QTimer::timeout, [this, &widget, step = std::move(step)] {
+            if (!widget.isVisible()) return;
+            poll_->stop();
+            ran_ = true;
+            step();
+        });
+        poll_->start(50);
+    }
+    ~WhenShown() { delete poll_.data(); }
+    WhenShown(const WhenShown&) = delete;
+    WhenShown& operator=(const WhenShown&) = delete;
+    bool ran() const { return ran_; }
+
+private:
+    QPointer<QTimer> poll_;
+    bool ran_ = false;
+};
+
+// Chooses `entry` of the open `menu` as the keyboard does: Return on the
+// highlighted entry.
+void ChooseEntry(QMenu& menu, QAction* entry) {
+    if (!entry) {
+        menu.close();
+        return;
+    }
+    menu.setActiveAction(entry);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(&menu, &enter);
+}
+
+// The centre of control `name` of `page` on the screen.
+QPoint ControlCentre(const SkinPage& page, std::string_view name) {
+    const SkinControl* control = page.FindSkinControl(name);
+    if (!control || !page.picture()) return {};
+    const SkinRect& r = control->main.rect;
+    return page.picture()->mapToGlobal(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+}
+
+bool ClickControl(const SkinPage& page, std::string_view name) {
+    const QPoint at = ControlCentre(page, name);
+    return !at.isNull() && screenshots::ClickAt(at.x(), at.y());
+}
+
+// The macro window opened from the assignment menu: a new macro named by
+// typing, keys recorded with their gaps, the edit menu on a delay row, and
+// OK, which gives the key the macro.
+void RecordMacro(MacroWindow& macros, const QString& out, bool& ok) {
+    Activate(macros);
+    SkinPage* page = macros.page();
+    if (!page) return;
+    page->FireControlClick("BUTTON_New");
+    std::vector<screenshots::TimedKey> name = {{"Shift_L", true, 0}, {"G", true, 30}, {"G", false, 40},
+                                               {"Shift_L", false, 30}};
+    for (const auto& key : screenshots::KeysOfLetters("reeting", 40)) name.push_back(key);
+    name.push_back({"Return", true, 40});
+    name.push_back({"Return", false, 40});
+    ok = screenshots::SendKeys(name) && ok;
+    WaitFor([&] { return !macros.naming(); }, 3000);
+
+    page->FireControlClick("BUTTON_Start_Record");
+    const std::vector<screenshots::TimedKey> typed = {
+        {"Shift_L", true, 0},  {"h", true, 95},  {"h", false, 70},       {"Shift_L", false, 55},
+        {"i", true, 120},      {"i", false, 80}, {"Return", true, 160},  {"Return", false, 90}};
+    ok = screenshots::SendKeys(typed) && ok;
+    ok = WaitFor([&] { return macros.eventList()->count() >= 15; }, 5000) && ok;
+    page->FireControlClick("BUTTON_Start_Record");
+    Settle(300);
+    QListWidget& events = *macros.eventList();
+    events.setCurrentRow(5);
+    Settle(200);
+    ok = Save(macros, out + QStringLiteral("macro-window.png")) && ok;
+
+    if (macros.prepareEventMenu()) {
+        QMenu& menu = *macros.eventMenu();
+        const QRect row = events.visualItemRect(events.item(5));
+        menu.popup(events.viewport()->mapToGlobal(row.center()));
+        WaitFor([&] { return menu.isVisible(); }, 3000);
+        Settle(200);
+        ok = Save(macros, out + QStringLiteral("macro-edit-menu.png"), menu.geometry()) && ok;
+        menu.close();
+    }
+    macros.confirm();
+}
+
+// The text dialog of a launch or text key: the box filled, saved, then OK.
+void FillTextDialog(TextDialog& dialog, const QString& text, const QString& file, bool& ok) {
+    dialog.pathBox().setText(text);
+    Settle(300);
+    ok = Save(dialog, file) && ok;
+    if (SkinPage* page = dialog.page()) page->FireControlClick("OK");
+}
+
+// The performance page and the assignment page with its menu, the macro
+// window and the text dialogs.
+bool ShootKeyPages(app::MainWindow& window, app::ProgramCore& core, const QString& out) {
+    bool ok = true;
+    SkinPage* main = window.pages().mainPage();
+    if (!main) return false;
+
+    // The performance page, with a few keys typed into the repeat test box.
+    Activate(window);
+    main->FireControlClick("Performance Page");
+    Settle(300);
+    ok = screenshots::SendKeys(screenshots::KeysOfLetters("kkkkkkkkkkkkkkkk", 35)) && ok;
+    QLineEdit* testBox = window.performancePage()->repeatTestBox();
+    ok = WaitFor([&] { return testBox && testBox->text().size() == 16; }, 3000) && ok;
+    Settle(200);
+    ok = Save(window, out + QStringLiteral("performance.png")) && ok;
+
+    main->FireControlClick("Assignment Page");
+    Settle(300);
+    SkinPage* assignment = window.pages().contentPage(app::kAssignmentPage);
+    AssignmentMenu* menu = window.assignmentMenu();
+    MacroWindow* macros = window.macroWindow();
+    TextDialog* dialog = window.textDialog();
+    if (!assignment || !menu || !macros || !dialog) return false;
+
+    // P1: a macro, recorded in the macro window the menu opens.
+    {
+        WhenShown choose(*menu, [&] { ChooseEntry(*menu, menu->entryAction("MacroManagement")); });
+        WhenShown record(*macros, [&] { RecordMacro(*macros, out, ok); });
+        assignment->FireControlClick(pages::kSlotButtons[0]);
+        ok = choose.ran() && record.ran() && ok;
+    }
+    // P2: a program to launch; P3: a text to type.
+    {
+        WhenShown choose(*menu, [&] { ChooseEntry(*menu, menu->entryAction("AssignLaunch")); });
+        WhenShown fill(*dialog, [&] {
+            FillTextDialog(*dialog, QStringLiteral("/usr/bin/gnome-calculator"),
+                           out + QStringLiteral("launch-dialog.png"), ok);
+        });
+        assignment->FireControlClick(pages::kSlotButtons[1]);
+        ok = choose.ran() && fill.ran() && ok;
+    }
+    {
+        WhenShown choose(*menu, [&] { ChooseEntry(*menu, menu->entryAction("AssignString")); });
+        WhenShown fill(*dialog, [&] {
+            FillTextDialog(*dialog, QStringLiteral("gg wp! 好球"), out + QStringLiteral("text-dialog.png"), ok);
+        });
+        assignment->FireControlClick(pages::kSlotButtons[2]);
+        ok = choose.ran() && fill.ran() && ok;
+    }
+    // P4: the multimedia sub-menu open, saved, and "Play / pause" chosen.
+    {
+        WhenShown choose(*menu, [&] {
+            QAction* media = menu->entryAction("MultiMedia");
+            QMenu* sub = media ? media->menu() : nullptr;
+            if (!sub) {
+                menu->close();
+                ok = false;
+                return;
+            }
+            menu->setActiveAction(media);
+            ok = WaitFor([&] { return sub->isVisible(); }, 3000) && ok;
+            Settle(200);
+            ok = Save(window, out + QStringLiteral("assignment-menu.png"), menu->geometry().united(sub->geometry())) &&
+                 ok;
+            ChooseEntry(*sub, menu->entryAction("PlayPause"));
+        });
+        assignment->FireControlClick(pages::kSlotButtons[3]);
+        ok = choose.ran() && ok;
+    }
+    // The four keys hold what was chosen.
+    ProfileRecord& edited = core.profiles.edited();
+    const bool assigned = edited.slots[0].header.name.text() == u"Greeting" &&
+                          edited.launchPaths[1].text() == u"/usr/bin/gnome-calculator" &&
+                          edited.sendStrings[2].text() == u"gg wp! 好球" &&
+                          edited.slots[3].block.functionCode ==
+                              findFunctionEntry("PlayPause")->functionTemplate->functionCode;
+    if (!assigned) std::fprintf(stderr, "varkel-screenshots: the keys did not get the functions chosen\n");
+    ok = assigned && ok;
+    Settle(300);
+
+    // Game mode on, with Alt+Tab disabled, clicked as the user would.
+    Activate(window);
+    const SettingsBlock& settings = core.profiles.edited().settings.block;
+    ok = ClickControl(*assignment, "G Mode On") && ok;
+    ok = WaitFor([&] { return settings.gameMode == 1; }, 3000) && ok;
+    ok = ClickControl(*assignment, "G Mode Option Dis Alt_Tab") && ok;
+    ok = WaitFor([&] { return (settings.gameModeOptions & kDisableAltTab) != 0; }, 3000) && ok;
+    Settle(300);
+    ok = Save(window, out + QStringLiteral("assignment.png")) && ok;
+    return ok;
+}
 
 }  // namespace
 
@@ -180,6 +396,7 @@ int main(int argc, char** argv) {
         keys->MouseEvent(end.x(), end.y(), false, true);
         keys->setPointerState(SystemPointerState());
     }
+    if (language == 0) ok = ShootKeyPages(window, core, out) && ok;
     window.exitProgram();
     return ok ? 0 : 1;
 }
