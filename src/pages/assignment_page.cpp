@@ -33,7 +33,9 @@ void AssignmentPage::setUpAssignmentPage(SkinPage& page) {
         page.AttachControlLabel(kSlotButtons[i], Numbered("MacroExtRect", i + 1), false);
         page.SetControlText(Numbered("MacroLabel", i + 1), {}, 0, 10, kWhite, kFontBold, false, false, false);
     }
-    page.SetControlText("Macro Button Caption", {}, -1, 12, kWhite, kFontBold, false, false, false);
+    // Both column headings as on the other pages: 12-point white bold.
+    for (std::string_view heading : {"Macro Button Caption", "G Mode Function Caption"})
+        page.SetControlText(heading, {}, -1, 12, kWhite, kFontBold, false, false, false);
     page.MakeCheckControls(kGameModeControls, 0);
     for (std::string_view name : kGameModeControls)
         page.SetControlText(name, {}, 0, 10, kWhite, kFontBold, false, false, false);

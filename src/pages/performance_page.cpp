@@ -54,7 +54,7 @@ void PerformancePage::setUpPerformancePage(SkinPage& page, QWidget& window) {
     page.MakeSlider(kDelaySlider, "Repeat Delay Ext Rect", 0, platform::kMaxRepeatDelay, 1, true, true);
     page.MakeSlider(kSpeedSlider, "Repeat Speed Ext Rect", 0, platform::kMaxRepeatSpeed,
                     platform::kMaxRepeatSpeed, false, true);
-    for (std::string_view name : {"Repeat Delay Caption", "Repeat Speed Caption"})
+    for (std::string_view name : {"Key Mode Caption", "Repeat Delay Caption", "Repeat Speed Caption"})
         page.SetControlText(name, {}, -1, 12, kWhite, kFontBold, false, false, false);
     page.SetControlText("Test Repeat Caption", {}, -1, 10, kGrey, 0, false, false, false);
 

@@ -148,6 +148,31 @@ TEST(LanguageFont, EveryCaptionHasItsGlyphsInTheFaceUsedInEachLanguage) {
     }
 }
 
+// The one-line labels of the content pages (headings, option names, slider
+// ends) show their whole text in the page's face: none is cut off with "...".
+TEST(LanguageFont, ContentPageLabelsFitTheirRectanglesInEachLanguage) {
+    for (int setting : {0, 1, 2}) {
+        SCOPED_TRACE(setting);
+        WindowRig rig(setting);
+        ASSERT_TRUE(rig.window->buildMainWindow());
+        for (int i = 0; i < 3; ++i) {
+            const SkinPage& page = *rig.window->pages().contentPage(i);
+            for (const auto& control : page.controls()) {
+                if (!control->name.ends_with(" Caption") || control->wrap || control->caption.isEmpty()) continue;
+                const SkinFontRecord& record = control->fonts[kFontNormal];
+                QFont font(page.font().name);
+                const int points = record.size == 0 ? 8 : record.size;
+                font.setPixelSize(points < 0 ? -points : (points * 96 + 36) / 72);
+                font.setBold((record.style & kFontBold) != 0);
+                // Left and right aligned texts keep a 4-pixel inset.
+                const int room = control->textRect.width() - (control->alignment == 0 ? 0 : 4);
+                EXPECT_LE(QFontMetrics(font).horizontalAdvance(control->caption), room)
+                    << control->name << ": \"" << control->caption.toStdString() << "\"";
+            }
+        }
+    }
+}
+
 TEST(LanguageFont, ChineseTablesGetAFaceWithChineseGlyphs) {
     testing::WidgetApp();
     const std::pair<Language, QFontDatabase::WritingSystem> cases[] = {

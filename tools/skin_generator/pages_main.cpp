@@ -249,9 +249,9 @@ SkinPage BuildAssignmentPage() {
     page.cornerRadius = 10;
     page.background = [size](QPainter& p) {
         DrawContentPageFrame(p, size);
-        DrawHeadingRule(p, 24, 50, 496);
-        DrawHeadingRule(p, 568, 50, 280);
-        p.fillRect(QRect(544, 24, 1, size.height() - 48), kCardEdge);
+        DrawHeadingRule(p, 24, 50, 436);
+        DrawHeadingRule(p, 508, 50, 340);
+        p.fillRect(QRect(484, 24, 1, size.height() - 48), kCardEdge);
         // Key caps under the P1 to P4 labels.
         for (int i = 0; i < 4; ++i) {
             Control cap;
@@ -262,26 +262,28 @@ SkinPage BuildAssignmentPage() {
     };
 
     for (int i = 0; i < 4; ++i)
-        page.add("Macro Button" + std::to_string(i + 1), QRect(92, 66 + i * 70, 374, 52), Look::Button);
+        page.add("Macro Button" + std::to_string(i + 1), QRect(92, 66 + i * 70, 314, 52), Look::Button);
     for (int i = 0; i < 4; ++i)
-        page.add("MacroExtRect" + std::to_string(i + 1), QRect(472, 66 + i * 70, 48, 52), Look::IconButton,
+        page.add("MacroExtRect" + std::to_string(i + 1), QRect(412, 66 + i * 70, 48, 52), Look::IconButton,
                  Glyph::Chevron);
     for (int i = 0; i < 4; ++i)
         page.add("MacroLabel" + std::to_string(i + 1), QRect(26, 67 + i * 70, 52, 44), Look::Label);
-    page.add("Macro Button Caption", QRect(24, 20, 496, 26), Look::Label);
-    Control& on = page.add("G Mode On", QRect(568, 64, 134, 44), Look::Chip);
+    page.add("Macro Button Caption", QRect(24, 20, 436, 26), Look::Label);
+    Control& on = page.add("G Mode On", QRect(508, 64, 162, 44), Look::Chip);
     on.textRect = TextRight(on.rect, 26);
-    Control& off = page.add("G Mode Off", QRect(714, 64, 134, 44), Look::Chip);
+    Control& off = page.add("G Mode Off", QRect(686, 64, 162, 44), Look::Chip);
     off.textRect = TextRight(off.rect, 26);
     // As on the performance page: "ON" and "OFF" only on their buttons.
-    page.add("G Mode Function Caption", QRect(568, 20, 280, 26), Look::Label);
+    page.add("G Mode Function Caption", QRect(508, 20, 340, 26), Look::Label);
     const char* options[] = {"G Mode Option Dis Alt_Tab", "G Mode Option Dis Alt_F4",
                              "G Mode Option Dis Shift_Tab", "G Mode Option Dis win",
                              "G Mode Option Swap Macro", "G Mode Option Swap WASD"};
+    // The right column is wide enough for the longest option name in every
+    // language on one line ("Exchange keys (WASD & arrow keys)").
     for (int j = 0; j < 6; ++j) {
         const int y = 142 + j * 35;
-        page.add(options[j], QRect(568, y, 44, 24), Look::Toggle);
-        page.add(std::string(options[j]) + " Caption", QRect(620, y, 228, 24), Look::Label);
+        page.add(options[j], QRect(508, y, 44, 24), Look::Toggle);
+        page.add(std::string(options[j]) + " Caption", QRect(560, y, 288, 24), Look::Label);
     }
     return page;
 }
