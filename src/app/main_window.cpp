@@ -252,7 +252,13 @@ void MainWindow::onKeyboardConnected() {
 }
 
 void MainWindow::showAtStart() {
-    if (!trayAvailable_ && firstShow_) ShowMainWindow(true, true);
+    if (!trayAvailable_ && firstShow_) {
+        // The files were read just before the window was built; reading
+        // them again would give the same records.
+        profilesFromStart_ = true;
+        ShowMainWindow(true, true);
+        profilesFromStart_ = false;
+    }
 }
 
 void MainWindow::ShowMainWindow(bool show, bool reload) {
@@ -272,9 +278,12 @@ void MainWindow::showMainWindowNow(bool show, bool reload) {
     if (!present && trayAvailable_) show = false;
     if (show || present) {
         if (reload || !isVisible()) {
-            core_.store.LoadProfiles(-1);
+            if (!profilesFromStart_) core_.store.LoadProfiles(-1);
             if (present) core_.link.SendCommand(device::kGetState);
-            refreshAllPages();
+            // With no keyboard and the current profile already the edited
+            // one, the second drawing would show the same values again.
+            const bool sameProfile = core_.profiles.editedProfile == core_.profiles.currentProfile;
+            if (present || !sameProfile) refreshAllPages();
             core_.profiles.editedProfile = core_.profiles.currentProfile;
             refreshAllPages();
             pages_.showPage(pages_.lastPage());

@@ -149,6 +149,9 @@ private:
     bool exitQueued_ = false;
     bool ready_ = false;
     bool firstShow_ = true;
+    // The profile files were read at start and nothing has changed them
+    // since: the first show need not read them again.
+    bool profilesFromStart_ = false;
     bool mainWindowBuilt_ = false;
     bool trayAvailable_ = false;
     KeyboardState keyboardState_ = KeyboardState::Absent;
