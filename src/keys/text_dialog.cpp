@@ -130,8 +130,11 @@ int TextDialog::runTextDialog(const QString& descriptionFile, const std::optiona
     page_->SetControlText("Title Caption", title, -1, 12, kWhite, kFontBold, false, false, false);
     page_->SetControlText("Hint Caption", hint, -1, 12, kWhite, kFontBold, false, true, false);
     page_->SetControlText("Hint1 Caption", secondHint, -1, 10, kWhite, kFontBold, false, true, false);
-    for (std::string_view button : {"OK", "Ok", "BUTTON_OK"}) page_->SetControlCaption(button, Row(texts_, text::kOk));
-    for (std::string_view button : {"Cancel", "Cancle"}) page_->SetControlCaption(button, Row(texts_, text::kCancel));
+    // Button captions centred in 10-point white bold, as on the other dialogs.
+    for (std::string_view button : {"OK", "Ok", "BUTTON_OK"})
+        page_->SetControlText(button, Row(texts_, text::kOk), 0, 10, kWhite, kFontBold, false, false, false);
+    for (std::string_view button : {"Cancel", "Cancle"})
+        page_->SetControlText(button, Row(texts_, text::kCancel), 0, 10, kWhite, kFontBold, false, false, false);
 
     nameBox_->setText(name.value_or(QString()));
     pathBox_->setText(path.value_or(QString()));

@@ -112,6 +112,12 @@ TEST(LanguageFont, EveryCaptionHasItsGlyphsInTheFaceUsedInEachLanguage) {
             ASSERT_NE(page, nullptr) << where.toStdString();
             EXPECT_EQ(page->font().name, face) << where.toStdString();
             ExpectCaptionsInFont(*page, where);
+            // The answer buttons carry their captions centred.
+            for (const char* button : {"OK", "Ok", "BUTTON_OK", "Cancel", "Cancle", "BUTTON_CANCEL"}) {
+                const SkinControl* control = page->FindSkinControl(button);
+                if (!control || control->caption.isEmpty()) continue;
+                EXPECT_EQ(control->alignment, 0) << where.toStdString() << " " << button;
+            }
             QTimer::singleShot(0, dialog, &QDialog::reject);
         };
         TextDialog& textDialog = *rig.window->textDialog();
