@@ -13,6 +13,7 @@
 #include "i18n/language_rows.h"
 #include "i18n/language_tables.h"
 #include "pages/overlay_controls.h"
+#include "pages/skin_menu.h"
 #include "skin/centred_edit.h"
 #include "skin/dialog_area.h"
 #include "skin/skin_message.h"
@@ -157,6 +158,7 @@ MacroWindow::MacroWindow(const QString& skinFolder, MacroTable& table, const Loc
 
     eventMenu_ = new QMenu(this);
     eventMenu_->setObjectName(QStringLiteral("TntPopupMenuMacroEdit"));
+    pages::styleSkinMenu(*eventMenu_, 0);
     const char* menuNames[] = {"StartRecordBefore", "StartRecordAfter", "InsertDelay", "EditDelay", "Delete"};
     for (std::size_t i = 0; i < menuActions_.size(); ++i) {
         menuActions_[i] = eventMenu_->addAction(QString());

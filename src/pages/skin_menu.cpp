@@ -3,7 +3,6 @@
 #include <QMenu>
 #include <QWidget>
 
-#include <algorithm>
 
 #include "skin/skin_page.h"
 
@@ -17,7 +16,7 @@ void styleSkinMenu(QMenu& menu, int width) {
                                       "QMenu::item:disabled { color: #4b4b4b; }"
                                       "QMenu::separator { height: 1px; background: #3d4249; margin: 2px 0px; }")
                            .arg(kSkinMenuItemHeight));
-    menu.setFixedWidth(std::max(1, width));
+    if (width > 0) menu.setFixedWidth(width);
 }
 
 QAction* popUpSkinMenu(QMenu& menu, SkinPage& page, std::string_view anchorName) {

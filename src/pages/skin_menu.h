@@ -17,7 +17,8 @@ namespace varkel::pages {
 
 constexpr int kSkinMenuItemHeight = 19;
 
-// Gives `menu` the skin's look with entries `width` pixels wide.
+// Gives `menu` the skin's look with entries `width` pixels wide; with a
+// width of 0 or less the menu stays as wide as its longest entry.
 void styleSkinMenu(QMenu& menu, int width);
 
 // Styles `menu` for the control `anchorName` of `page` and runs it below the

@@ -4,6 +4,7 @@
 #include "macro_window_fixture.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 
 #include "skin/centred_edit.h"
@@ -259,6 +260,11 @@ TEST_F(MacroWindowEditing, TheEventMenuOffersWhatTheSelectedRowAllows) {
             EXPECT_TRUE(window.eventMenuEntryVisible(EventMenuEntry::Delete)) << o.row;
             EXPECT_TRUE(window.eventMenuEntryVisible(EventMenuEntry::StartRecordAfter)) << o.row;
         }
+        // Drawn dark like the skin's other pop-up menus, not in the light
+        // platform look.
+        const QImage menu = window.eventMenu()->grab().toImage();
+        ASSERT_FALSE(menu.isNull());
+        EXPECT_LT(qGray(menu.pixel(menu.width() - 3, menu.height() / 2)), 64);
 
         // A key row goes with the delay after it; the last row goes alone.
         window.eventList()->setCurrentRow(0);
