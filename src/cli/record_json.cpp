@@ -125,7 +125,16 @@ json FunctionBlockJson(const FunctionBlock& block, const Localisation& texts) {
     };
 }
 
-json SettingsJson(const SettingsBlock& s, const Localisation& texts) {
+json PlaneJson(const uint8_t* plane) {
+    json rows = json::array();
+    for (int row = 0; row < kLedRows; ++row)
+        rows.push_back(std::vector<int>(plane + row * kLedColumns, plane + (row + 1) * kLedColumns));
+    return rows;
+}
+
+}  // namespace
+
+json SettingsBlockJson(const SettingsBlock& s, const Localisation& texts) {
     const auto effectName = [&](int id) {
         return (id >= 0 && id < kEffectCount) ? json(texts.LanguageText(kEffectCaptionRow + id)) : json(nullptr);
     };
@@ -161,21 +170,9 @@ json SettingsJson(const SettingsBlock& s, const Localisation& texts) {
     };
 }
 
-json PlaneJson(const uint8_t* plane) {
-    json rows = json::array();
-    for (int row = 0; row < kLedRows; ++row)
-        rows.push_back(std::vector<int>(plane + row * kLedColumns, plane + (row + 1) * kLedColumns));
-    return rows;
+json KeyColourMapJson(const KeyColourMap& map) {
+    return {{"red", PlaneJson(map.red)}, {"green", PlaneJson(map.green)}, {"blue", PlaneJson(map.blue)}};
 }
-
-json ColourMapsJson(const ColourArea& area) {
-    json maps = json::array();
-    for (const KeyColourMap& map : area.maps)
-        maps.push_back({{"red", PlaneJson(map.red)}, {"green", PlaneJson(map.green)}, {"blue", PlaneJson(map.blue)}});
-    return maps;
-}
-
-}  // namespace
 
 Localisation EnglishTexts() {
     Localisation texts;
@@ -201,21 +198,19 @@ json FunctionRecordJson(const FunctionRecord& record, const Localisation& texts)
     };
 }
 
-json ProfileRecordJson(const ProfileRecord& record, const Localisation& texts) {
-    json slots = json::array();
-    json slotChecksums = json::array();
-    for (int k = 0; k < kProgrammableKeys; ++k) {
-        const SlotBlock& device = record.slotBlocks[k];
-        json slot = {{"key", "P" + std::to_string(k + 1)}, {"caption", slotCaption(record, k, texts)}};
-        MoveMembers(FunctionRecordJson(record.slots[k], texts), slot);
-        slot["launchPath"] = Text(record.launchPaths[k]);
-        slot["sendString"] = Text(record.sendStrings[k]);
-        // The device copy of the block is derived from the slot when the
-        // profile is sealed; say whether it still matches.
-        slot["slotBlockMatchesSlot"] = std::memcmp(&device.block, &record.slots[k].block, sizeof(FunctionBlock)) == 0;
-        slots.push_back(std::move(slot));
-        slotChecksums.push_back(ChecksumJson(device.checksum.get(), Checksum16(reinterpret_cast<const uint8_t*>(&device.block), sizeof(FunctionBlock))));
-    }
+json ProfileSlotJson(const ProfileRecord& record, int key, const Localisation& texts) {
+    const SlotBlock& device = record.slotBlocks[key];
+    json slot = {{"key", "P" + std::to_string(key + 1)}, {"caption", slotCaption(record, key, texts)}};
+    MoveMembers(FunctionRecordJson(record.slots[key], texts), slot);
+    slot["launchPath"] = Text(record.launchPaths[key]);
+    slot["sendString"] = Text(record.sendStrings[key]);
+    // The device copy of the block is derived from the slot when the
+    // profile is sealed; say whether it still matches.
+    slot["slotBlockMatchesSlot"] = std::memcmp(&device.block, &record.slots[key].block, sizeof(FunctionBlock)) == 0;
+    return slot;
+}
+
+json ProfileFieldsJson(const ProfileRecord& record) {
     json customColours = json::array();
     json customParams = json::array();
     for (int s = 0; s < kLightSlots; ++s) {
@@ -224,42 +219,65 @@ json ProfileRecordJson(const ProfileRecord& record, const Localisation& texts) {
     }
     std::string reserved;
     for (uint8_t b : record.reserved) reserved += Hex(b, 2).substr(2);
-
-    const auto* settingsBytes = reinterpret_cast<const uint8_t*>(&record.settings.block);
-    const auto* colourBytes = reinterpret_cast<const uint8_t*>(&record.keyColours.maps);
     return {
         {"name", Text(record.name)},
         {"programPath", Text(record.programPath)},
-        {"slots", std::move(slots)},
-        {"settings", SettingsJson(record.settings.block, texts)},
-        {"keyColours", ColourMapsJson(record.keyColours)},
         {"reserved", std::move(reserved)},
         {"repeatDelay", record.repeatDelay.get()},
         {"repeatSpeed", record.repeatSpeed.get()},
         {"customColours", std::move(customColours)},
         {"customParams", std::move(customParams)},
-        {"checksums",
-         {{"record", ChecksumJson(record.checksum.get(), RecordChecksum(record))},
-          {"settingsArea", ChecksumJson(record.settings.checksum.get(), Checksum16(settingsBytes, sizeof(SettingsBlock)))},
-          {"colourArea", ChecksumJson(record.keyColours.checksum.get(), Checksum16(colourBytes, sizeof record.keyColours.maps))},
-          {"slotBlocks", std::move(slotChecksums)}}},
     };
 }
 
-json MacroFileJson(const MacroFileContents& file, const Localisation& texts) {
-    json macros = json::array();
-    int index = 0;
-    for (const FunctionRecord& record : file.macros()) {
-        json macro = {{"index", index++}};
-        MoveMembers(FunctionRecordJson(record, texts), macro);
-        macros.push_back(std::move(macro));
-    }
+json ProfileChecksumsJson(const ProfileRecord& record) {
+    json slotBlocks = json::array();
+    for (const SlotBlock& device : record.slotBlocks)
+        slotBlocks.push_back(ChecksumJson(device.checksum.get(), Checksum16(reinterpret_cast<const uint8_t*>(&device.block), sizeof(FunctionBlock))));
+    const auto* settingsBytes = reinterpret_cast<const uint8_t*>(&record.settings.block);
+    const auto* colourBytes = reinterpret_cast<const uint8_t*>(&record.keyColours.maps);
+    return {
+        {"record", ChecksumJson(record.checksum.get(), RecordChecksum(record))},
+        {"settingsArea", ChecksumJson(record.settings.checksum.get(), Checksum16(settingsBytes, sizeof(SettingsBlock)))},
+        {"colourArea", ChecksumJson(record.keyColours.checksum.get(), Checksum16(colourBytes, sizeof record.keyColours.maps))},
+        {"slotBlocks", std::move(slotBlocks)},
+    };
+}
+
+json ProfileRecordJson(const ProfileRecord& record, const Localisation& texts) {
+    json slots = json::array();
+    for (int k = 0; k < kProgrammableKeys; ++k) slots.push_back(ProfileSlotJson(record, k, texts));
+    json keyColours = json::array();
+    for (const KeyColourMap& map : record.keyColours.maps) keyColours.push_back(KeyColourMapJson(map));
+    // The short fields first, so that they are not buried under the maps.
+    json out = ProfileFieldsJson(record);
+    out["slots"] = std::move(slots);
+    out["settings"] = SettingsBlockJson(record.settings.block, texts);
+    out["keyColours"] = std::move(keyColours);
+    out["checksums"] = ProfileChecksumsJson(record);
+    return out;
+}
+
+json MacroFileFieldsJson(const MacroFileContents& file) {
     return {
         {"valid", file.valid()},
         {"count", file.count()},
         {"checksum", ChecksumJson(file.image.checksum.get(), MacroFileChecksum(file.image))},
-        {"macros", std::move(macros)},
     };
+}
+
+json MacroJson(const MacroFileContents& file, int index, const Localisation& texts) {
+    json macro = {{"index", index}};
+    MoveMembers(FunctionRecordJson(file.macros()[static_cast<std::size_t>(index)], texts), macro);
+    return macro;
+}
+
+json MacroFileJson(const MacroFileContents& file, const Localisation& texts) {
+    json macros = json::array();
+    for (int index = 0; index < file.count(); ++index) macros.push_back(MacroJson(file, index, texts));
+    json out = MacroFileFieldsJson(file);
+    out["macros"] = std::move(macros);
+    return out;
 }
 
 }  // namespace varkel
