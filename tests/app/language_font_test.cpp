@@ -77,6 +77,22 @@ void ExpectCaptionsInFont(const SkinPage& page, const QString& where) {
     }
 }
 
+// Every one-line label of a page shows its whole text in the page's face.
+void ExpectLabelsFit(const SkinPage& page, const QString& where = QString()) {
+    for (const auto& control : page.controls()) {
+        if (!control->name.ends_with(" Caption") || control->wrap || control->caption.isEmpty()) continue;
+        const SkinFontRecord& record = control->fonts[kFontNormal];
+        QFont font(page.font().name);
+        const int points = record.size == 0 ? 8 : record.size;
+        font.setPixelSize(points < 0 ? -points : (points * 96 + 36) / 72);
+        font.setBold((record.style & kFontBold) != 0);
+        // Left and right aligned texts keep a 4-pixel inset.
+        const int room = control->textRect.width() - (control->alignment == 0 ? 0 : 4);
+        EXPECT_LE(QFontMetrics(font).horizontalAdvance(control->caption), room)
+            << where.toStdString() << " " << control->name << ": \"" << control->caption.toStdString() << "\"";
+    }
+}
+
 TEST(LanguageFont, EveryCaptionHasItsGlyphsInTheFaceUsedInEachLanguage) {
     for (int setting : {0, 1, 2}) {
         SCOPED_TRACE(setting);
@@ -112,6 +128,7 @@ TEST(LanguageFont, EveryCaptionHasItsGlyphsInTheFaceUsedInEachLanguage) {
             ASSERT_NE(page, nullptr) << where.toStdString();
             EXPECT_EQ(page->font().name, face) << where.toStdString();
             ExpectCaptionsInFont(*page, where);
+            ExpectLabelsFit(*page, where);
             // The answer buttons carry their captions centred.
             for (const char* button : {"OK", "Ok", "BUTTON_OK", "Cancel", "Cancle", "BUTTON_CANCEL"}) {
                 const SkinControl* control = page->FindSkinControl(button);
@@ -161,21 +178,7 @@ TEST(LanguageFont, ContentPageLabelsFitTheirRectanglesInEachLanguage) {
         SCOPED_TRACE(setting);
         WindowRig rig(setting);
         ASSERT_TRUE(rig.window->buildMainWindow());
-        for (int i = 0; i < 3; ++i) {
-            const SkinPage& page = *rig.window->pages().contentPage(i);
-            for (const auto& control : page.controls()) {
-                if (!control->name.ends_with(" Caption") || control->wrap || control->caption.isEmpty()) continue;
-                const SkinFontRecord& record = control->fonts[kFontNormal];
-                QFont font(page.font().name);
-                const int points = record.size == 0 ? 8 : record.size;
-                font.setPixelSize(points < 0 ? -points : (points * 96 + 36) / 72);
-                font.setBold((record.style & kFontBold) != 0);
-                // Left and right aligned texts keep a 4-pixel inset.
-                const int room = control->textRect.width() - (control->alignment == 0 ? 0 : 4);
-                EXPECT_LE(QFontMetrics(font).horizontalAdvance(control->caption), room)
-                    << control->name << ": \"" << control->caption.toStdString() << "\"";
-            }
-        }
+        for (int i = 0; i < 3; ++i) ExpectLabelsFit(*rig.window->pages().contentPage(i));
     }
 }
 

@@ -152,22 +152,22 @@ SkinPage BuildFireClickDialog() {
 }
 
 SkinPage BuildMacroManagerPage() {
-    const QSize size(780, 540);
+    const QSize size(810, 540);
     SkinPage page("skin_macro_manager.ini", "macro_manager", size);
     page.background = [size](QPainter& p) {
         DrawWindowFrame(p, size, 50);
         DrawCard(p, QRect(14, 56, 240, 414));
         DrawCard(p, QRect(264, 56, 248, 414));
-        DrawCard(p, QRect(522, 56, 244, 414));
-        p.fillRect(QRect(534, 214, 220, 1), kCardEdge);
-        DrawGlyph(p, Glyph::Gauge, QRectF(732, 64, 18, 18), kGlyph, 1.4);
-        DrawGlyph(p, Glyph::Refresh, QRectF(732, 229, 18, 18), kGlyph, 1.4);
+        DrawCard(p, QRect(522, 56, 274, 414));
+        p.fillRect(QRect(534, 214, 250, 1), kCardEdge);
+        DrawGlyph(p, Glyph::Gauge, QRectF(762, 64, 18, 18), kGlyph, 1.4);
+        DrawGlyph(p, Glyph::Refresh, QRectF(762, 229, 18, 18), kGlyph, 1.4);
         p.setFont(ArtFont(11, true));
         p.setPen(kGlyph);
         p.drawText(QRect(720, 166, 40, 28), Qt::AlignCenter, QStringLiteral("ms"));
     };
     page.add("Title Msg Caption", QRect(20, 12, 600, 28), Look::Label);
-    page.add("Exit", QRect(728, 9, 36, 32), Look::FlatIcon, Glyph::Cross);
+    page.add("Exit", QRect(758, 9, 36, 32), Look::FlatIcon, Glyph::Cross);
     page.add("Macro Name Caption", QRect(24, 62, 220, 24), Look::Label);
     page.add("Macro Data Caption", QRect(274, 62, 228, 24), Look::Label);
     page.add("BUTTON_List_MacroName", QRect(24, 90, 220, 322), Look::Field);
@@ -183,8 +183,8 @@ SkinPage BuildMacroManagerPage() {
     page.add("BUTTON_Delay_ON", QRect(534, 100, 24, 24), Look::Radio);
     page.add("BUTTON_Delay_OFF", QRect(534, 134, 24, 24), Look::Radio);
     page.add("BUTTON_Delay_ON_FIXED", QRect(534, 168, 24, 24), Look::Radio);
-    page.add("Delay On Caption", QRect(564, 100, 190, 24), Look::Label);
-    page.add("Delay Off Caption", QRect(564, 134, 190, 24), Look::Label);
+    page.add("Delay On Caption", QRect(564, 100, 220, 24), Look::Label);
+    page.add("Delay Off Caption", QRect(564, 134, 220, 24), Look::Label);
     page.add("Delay On Fixed Caption", QRect(564, 168, 100, 24), Look::Label);
     page.add("Edit_Fixed_Delay", QRect(664, 166, 56, 28), Look::Field);
 
@@ -195,12 +195,12 @@ SkinPage BuildMacroManagerPage() {
     for (int i = 0; i < 3; ++i) {
         const int y = 264 + i * 34;
         page.add(loops[i], QRect(534, y, 24, 24), Look::Radio);
-        page.add(loopCaptions[i], QRect(564, y, i == 0 ? 100 : 176, 24), Look::Label);
-        page.add("repeat" + std::to_string(i + 1), QRect(744, y + 7, 10, 10), Look::Indicator);
+        page.add(loopCaptions[i], QRect(564, y, i == 0 ? 100 : 206, 24), Look::Label);
+        page.add("repeat" + std::to_string(i + 1), QRect(774, y + 7, 10, 10), Look::Indicator);
     }
     page.add("Edit_Times", QRect(664, 262, 56, 28), Look::Field);
-    page.add("Cancel", QRect(548, 486, 104, 38), Look::Button);
-    page.add("OK", QRect(660, 486, 104, 38), Look::Button);
+    page.add("Cancel", QRect(578, 486, 104, 38), Look::Button);
+    page.add("OK", QRect(690, 486, 104, 38), Look::Button);
     return page;
 }
 
