@@ -5,6 +5,7 @@
 #include "i18n/language_rows.h"
 #include "i18n/language_tables.h"
 #include "pages/overlay_controls.h"
+#include "skin/caption_colours.h"
 #include "skin/image_file.h"
 #include "skin/skin_description.h"
 
@@ -12,10 +13,6 @@ namespace varkel::app {
 
 namespace {
 
-constexpr PackedColour kWhite = 0xFFFFFF;
-constexpr PackedColour kGrey = 0x808080;
-constexpr PackedColour kLightGrey = 0xC0C0C0;
-constexpr PackedColour kButtonDown = 0x8CC8FA;
 constexpr PackedColour kLinkGreen = 0x00C000;
 
 // Main page controls that show a text in the button style.

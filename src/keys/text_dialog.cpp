@@ -11,13 +11,13 @@
 #include "i18n/language_rows.h"
 #include "i18n/language_tables.h"
 #include "pages/overlay_controls.h"
+#include "skin/caption_colours.h"
 #include "skin/dialog_area.h"
 
 namespace varkel {
 
 namespace {
 
-constexpr PackedColour kWhite = 0xFFFFFF;
 constexpr int kOk = 1;
 constexpr int kCancel = 2;
 

@@ -12,6 +12,7 @@
 #include "lighting/keyboard_page.h"
 #include "pages/overlay_controls.h"
 #include "pages/skin_menu.h"
+#include "skin/caption_colours.h"
 #include "skin/centred_edit.h"
 #include "skin/skin_page.h"
 
@@ -19,10 +20,6 @@ namespace varkel::lighting {
 
 namespace {
 
-constexpr PackedColour kWhite = 0xFFFFFF;
-constexpr PackedColour kGrey = 0x808080;
-constexpr PackedColour kLightGrey = 0xC0C0C0;
-constexpr PackedColour kButtonDown = 0x8CC8FA;
 constexpr PackedColour kDarkGrey = 0x4B4B4B;
 constexpr PackedColour kBlack = 0;
 

@@ -8,13 +8,12 @@
 #include "i18n/language_rows.h"
 #include "keys/function_catalogue.h"
 #include "macros/key_name_table.h"
+#include "skin/caption_colours.h"
 #include "skin/centred_edit.h"
 
 namespace varkel {
 
 namespace {
-
-constexpr PackedColour kWhite = 0xFFFFFF;
 
 // The shortcut dialog's switches; their states live in header bytes 0 to 4
 // of the record it edits.

@@ -14,6 +14,7 @@
 #include "i18n/language_tables.h"
 #include "pages/overlay_controls.h"
 #include "pages/skin_menu.h"
+#include "skin/caption_colours.h"
 #include "skin/centred_edit.h"
 #include "skin/dialog_area.h"
 #include "skin/skin_message.h"
@@ -22,8 +23,6 @@ namespace varkel {
 
 namespace {
 
-constexpr PackedColour kWhite = 0xFFFFFF;
-constexpr PackedColour kGrey = 0x808080;
 constexpr char kMessageSkin[] = "skin_message.ini";
 
 constexpr std::array<std::string_view, 3> kDelayRadios = {"BUTTON_Delay_ON", "BUTTON_Delay_OFF",

@@ -4,16 +4,12 @@
 
 #include "i18n/language_tables.h"
 #include "keys/slot_caption.h"
+#include "skin/caption_colours.h"
 #include "skin/skin_page.h"
 
 namespace varkel::pages {
 
 namespace {
-
-constexpr PackedColour kWhite = 0xFFFFFF;
-constexpr PackedColour kGrey = 0x808080;
-constexpr PackedColour kLightGrey = 0xC0C0C0;
-constexpr PackedColour kButtonDown = 0x8CC8FA;
 
 constexpr std::array<std::string_view, 2> kGameModeControls = {"G Mode On", "G Mode Off"};
 constexpr char kAlwaysOnOption[] = "G Mode Option Dis win";

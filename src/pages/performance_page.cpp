@@ -9,14 +9,12 @@
 #include "i18n/language_tables.h"
 #include "pages/overlay_controls.h"
 #include "platform/repeat/key_repeat.h"
+#include "skin/caption_colours.h"
 #include "skin/skin_page.h"
 
 namespace varkel::pages {
 
 namespace {
-
-constexpr PackedColour kWhite = 0xFFFFFF;
-constexpr PackedColour kGrey = 0x808080;
 
 constexpr std::array<std::string_view, 2> kModeControls = {"Key Std Mode", "Key Game Mode"};
 constexpr char kDelaySlider[] = "Repeat Delay";

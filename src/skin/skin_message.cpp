@@ -3,6 +3,7 @@
 #include <array>
 
 #include "i18n/language_tables.h"
+#include "skin/caption_colours.h"
 #include "skin/dialog_area.h"
 
 namespace varkel {
@@ -13,8 +14,6 @@ constexpr std::array<std::string_view, 8> kHandlerNames = {"BUTTON_OK1", "BUTTON
                                                            "Exit",       "Cancel"};
 constexpr std::array<int, 8> kHandlerAnswers = {kMessageOk, kMessageOk, kMessageCancel, kMessageCancel,
                                                 kMessageOk, kMessageCancel, kMessageCancel, kMessageCancel};
-
-constexpr PackedColour kWhite = 0xFFFFFF;
 
 QString Row(const Localisation& texts, int row) {
     const std::string_view text = texts.LanguageText(row);

@@ -1,0 +1,14 @@
+// The colours the program gives captions and their states on the default
+// skin's dark pages, packed as the skin format packs them (0xRRGGBB).
+#pragma once
+
+#include "skin/skin_image.h"
+
+namespace varkel {
+
+inline constexpr PackedColour kWhite = 0xFFFFFF;
+inline constexpr PackedColour kGrey = 0x808080;
+inline constexpr PackedColour kLightGrey = 0xC0C0C0;
+inline constexpr PackedColour kButtonDown = 0x8CC8FA;
+
+}  // namespace varkel
