@@ -8,7 +8,9 @@
 #include <QTimer>
 
 #include <cstring>
+#include <initializer_list>
 #include <optional>
+#include <string_view>
 
 #include "keys/assign_function.h"
 #include "keys/assignment_menu.h"
@@ -20,22 +22,23 @@ namespace {
 
 using testing::WaitFor;
 
+// Adds a macro to the macro file. The macro window reads the file each time
+// it opens. The file is the store's: written through it, it cannot race the
+// store's own pending saves.
+bool StoreMacro(testing::ProgramRig& rig, std::u16string_view name, std::initializer_list<uint16_t> events) {
+    MacroTable file(rig.core.store);
+    file.loadMacroFile(false);
+    const int row = file.addMacro();
+    int i = 0;
+    for (const uint16_t word : events) file.workingRecord.block.events[i++].set(word);
+    file.workingRecord.block.eventCount = static_cast<uint8_t>(events.size());
+    return file.renameMacro(row, name) && file.saveMacroFile();
+}
+
 TEST(MacroOnAKey, AMacroAssignedToP2AndAppliedReachesItsSlotBlock) {
     testing::ProgramRig rig;
-    // The macro file holds "Fire": A pressed, 30 ms, A released. The macro
-    // window reads the file each time it opens. The file is the store's:
-    // written through it, it cannot race the store's own pending saves.
-    {
-        MacroTable file(rig.core.store);
-        file.loadMacroFile(false);
-        const int row = file.addMacro();
-        file.workingRecord.block.events[0].set(0x0004);
-        file.workingRecord.block.events[1].set(0xC01E);
-        file.workingRecord.block.events[2].set(0x4004);
-        file.workingRecord.block.eventCount = 3;
-        ASSERT_TRUE(file.renameMacro(row, u"Fire"));
-        ASSERT_TRUE(file.saveMacroFile());
-    }
+    // The macro file holds "Fire": A pressed, 30 ms, A released.
+    ASSERT_TRUE(StoreMacro(rig, u"Fire", {0x0004, 0xC01E, 0x4004}));
     ASSERT_TRUE(rig.window->buildMainWindow());
     rig.start();
     ASSERT_TRUE(rig.plug());
@@ -77,16 +80,7 @@ TEST(MacroOnAKey, AMacroAssignedToP2AndAppliedReachesItsSlotBlock) {
 // menu names the button and reaches the keyboard on Apply.
 TEST(MacroOnAKey, TheSlotMenuOpensTheMacroWindowInTheModeOfItsEntry) {
     testing::ProgramRig rig;
-    {
-        MacroTable file(rig.core.store);
-        file.loadMacroFile(false);
-        const int row = file.addMacro();
-        file.workingRecord.block.events[0].set(0x0004);
-        file.workingRecord.block.events[1].set(0x4004);
-        file.workingRecord.block.eventCount = 2;
-        ASSERT_TRUE(file.renameMacro(row, u"Burst"));
-        ASSERT_TRUE(file.saveMacroFile());
-    }
+    ASSERT_TRUE(StoreMacro(rig, u"Burst", {0x0004, 0x4004}));
     ASSERT_TRUE(rig.window->buildMainWindow());
     rig.start();
     ASSERT_TRUE(rig.plug());
