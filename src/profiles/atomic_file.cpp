@@ -1,5 +1,7 @@
 #include "profiles/atomic_file.h"
 
+#include "profiles/fresh_pages.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,8 +73,10 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& p
     // Room for the whole file at once, so that a large picture is not
     // copied again each time the vector grows.
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0 && static_cast<std::size_t>(info.st_size) <= limit)
+    if (::fstat(fd, &info) == 0 && info.st_size > 0 && static_cast<std::size_t>(info.st_size) <= limit) {
         data.reserve(static_cast<std::size_t>(info.st_size));
+        PrefaultPages(data.data(), data.capacity());
+    }
     uint8_t buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);

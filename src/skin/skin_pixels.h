@@ -1,6 +1,7 @@
 // Pixel helpers for the 24-bit images of a skin page (QImage::Format_RGB888).
 #pragma once
 
+#include "profiles/fresh_pages.h"
 #include "skin/skin_image.h"
 #include "skin/skin_rect.h"
 
@@ -18,7 +19,9 @@ class PageImageSink : public RowSink {
 public:
     bool begin(int width, int height) override {
         image = QImage(width, height, QImage::Format_RGB888);
-        return !image.isNull();
+        if (image.isNull()) return false;
+        PrefaultPages(image.bits(), static_cast<std::size_t>(image.sizeInBytes()));
+        return true;
     }
     uint8_t* rowBuffer(int y) override { return image.bits() + static_cast<qsizetype>(y) * image.bytesPerLine(); }
 

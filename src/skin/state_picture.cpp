@@ -1,9 +1,11 @@
 #include "skin/state_picture.h"
 
+#include "profiles/fresh_pages.h"
 #include "skin/skin_pixels.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace varkel {
@@ -66,7 +68,7 @@ public:
         size_ = QSize(width, height);
         if (expected_.isValid() && size_ != expected_) return false;
         inside_ = parts_.intersected(QRect(QPoint(0, 0), size_));
-        for (const QRect& r : inside_) tiles_.push_back({r, QImage(r.size(), QImage::Format_RGB888)});
+        AddTiles(inside_, tiles_);
         rowBytes_ = static_cast<size_t>(width) * 3;
         scratch_.resize(rowBytes_ * kScratchRows);
         return true;
@@ -101,6 +103,31 @@ private:
     std::vector<uint8_t> scratch_;
 };
 
+// New tiles for the rectangles of `parts`, appended to `tiles`. Their
+// pixels share one block of memory, mapped in one go (see PrefaultPages):
+// a page keeps a few hundred small parts, and filling each from fresh
+// memory would cost a page fault every 4 KiB. The block is freed with the
+// last of its tiles.
+void StatePicture::AddTiles(const QRegion& parts, std::vector<Tile>& tiles) {
+    auto strideOf = [](const QRect& r) { return (static_cast<qsizetype>(r.width()) * 3 + 3) & ~qsizetype{3}; };
+    qsizetype total = 0;
+    for (const QRect& r : parts) total += strideOf(r) * r.height();
+    if (total == 0) return;
+    auto block = std::make_shared<std::unique_ptr<uint8_t[]>>(std::make_unique_for_overwrite<uint8_t[]>(
+        static_cast<std::size_t>(total)));
+    PrefaultPages(block->get(), static_cast<std::size_t>(total));
+    uint8_t* next = block->get();
+    for (const QRect& r : parts) {
+        const qsizetype stride = strideOf(r);
+        // Each tile holds a reference to the block until it is destroyed.
+        auto* owner = new std::shared_ptr<std::unique_ptr<uint8_t[]>>(block);
+        tiles.push_back({r, QImage(next, r.width(), r.height(), stride, QImage::Format_RGB888,
+                                   [](void* info) { delete static_cast<std::shared_ptr<std::unique_ptr<uint8_t[]>>*>(info); },
+                                   owner)});
+        next += stride * r.height();
+    }
+}
+
 StatePicture::StatePicture(RowDecoder decoder, Parts parts) : decoder_(std::move(decoder)), parts_(std::move(parts)) {}
 
 StatePicture::StatePicture(RowDecoder decoder, const QRegion& parts)
@@ -122,7 +149,12 @@ StatePicture::StatePicture(const QImage& decoded, Decoder decoder, const QRegion
 
 void StatePicture::keepFrom(const QImage& whole, const QRegion& parts) {
     const QRegion inside = parts.intersected(QRect(QPoint(0, 0), size_));
-    for (const QRect& r : inside) tiles_.push_back({r, whole.copy(r)});
+    const size_t first = tiles_.size();
+    AddTiles(inside, tiles_);
+    for (size_t i = first; i < tiles_.size(); ++i) {
+        Tile& tile = tiles_[i];
+        CopyPixels(tile.pixels, {0, 0}, whole, tile.rect.topLeft(), tile.rect.size());
+    }
     kept_ += inside;
 }
 

@@ -85,6 +85,8 @@ private:
 
     class TileSink;
 
+    static void AddTiles(const QRegion& parts, std::vector<Tile>& tiles);
+
     void resolve();
     void keepFrom(const QImage& whole, const QRegion& parts);
     // Reads `parts` from the file into new tiles; false when the file gives

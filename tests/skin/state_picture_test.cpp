@@ -98,6 +98,23 @@ TEST(StatePicture, PastesShowInCopiesPartsAndTheWholePicture) {
     EXPECT_EQ(picture.part(QRect(8, 11, 6, 6)), expected.copy(8, 11, 6, 6));
 }
 
+TEST(StatePicture, CopiesKeepTheirPartsAfterTheOriginalGoesAndTakePastesApart) {
+    CountingDecoder file;
+    // Parts of several sizes, read from the file into the kept tiles.
+    const QRegion controls = QRegion(1, 1, 3, 2) + QRegion(10, 4, 17, 9) + QRegion(30, 20, 9, 9);
+    auto original = std::make_unique<StatePicture>(file.decoder(), controls);
+    ASSERT_FALSE(original->isNull());
+    StatePicture copy = *original;
+    QImage stamp(4, 4, QImage::Format_RGB888);
+    stamp.fill(QColor(9, 8, 7));
+    original->paste({10, 4, 14, 8}, stamp, 0, 0);
+    EXPECT_EQ(original->part(QRect(10, 4, 4, 4)), stamp);
+    original.reset();
+
+    for (const QRect& r : controls) EXPECT_EQ(copy.part(r), file.picture.copy(r)) << "tile at " << r.x() << "," << r.y();
+    EXPECT_EQ(file.calls, 1);
+}
+
 TEST(StatePicture, ReadsOnlyTheRowsItsPartsLieIn) {
     const QImage file = Gradient();
     std::set<int> rowsRead;
