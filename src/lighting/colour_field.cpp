@@ -110,13 +110,9 @@ bool ColourField::step(int key) {
 }
 
 void ColourField::renderImage(QImage& image) const {
-    const int w = image.width();
+    const HueSweep sweep(image.width());
     const int h = image.height();
-    for (int y = 0; y < h; ++y) {
-        uchar* line = image.scanLine(y);
-        const double saturation = 1.0 - Fraction(y, h);
-        for (int x = 0; x < w; ++x) StoreRgb(line + 3 * x, packedOfHsv({x * 360.0 / w, saturation, 1.0}));
-    }
+    for (int y = 0; y < h; ++y) sweep.fillRow(1.0 - Fraction(y, h), image.scanLine(y));
 }
 
 ColourBar::ColourBar(QWidget* parent) : ColourAxesWidget(parent) {

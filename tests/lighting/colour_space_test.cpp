@@ -4,6 +4,8 @@
 
 #include "lighting/colour_space.h"
 
+#include <vector>
+
 using namespace varkel;
 
 namespace {
@@ -47,6 +49,25 @@ TEST(ColourSpace, OutOfRangeComponentsAreTakenAsTheNearestEnd) {
     EXPECT_EQ(packedOfHsv({-120, 1, 1}), Packed(0, 0, 255));
     EXPECT_EQ(packedOfHsv({120, 2, 1.5}), Packed(0, 255, 0));
     EXPECT_EQ(packedOfHsv({120, -1, -1}), Packed(0, 0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ColourSpace, TheFieldsRowsArePixelForPixelTheConversionsColours) {
+    for (const int width : {1, 7, 240, 257, 360}) {
+        const HueSweep sweep(width);
+        std::vector<uint8_t> row(static_cast<std::size_t>(width) * 3);
+        for (const double saturation : {0.0, 1.0 / 3, 0.5, 0.7, 1.0 - 1e-9, 1.0, 1.5, -0.5}) {
+            sweep.fillRow(saturation, row.data());
+            for (int x = 0; x < width; ++x) {
+                const uint32_t expected = packedOfHsv({x * 360.0 / width, saturation, 1.0});
+                const uint8_t* p = &row[static_cast<std::size_t>(x) * 3];
+                ASSERT_EQ(Packed(p[0], p[1], p[2]), expected) << "width " << width << " x " << x << " s " << saturation;
+            }
+        }
+    }
 }
 
 }  // namespace
