@@ -258,7 +258,6 @@ void SkinPage::ReplaceControlImages(std::string_view name, const QString& folder
                               {&over_, &overFile, false},
                               {&down_, &downFile, false}};
     for (const Target& t : targets) {
-        if (t.page->isNull()) continue;
         QImage image = load(*t.file);
         if (image.isNull() && t.isDisable) image = load(normalFile);
         if (image.isNull()) continue;

@@ -178,11 +178,12 @@ void StatePicture::resolve() {
     parts_ = nullptr;
     if (decoded_.isNull()) {
         readParts(parts, QSize());
-        return;
+    } else {
+        const QImage whole = std::exchange(decoded_, QImage());
+        size_ = whole.size();
+        keepFrom(whole, parts);
     }
-    const QImage whole = std::exchange(decoded_, QImage());
-    size_ = whole.size();
-    keepFrom(whole, parts);
+    for (const Paste& paste : std::exchange(pending_, {})) pasteNow(paste);
 }
 
 bool StatePicture::isNull() {
@@ -240,20 +241,39 @@ std::optional<PackedColour> StatePicture::pixel(int x, int y) {
 }
 
 void StatePicture::paste(const SkinRect& rect, const QImage& src, int srcX, int srcY) {
-    if (isNull() || src.isNull()) return;
+    if (src.isNull()) return;
+    composedValid_ = false;
+    if (!resolved_) {
+        // A page pastes its button pictures while it sets up; a picture it
+        // has not drawn from yet (the hover look, say) is not read for them.
+        pending_.push_back({rect, src, srcX, srcY});
+        return;
+    }
+    pasteNow({rect, src, srcX, srcY});
+}
+
+void StatePicture::pasteNow(const Paste& paste) {
+    if (size_.isEmpty()) return;
+    const SkinRect& rect = paste.rect;
+    const QImage& src = paste.src;
+    const int srcX = paste.srcX;
+    const int srcY = paste.srcY;
     const QRect target = ToQRect(rect);
     // The columns and rows of `target` whose source pixel lies inside `src`.
     const QRect fromSource = QRect(target.left() - srcX, target.top() - srcY, src.width(), src.height());
     const QRect wanted = target.intersected(fromSource).intersected(QRect(QPoint(0, 0), size_));
     if (wanted.isEmpty()) return;
-    cover(wanted);
+    // Every pixel of `wanted` is overwritten: the parts not kept yet get
+    // tiles of their own without being read from the file.
+    const QRegion missing = QRegion(wanted).subtracted(kept_);
+    AddTiles(missing, tiles_);
+    kept_ += missing;
     const QPoint shift(srcX - target.left(), srcY - target.top());
     for (Tile& tile : tiles_) {
         const QRect common = tile.rect.intersected(wanted);
         if (common.isEmpty()) continue;
         CopyPixels(tile.pixels, common.topLeft() - tile.rect.topLeft(), src, common.topLeft() + shift, common.size());
     }
-    composedValid_ = false;
 }
 
 const QImage& StatePicture::whole() {

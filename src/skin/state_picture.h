@@ -67,7 +67,9 @@ public:
     // The pixel at (x, y), or nothing outside the picture.
     std::optional<PackedColour> pixel(int x, int y);
     // Pastes the block of `rect`'s size at (srcX, srcY) of `src` into `rect`
-    // of the picture, clipped so that both stay inside.
+    // of the picture, clipped so that both stay inside. A picture not read
+    // yet takes the paste when it is read (the file may give no picture);
+    // pixels the paste covers are never read from the file.
     void paste(const SkinRect& rect, const QImage& src, int srcX, int srcY);
 
     // The whole picture with every paste, put together on demand (for tools
@@ -87,7 +89,15 @@ private:
 
     static void AddTiles(const QRegion& parts, std::vector<Tile>& tiles);
 
+    struct Paste {
+        SkinRect rect;
+        QImage src;
+        int srcX;
+        int srcY;
+    };
+
     void resolve();
+    void pasteNow(const Paste& paste);
     void keepFrom(const QImage& whole, const QRegion& parts);
     // Reads `parts` from the file into new tiles; false when the file gives
     // no picture or one of another size than `expected` (when valid).
@@ -102,6 +112,7 @@ private:
     QSize size_;
     QRegion kept_;
     std::vector<Tile> tiles_;
+    std::vector<Paste> pending_;  // pastes made before the picture was read
     QImage composed_;
     bool composedValid_ = false;
 };

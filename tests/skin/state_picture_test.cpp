@@ -146,6 +146,41 @@ TEST(StatePicture, ReadsOnlyTheRowsItsPartsLieIn) {
     EXPECT_TRUE(rowsRead.empty());
 }
 
+TEST(StatePicture, APasteBeforeFirstUseWaitsForItAndItsPixelsAreNeverRead) {
+    const QImage file = Gradient();
+    int reads = 0;
+    std::set<int> rowsRead;
+    StatePicture::RowDecoder rows = [&](std::span<const RowBand> bands, RowSink& sink) {
+        ++reads;
+        if (!sink.begin(file.width(), file.height())) return false;
+        for (const RowBand& band : bands)
+            for (int y = band.top; y < std::min(band.bottom, file.height()); ++y) {
+                rowsRead.insert(y);
+                std::copy_n(file.constScanLine(y), file.width() * 3, sink.rowBuffer(y));
+                sink.rowDone(y);
+            }
+        return true;
+    };
+    StatePicture picture(rows, QRegion(2, 3, 10, 2));
+    QImage stamp(8, 6, QImage::Format_RGB888);
+    stamp.fill(QColor(1, 2, 3));
+    // Outside the kept part, and partly outside the picture.
+    picture.paste({36, 10, 44, 16}, stamp, 0, 0);
+    EXPECT_EQ(reads, 0);
+
+    EXPECT_EQ(picture.part(QRect(36, 10, 4, 6)), stamp.copy(0, 0, 4, 6));
+    EXPECT_EQ(picture.part(QRect(2, 3, 10, 2)), file.copy(2, 3, 10, 2));
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(rowsRead, (std::set<int>{3, 4}));
+
+    // A file that gives no picture takes no paste either.
+    StatePicture none(StatePicture::RowDecoder([](std::span<const RowBand>, RowSink&) { return false; }),
+                      QRegion(0, 0, 5, 5));
+    none.paste({0, 0, 4, 4}, stamp, 0, 0);
+    EXPECT_TRUE(none.isNull());
+    EXPECT_TRUE(none.part(QRect(0, 0, 4, 4)).isNull());
+}
+
 TEST(StatePicture, NoFileMeansNoPictureAndNothingDrawn) {
     StatePicture absent(StatePicture::Decoder{}, QRegion(0, 0, 5, 5));
     EXPECT_TRUE(absent.isNull());
