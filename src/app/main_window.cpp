@@ -73,7 +73,6 @@ MainWindow::MainWindow(ProgramCore& core, const QString& programFolder)
     dialogs_.runRecordDialog = [this](const FunctionEntry& entry, int, FunctionRecord& working) {
         return runRecordDialog(entry, working);
     };
-    typer_ = TextTyper::forSession([this](const QString& line) { traceNote(line); }, this);
 }
 
 MainWindow::~MainWindow() {
@@ -105,6 +104,11 @@ TextDialog* MainWindow::textDialog() {
     if (!textDialog_ && mainWindowBuilt_)
         textDialog_ = std::make_unique<TextDialog>(SkinFolderOf(programFolder_), core_.texts, this);
     return textDialog_.get();
+}
+
+TextTyper* MainWindow::textTyper() {
+    if (!typer_) typer_ = TextTyper::forSession([this](const QString& line) { traceNote(line); }, this);
+    return typer_.get();
 }
 
 AssignmentMenu* MainWindow::assignmentMenu() {
@@ -431,7 +435,8 @@ void MainWindow::typeSlotText(int slot) {
     PathField& field = core_.profiles.actionSendStrings[static_cast<std::size_t>(slot)];
     field.terminate();
     const std::u16string text = field.text();
-    if (!text.empty() && typer_) typer_->typeText(text);
+    if (!text.empty())
+        if (TextTyper* typer = textTyper()) typer->typeText(text);
 }
 
 void MainWindow::traceNote(const QString& line) {

@@ -98,7 +98,8 @@ public:
 
     pages::PerformancePage* performancePage() const { return performance_.get(); }
     pages::AssignmentPage* assignmentPage() const { return assignment_.get(); }
-    TextTyper* textTyper() const { return typer_.get(); }
+    // Opened on first use: a second X connection the start-up does not need.
+    TextTyper* textTyper();
 
 Q_SIGNALS:
     // The window closed for good: the program ends.
