@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/program_core.h"
@@ -192,11 +193,13 @@ void MainWindow::applyCaptions() {
 
 void MainWindow::startTray(bool trayAvailable) {
     trayAvailable_ = trayAvailable;
-    tray_ = std::make_unique<TrayIcon>(programFolder_);
-    if (!tray_->normalIcon().isNull()) QApplication::setWindowIcon(tray_->normalIcon());
-    tray_->setMenuTexts(text(text::kConfiguration), text(text::kExit));
-    connect(tray_.get(), &TrayIcon::showRequested, this, [this] { ShowMainWindow(true, false); });
-    connect(tray_.get(), &TrayIcon::exitRequested, this, &MainWindow::exitProgram);
+    if (trayAvailable) {
+        makeTrayIcon();
+    } else {
+        // No tray shows the icon now; it is made once the window shows,
+        // ready for a tray that starts later.
+        QTimer::singleShot(0, this, &MainWindow::makeTrayIcon);
+    }
 
     if (core_.connection) {
         connect(core_.connection.get(), &device::KeyboardConnection::connectionChanged, this,
@@ -229,6 +232,18 @@ void MainWindow::startTray(bool trayAvailable) {
     connect(&core_.link, &device::DeviceLink::lightingReported, this, &MainWindow::refreshAllPages);
 
     updateConnectionState(false, QString());
+}
+
+void MainWindow::makeTrayIcon() {
+    if (tray_) return;
+    tray_ = std::make_unique<TrayIcon>(programFolder_);
+    if (!tray_->normalIcon().isNull()) QApplication::setWindowIcon(tray_->normalIcon());
+    tray_->setMenuTexts(text(text::kConfiguration), text(text::kExit));
+    connect(tray_.get(), &TrayIcon::showRequested, this, [this] { ShowMainWindow(true, false); });
+    connect(tray_.get(), &TrayIcon::exitRequested, this, &MainWindow::exitProgram);
+    tray_->setPlugged(keyboardState_ == KeyboardState::Connected);
+    tray_->setEnabled(isEnabled());
+    updateTrayHint();
     tray_->show();
 }
 

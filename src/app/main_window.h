@@ -48,7 +48,8 @@ public:
     // missing (the caller shows "No Skin Files!!" and quits).
     bool buildMainWindow();
     // The tray, the connection signals and the disconnected state; after a
-    // successful build.
+    // successful build. Without a tray available the icon itself is made
+    // once the event loop runs, after the window has shown.
     void startTray(bool trayAvailable);
 
     // The end of start-up: without a tray the window is the program's only
@@ -114,6 +115,7 @@ private:
     void switchProfileByKey(int code);
     void updateConnectionState(bool present, const QString& firmwareVersion);
     void updateTrayHint();
+    void makeTrayIcon();
     void onKeyboardConnected();
     void applyCaptions();
     void setWindowFontFamily(const QString& face);

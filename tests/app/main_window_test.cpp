@@ -397,9 +397,15 @@ TEST(MainWindow, WithoutATrayTheWindowShowsAndClosingEndsTheProgram) {
     rig.start(false);
     rig.window->showAtStart();
     EXPECT_TRUE(rig.window->isVisible());
+    // No tray shows an icon: it is made after the window, once the event
+    // loop runs, and it then tells the keyboard's state as ever.
+    EXPECT_EQ(rig.window->tray(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return rig.window->tray() != nullptr; }));
+    EXPECT_EQ(rig.window->tray()->currentIcon().cacheKey(), rig.window->tray()->unplugIcon().cacheKey());
     // A keyboard coming and going leaves the window open.
     ASSERT_TRUE(rig.plug());
     EXPECT_TRUE(rig.window->isVisible());
+    EXPECT_EQ(rig.window->tray()->currentIcon().cacheKey(), rig.window->tray()->normalIcon().cacheKey());
     rig.model.unplug();
     rig.backend->pump();
     ASSERT_TRUE(WaitFor([&] { return !rig.core.connection->present(); }));
