@@ -95,4 +95,41 @@ inline SkinRect DrawnArea(const SkinControl& c) {
             std::max(c.lookRect.right, c.lookRect.right + c.slantX), c.lookRect.bottom + std::max(0, c.slantY)};
 }
 
+// The lit area beside a slider's thumb when the thumb is at `thumb`: the
+// track up to the thumb's middle, or the control's extent rectangle placed
+// from the thumb.
+inline SkinRect SliderLitArea(const SkinControl& c, const SkinRect& thumb) {
+    SkinRect lit = c.trackArea.rect;
+    if (c.extentRect.isEmpty()) {
+        if (c.vertical) lit.bottom = thumb.top + thumb.height() / 2;
+        else lit.right = thumb.left + thumb.width() / 2;
+        return lit;
+    }
+    lit.left = thumb.left + c.extentRect.left;
+    lit.top = (c.direction == kThumbUp || c.direction == kThumbLeft) ? thumb.top + c.extentRect.top
+                                                                     : thumb.top - c.extentRect.top;
+    lit.right = lit.left + c.extentRect.width();
+    lit.bottom = lit.top + c.extentRect.height();
+    return lit;
+}
+
+// Everything a slider can show, at any value: its track and the lit area
+// at either end of the track (the area between lies within the two).
+inline SkinRect SliderSweep(const SkinControl& c) {
+    const SkinRect& track = c.trackArea.rect;
+    const SkinRect& thumb = c.thumbArea.rect;
+    if (thumb.isEmpty()) return track;
+    const int tw = thumb.width();
+    const int th = thumb.height();
+    const int span = std::max(0, c.vertical ? track.height() - th : track.width() - tw);
+    auto thumbAt = [&](int offset) -> SkinRect {
+        if (c.vertical) return {track.left, track.bottom - th - offset, track.left + tw, track.bottom - offset};
+        return {track.left + offset, thumb.top, track.left + offset + tw, thumb.bottom};
+    };
+    const SkinRect first = SliderLitArea(c, thumbAt(0));
+    const SkinRect last = SliderLitArea(c, thumbAt(span));
+    return {std::min({track.left, first.left, last.left}), std::min({track.top, first.top, last.top}),
+            std::max({track.right, first.right, last.right}), std::max({track.bottom, first.bottom, last.bottom})};
+}
+
 }  // namespace varkel

@@ -117,19 +117,7 @@ void SkinPage::DrawSlider(SkinControl& c) {
     const SkinRect& thumb = c.thumbArea.rect;
     const int tw = thumb.width();
     const int th = thumb.height();
-    SkinRect lit = track;
-    if (c.extentRect.isEmpty()) {
-        if (c.vertical) lit.bottom = thumb.top + th / 2;
-        else lit.right = thumb.left + tw / 2;
-    } else {
-        const int dx = c.extentRect.left;
-        const int dy = c.extentRect.top;
-        lit.left = thumb.left + dx;
-        lit.top = (c.direction == kThumbUp || c.direction == kThumbLeft) ? thumb.top + dy : thumb.top - dy;
-        lit.right = lit.left + c.extentRect.width();
-        lit.bottom = lit.top + c.extentRect.height();
-    }
-    down_.copyRect(backBuffer_, lit);
+    down_.copyRect(backBuffer_, SliderLitArea(c, thumb));
 
     const QImage& image = thumbs_[2 * c.direction];
     if (image.isNull() || thumb.isEmpty()) return;

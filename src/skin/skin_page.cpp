@@ -162,6 +162,11 @@ QRegion SkinPage::ShownParts() const {
         if (!c->visible && c->kind != ControlKind::TintArea) continue;
         const SkinRect area = DrawnArea(*c);
         parts += QRect(area.left, area.top, area.width(), area.height());
+        // A slider shows other parts at other values: all of them are kept.
+        if (c->kind == ControlKind::Slider) {
+            const SkinRect sweep = SliderSweep(*c);
+            parts += QRect(sweep.left, sweep.top, sweep.width(), sweep.height());
+        }
         const SkinRect& label = c->attachedRect;
         if (!label.isEmpty()) parts += QRect(label.left, label.top, label.width(), label.height());
     }

@@ -269,3 +269,43 @@ TEST_F(PageTest, AttachedLabelPaintsTheSecondAreaInTheHostsState) {
 
 }  // namespace
 }  // namespace varkel
+
+namespace varkel {
+namespace {
+
+// The parts a page keeps for a slider hold its lit area at every value, so
+// moving the slider never reads its picture from the file again.
+TEST(SliderSweep, HoldsTheLitAreaAtEveryThumbPosition) {
+    struct Case {
+        bool vertical;
+        int direction;
+        SkinRect extent;
+    };
+    const Case cases[] = {
+        {true, kThumbUp, {}},           {false, kThumbLeft, {}},         {true, kThumbUp, {-3, 4, 5, 30}},
+        {true, kThumbDown, {2, 6, 9, 20}}, {false, kThumbLeft, {5, -2, 45, 6}}, {false, kThumbRight, {-8, 3, 2, 12}},
+    };
+    for (const Case& k : cases) {
+        SkinControl c;
+        c.kind = ControlKind::Slider;
+        c.vertical = k.vertical;
+        c.direction = k.direction;
+        c.extentRect = k.extent;
+        c.trackArea.rect = k.vertical ? SkinRect{40, 20, 52, 140} : SkinRect{30, 60, 190, 72};
+        const int tw = 10, th = 8;
+        const SkinRect& track = c.trackArea.rect;
+        c.thumbArea.rect = {track.left, track.top, track.left + tw, track.top + th};  // as placed at some value
+        const SkinRect sweep = SliderSweep(c);
+        const int span = k.vertical ? track.height() - th : track.width() - tw;
+        for (int offset = 0; offset <= span; ++offset) {
+            const SkinRect thumb = k.vertical
+                                       ? SkinRect{track.left, track.bottom - th - offset, track.left + tw, track.bottom - offset}
+                                       : SkinRect{track.left + offset, track.top, track.left + offset + tw, track.top + th};
+            const SkinRect lit = SliderLitArea(c, thumb);
+            ASSERT_EQ(Intersected(lit, sweep), lit) << "vertical " << k.vertical << " offset " << offset;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace varkel
