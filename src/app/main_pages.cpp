@@ -124,6 +124,9 @@ bool MainPages::buildMainWindow(const QString& skinFolder, const SkinPageFont& f
                                   0, font);
     bool contentPagesExist = false;
     if (main_) {
+        // The pages are drawn once, when the window is set up (see
+        // releaseRedraws), not at each step of setting them up.
+        main_->HoldRedraws();
         main_->FitOwnerToSkin({}, kWhite);
         if (const SkinControl* place = main_->FindSkinControl("Page Pos")) {
             contentPlace_ = QPoint(place->main.rect.left, place->main.rect.top);
@@ -143,12 +146,20 @@ bool MainPages::buildMainWindow(const QString& skinFolder, const SkinPageFont& f
                     if (onPageClick) onPageClick(kKeyboardPage, page, control);
                 },
                 place->main.rect.left, place->main.rect.top, font);
+            if (keyboard_) keyboard_->HoldRedraws();
             main_->SetControlVisible("Keyboard Pos", false);
         }
     }
     if (!main_ || !keyboard_ || !contentPagesExist || !content_[lastPage_]) return false;
     setUpMainPage({});
     return true;
+}
+
+void MainPages::releaseRedraws() {
+    if (main_) main_->ReleaseRedraws();
+    if (keyboard_) keyboard_->ReleaseRedraws();
+    for (const auto& page : content_)
+        if (page) page->ReleaseRedraws();
 }
 
 void MainPages::setPageFont(const QString& face, int charset) {

@@ -73,6 +73,8 @@ public:
     // from `skinFolder`; true only when every page's description exists.
     bool buildMainWindow(const QString& skinFolder, const SkinPageFont& font, SkinClickHandler onMainClick,
                          PageClickHandler onPageClick);
+    // Draws the pages built by buildMainWindow, once they are set up.
+    void releaseRedraws();
     void freeAllPages();
 
     SkinPage* mainPage() const { return main_.get(); }

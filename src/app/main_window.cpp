@@ -143,6 +143,7 @@ bool MainWindow::buildMainWindow() {
     setUpContentPages();
     applyCaptions();
     pages_.showPage(pages_.lastPage());
+    pages_.releaseRedraws();
     mainWindowBuilt_ = true;
     return true;
 }

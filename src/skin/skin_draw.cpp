@@ -190,6 +190,10 @@ void SkinPage::DrawAttachedLabel(const SkinControl& a) {
 }
 
 void SkinPage::DrawControl(SkinControl& c) {
+    if (held_ > 0) {
+        redrawHeld_ = true;
+        return;
+    }
     if (!c.visible && c.kind != ControlKind::TintArea) return;
     if (backBuffer_.isNull()) return;
     // The Normal picture is held whole, sharing the back buffer's pixels,

@@ -192,7 +192,17 @@ void SkinPage::FitOwnerToSkin(SkinRect centreIn, PackedColour transparent) {
     else owner_->clearMask();
 }
 
+void SkinPage::ReleaseRedraws() {
+    if (held_ == 0 || --held_ > 0 || !redrawHeld_) return;
+    redrawHeld_ = false;
+    RedrawSkinPage();
+}
+
 void SkinPage::RedrawSkinPage() {
+    if (held_ > 0) {
+        redrawHeld_ = true;
+        return;
+    }
     for (auto& control : controls_) DrawControl(*control);
     FlushSkinPage(true);
 }
@@ -205,6 +215,7 @@ void SkinPage::MarkDirty(const SkinRect& rect) {
 }
 
 void SkinPage::FlushSkinPage(bool force) {
+    if (held_ > 0) return;
     if (!force && !dirty_) return;
     if (picture_) picture_->showBuffer(force ? std::nullopt : dirtyRect_);
     dirty_ = false;

@@ -87,6 +87,11 @@ public:
     // `transparent` belong to the window).
     void FitOwnerToSkin(SkinRect centreIn, PackedColour transparent);
     void RedrawSkinPage();
+    // While held (the calls nest), changes draw nothing: the page is drawn
+    // whole once, when the last hold is released. For setting a page up,
+    // where every change would otherwise draw its control at once.
+    void HoldRedraws() { ++held_; }
+    void ReleaseRedraws();
     void FlushSkinPage(bool force);
     void SetSkinPageFont(const QString& fontName, int charset);
     void BringSkinPageToFront();
@@ -250,6 +255,8 @@ private:
     bool dragActive_ = false;
     bool deferClicks_ = false;  // set while a real mouse event runs the routine
     bool dirty_ = false;
+    int held_ = 0;
+    bool redrawHeld_ = false;  // a change was held back: draw all on release
     std::optional<QRect> dirtyRect_;
     QString maskPath_;
     QImage backBuffer_;

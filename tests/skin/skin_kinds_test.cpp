@@ -47,6 +47,35 @@ TEST_F(PageTest, RadioGroupChecksOneAndCallsTheHandlerOnce) {
     EXPECT_EQ(clicks, (std::vector<std::string>{"R2", "Solo", "Solo"}));
 }
 
+TEST_F(PageTest, HeldChangesDrawNothingUntilReleasedAndThenAsIfDrawnOneByOne) {
+    const std::vector<std::string> lines = {"R1,0,0,20,20", "R2,30,0,20,20", "Label,0,30,80,20", "Off,90,0,20,20",
+                                            "Cell,90,30,20,20"};
+    auto setUp = [](SkinPage& page) {
+        const std::string_view group[] = {"R1", "R2"};
+        page.MakeCheckControls(group, 0);
+        page.SetControlChecked("R1", true);
+        page.SetControlChecked("R2", true);
+        page.SetControlText("Label", QStringLiteral("Hello"), -1, 10, 0xFFFFFF, kFontBold, false, false, false);
+        page.SetControlEnabled("Off", false);
+        page.MakeColourCell("Cell", false);
+        page.SetControlColour("Cell", 0x00FF00, 0);
+    };
+    auto drawn = MakePage(lines);
+    auto drawnOwner = std::move(owner);
+    setUp(*drawn);
+
+    auto held = MakePage(lines);
+    const QImage untouched = held->backBuffer().copy();
+    held->HoldRedraws();
+    held->HoldRedraws();
+    setUp(*held);
+    held->ReleaseRedraws();
+    EXPECT_EQ(held->backBuffer(), untouched) << "drawn while still held";
+    held->ReleaseRedraws();
+    EXPECT_EQ(held->backBuffer(), drawn->backBuffer());
+    EXPECT_NE(held->backBuffer(), untouched);
+}
+
 TEST_F(PageTest, ColourCellFillsOrRecoloursNearWhitePixels) {
     folder.write("n.bmp", Bmp24(20, 10, [](int x, int) -> PackedColour {
                      if (x == 1) return PackColour(230, 230, 230);
