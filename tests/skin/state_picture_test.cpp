@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 #include "skin/picture_cache.h"
 #include "skin/skin_pixels.h"
@@ -35,6 +36,29 @@ struct CountingDecoder {
         return [this] {
             ++calls;
             return picture;
+        };
+    }
+};
+
+// A picture file read row by row, counting its reads and the rows read.
+struct RowCountingFile {
+    explicit RowCountingFile(QImage file) : picture(std::move(file)) {}
+
+    QImage picture;
+    int reads = 0;
+    std::set<int> rowsRead;
+
+    StatePicture::RowDecoder decoder() {
+        return [this](std::span<const RowBand> bands, RowSink& sink) {
+            ++reads;
+            if (!sink.begin(picture.width(), picture.height())) return false;
+            for (const RowBand& band : bands)
+                for (int y = band.top; y < std::min(band.bottom, picture.height()); ++y) {
+                    rowsRead.insert(y);
+                    std::copy_n(picture.constScanLine(y), picture.width() * 3, sink.rowBuffer(y));
+                    sink.rowDone(y);
+                }
+            return true;
         };
     }
 };
@@ -117,17 +141,9 @@ TEST(StatePicture, CopiesKeepTheirPartsAfterTheOriginalGoesAndTakePastesApart) {
 
 TEST(StatePicture, ReadsOnlyTheRowsItsPartsLieIn) {
     const QImage file = Gradient();
-    std::set<int> rowsRead;
-    StatePicture::RowDecoder rows = [&](std::span<const RowBand> bands, RowSink& sink) {
-        if (!sink.begin(file.width(), file.height())) return false;
-        for (const RowBand& band : bands)
-            for (int y = band.top; y < std::min(band.bottom, file.height()); ++y) {
-                rowsRead.insert(y);
-                std::copy_n(file.constScanLine(y), file.width() * 3, sink.rowBuffer(y));
-                sink.rowDone(y);
-            }
-        return true;
-    };
+    RowCountingFile counted(file);
+    std::set<int>& rowsRead = counted.rowsRead;
+    const StatePicture::RowDecoder rows = counted.decoder();
     // Two bands of rows, the second with two parts side by side.
     const QRegion controls = QRegion(2, 3, 10, 2) + QRegion(5, 20, 4, 3) + QRegion(30, 21, 6, 4);
     StatePicture picture(rows, controls);
@@ -148,20 +164,10 @@ TEST(StatePicture, ReadsOnlyTheRowsItsPartsLieIn) {
 
 TEST(StatePicture, APasteBeforeFirstUseWaitsForItAndItsPixelsAreNeverRead) {
     const QImage file = Gradient();
-    int reads = 0;
-    std::set<int> rowsRead;
-    StatePicture::RowDecoder rows = [&](std::span<const RowBand> bands, RowSink& sink) {
-        ++reads;
-        if (!sink.begin(file.width(), file.height())) return false;
-        for (const RowBand& band : bands)
-            for (int y = band.top; y < std::min(band.bottom, file.height()); ++y) {
-                rowsRead.insert(y);
-                std::copy_n(file.constScanLine(y), file.width() * 3, sink.rowBuffer(y));
-                sink.rowDone(y);
-            }
-        return true;
-    };
-    StatePicture picture(rows, QRegion(2, 3, 10, 2));
+    RowCountingFile counted(file);
+    const int& reads = counted.reads;
+    const std::set<int>& rowsRead = counted.rowsRead;
+    StatePicture picture(counted.decoder(), QRegion(2, 3, 10, 2));
     QImage stamp(8, 6, QImage::Format_RGB888);
     stamp.fill(QColor(1, 2, 3));
     // Outside the kept part, and partly outside the picture.
