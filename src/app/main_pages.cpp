@@ -137,6 +137,7 @@ bool MainPages::buildMainWindow(const QString& skinFolder, const SkinPageFont& f
             for (const char* file : kContentPageFiles)
                 contentPagesExist = contentPagesExist && ReadSkinDescription(SkinFilePath(folder, file)).has_value();
             if (contentPagesExist) content_[lastPage_] = createContentPage(lastPage_);
+            if (content_[lastPage_]) content_[lastPage_]->HoldRedraws();
             main_->SetControlVisible("Page Pos", false);
         }
         if (const SkinControl* place = main_->FindSkinControl("Keyboard Pos")) {

@@ -48,6 +48,7 @@ struct SkinControl {
     ControlKind kind = ControlKind::Push;
     bool enabled = true;
     bool visible = true;   // invisible controls are neither drawn nor hit (tint areas are drawn)
+    bool drawnWhileHeld = false;  // asked to draw while visible, its page's redraws held
     bool checked = false;  // latched Down look
     SubArea activeArea = SubArea::None;
     int group = -1;  // radio group, or negative for none

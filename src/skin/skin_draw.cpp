@@ -111,8 +111,9 @@ void SkinPage::DrawSpin(SkinControl& c) {
 }
 
 void SkinPage::DrawSlider(SkinControl& c) {
-    const SkinRect& track = c.trackArea.rect;
-    normal_.copyRect(backBuffer_, track);
+    // The lit area can reach past the track; where it was at another value
+    // the page shows its Normal look again.
+    normal_.copyRect(backBuffer_, SliderSweep(c));
     if (!c.enabled) return;
     const SkinRect& thumb = c.thumbArea.rect;
     const int tw = thumb.width();
@@ -192,6 +193,7 @@ void SkinPage::DrawAttachedLabel(const SkinControl& a) {
 void SkinPage::DrawControl(SkinControl& c) {
     if (held_ > 0) {
         redrawHeld_ = true;
+        if (c.visible) c.drawnWhileHeld = true;
         return;
     }
     if (!c.visible && c.kind != ControlKind::TintArea) return;
@@ -221,7 +223,7 @@ void SkinPage::DrawControl(SkinControl& c) {
 
     MarkDirty(DrawnArea(c));
     if (!c.attachedRect.isEmpty()) MarkDirty(c.attachedRect);
-    if (c.kind == ControlKind::Slider) MarkDirty(c.trackArea.rect);
+    if (c.kind == ControlKind::Slider) MarkDirty(SliderSweep(c));
 }
 
 void SkinPage::ApplyCaption(SkinControl& c, const QString& text) {

@@ -195,6 +195,19 @@ void SkinPage::FitOwnerToSkin(SkinRect centreIn, PackedColour transparent) {
 void SkinPage::ReleaseRedraws() {
     if (held_ == 0 || --held_ > 0 || !redrawHeld_) return;
     redrawHeld_ = false;
+    // An invisible control keeps the look it was last drawn with: one that
+    // was to be drawn while visible and was hidden since (a picture shown
+    // only through the page's background, say) is drawn as it was then,
+    // under the controls shown now.
+    for (auto& control : controls_) {
+        SkinControl& c = *control;
+        if (c.drawnWhileHeld && !c.visible) {
+            c.visible = true;
+            DrawControl(c);
+            c.visible = false;
+        }
+        c.drawnWhileHeld = false;
+    }
     RedrawSkinPage();
 }
 

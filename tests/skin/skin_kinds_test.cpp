@@ -48,8 +48,8 @@ TEST_F(PageTest, RadioGroupChecksOneAndCallsTheHandlerOnce) {
 }
 
 TEST_F(PageTest, HeldChangesDrawNothingUntilReleasedAndThenAsIfDrawnOneByOne) {
-    const std::vector<std::string> lines = {"R1,0,0,20,20", "R2,30,0,20,20", "Label,0,30,80,20", "Off,90,0,20,20",
-                                            "Cell,90,30,20,20"};
+    const std::vector<std::string> lines = {"R1,0,0,20,20",   "R2,30,0,20,20",   "Label,0,30,80,20",
+                                            "Off,90,0,20,20", "Cell,90,30,20,20", "Shown,0,50,20,10"};
     auto setUp = [](SkinPage& page) {
         const std::string_view group[] = {"R1", "R2"};
         page.MakeCheckControls(group, 0);
@@ -59,6 +59,10 @@ TEST_F(PageTest, HeldChangesDrawNothingUntilReleasedAndThenAsIfDrawnOneByOne) {
         page.SetControlEnabled("Off", false);
         page.MakeColourCell("Cell", false);
         page.SetControlColour("Cell", 0x00FF00, 0);
+        // Drawn pressed, then hidden: its place keeps the pressed look.
+        page.MakeCheckControl("Shown", -1);
+        page.SetControlChecked("Shown", true);
+        page.SetControlVisible("Shown", false);
     };
     auto drawn = MakePage(lines);
     auto drawnOwner = std::move(owner);
@@ -74,6 +78,7 @@ TEST_F(PageTest, HeldChangesDrawNothingUntilReleasedAndThenAsIfDrawnOneByOne) {
     held->ReleaseRedraws();
     EXPECT_EQ(held->backBuffer(), drawn->backBuffer());
     EXPECT_NE(held->backBuffer(), untouched);
+    EXPECT_EQ(PixelOf(*held, 5, 55), kDownColour);
 }
 
 TEST_F(PageTest, ColourCellFillsOrRecoloursNearWhitePixels) {
@@ -194,6 +199,18 @@ TEST_F(SliderTest, ReversedSliderAtMinimumShowsItsThumbAtTheFarEnd) {
     EXPECT_EQ(PixelOf(*page, thumb.right + 2, 5), kNormalColour);
     page->SetControlEnabled("H", false);
     EXPECT_EQ(PixelOf(*page, thumb.left + 2, 2), kNormalColour);  // only the track
+}
+
+TEST_F(SliderTest, ALitAreaPastTheTrackLeavesNothingBehindWhenTheThumbMoves) {
+    WriteThumbs();
+    auto page = MakePage({"H,20,0,80,8", "Ext,-8,0,10,8"}, 120, 20);
+    page->MakeSlider("H", "Ext", 0, 10, 10, false, false);
+    page->SetSliderValue("H", 0);
+    // At the minimum the lit area reaches 8 px left of the track.
+    EXPECT_EQ(PixelOf(*page, 14, 4), kDownColour);
+    page->SetSliderValue("H", 10);
+    EXPECT_EQ(PixelOf(*page, 14, 4), kNormalColour);
+    EXPECT_EQ(PixelOf(*page, 90, 4), kDownColour);
 }
 
 TEST_F(SliderTest, TrackClicksTakeTheValueAtThePoint) {
