@@ -62,10 +62,6 @@ uint32_t packedOfHsv(const HsvColour& colour) {
     return Channel(r + m) | (Channel(g + m) << 8) | (Channel(b + m) << 16);
 }
 
-}  // namespace varkel
-
-namespace varkel {
-
 HueSweep::HueSweep(int width) {
     columns_.reserve(static_cast<std::size_t>(std::max(width, 0)));
     for (int x = 0; x < width; ++x) {

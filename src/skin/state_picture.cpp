@@ -113,17 +113,15 @@ void StatePicture::AddTiles(const QRegion& parts, std::vector<Tile>& tiles) {
     qsizetype total = 0;
     for (const QRect& r : parts) total += strideOf(r) * r.height();
     if (total == 0) return;
-    auto block = std::make_shared<std::unique_ptr<uint8_t[]>>(std::make_unique_for_overwrite<uint8_t[]>(
-        static_cast<std::size_t>(total)));
-    PrefaultPages(block->get(), static_cast<std::size_t>(total));
-    uint8_t* next = block->get();
+    using Block = std::shared_ptr<uint8_t[]>;
+    const Block block = std::make_shared_for_overwrite<uint8_t[]>(static_cast<std::size_t>(total));
+    PrefaultPages(block.get(), static_cast<std::size_t>(total));
+    uint8_t* next = block.get();
     for (const QRect& r : parts) {
         const qsizetype stride = strideOf(r);
         // Each tile holds a reference to the block until it is destroyed.
-        auto* owner = new std::shared_ptr<std::unique_ptr<uint8_t[]>>(block);
         tiles.push_back({r, QImage(next, r.width(), r.height(), stride, QImage::Format_RGB888,
-                                   [](void* info) { delete static_cast<std::shared_ptr<std::unique_ptr<uint8_t[]>>*>(info); },
-                                   owner)});
+                                   [](void* owner) { delete static_cast<Block*>(owner); }, new Block(block))});
         next += stride * r.height();
     }
 }
@@ -243,21 +241,16 @@ std::optional<PackedColour> StatePicture::pixel(int x, int y) {
 void StatePicture::paste(const SkinRect& rect, const QImage& src, int srcX, int srcY) {
     if (src.isNull()) return;
     composedValid_ = false;
-    if (!resolved_) {
-        // A page pastes its button pictures while it sets up; a picture it
-        // has not drawn from yet (the hover look, say) is not read for them.
-        pending_.push_back({rect, src, srcX, srcY});
-        return;
-    }
-    pasteNow({rect, src, srcX, srcY});
+    const Paste request{rect, src, srcX, srcY};
+    // A page pastes its button pictures while it sets up; a picture it has
+    // not drawn from yet (the hover look, say) is not read for them.
+    if (!resolved_) pending_.push_back(request);
+    else pasteNow(request);
 }
 
 void StatePicture::pasteNow(const Paste& paste) {
     if (size_.isEmpty()) return;
-    const SkinRect& rect = paste.rect;
-    const QImage& src = paste.src;
-    const int srcX = paste.srcX;
-    const int srcY = paste.srcY;
+    const auto& [rect, src, srcX, srcY] = paste;
     const QRect target = ToQRect(rect);
     // The columns and rows of `target` whose source pixel lies inside `src`.
     const QRect fromSource = QRect(target.left() - srcX, target.top() - srcY, src.width(), src.height());
