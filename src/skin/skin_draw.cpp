@@ -48,13 +48,47 @@ int AlignmentFlags(int alignment) {
 
 }  // namespace
 
+StatePicture* SkinPage::LookPicture(const SkinControl& c, const SkinArea& area) const {
+    if (!c.visible) return &normal_;
+    if (c.checked) return &down_;
+    if (!c.enabled) return &disable_;
+    if (area.over) return area.pressed ? &down_ : &over_;
+    return &normal_;
+}
+
+StatePicture* SkinPage::LabelPicture(const SkinControl& a) const {
+    if (a.checked) return &down_;
+    if (!a.enabled || !a.main.over) return &normal_;
+    return a.main.pressed ? &down_ : &over_;
+}
+
 StatePicture* SkinPage::StateImage(const SkinControl& c, const SkinArea& area) {
-    StatePicture* image = &normal_;
-    if (!c.visible) image = &normal_;
-    else if (c.checked) image = &down_;
-    else if (!c.enabled) image = disable_.isNull() ? &normal_ : &disable_;
-    else if (area.over) image = area.pressed ? &down_ : &over_;
+    StatePicture* image = LookPicture(c, area);
+    if (image == &disable_ && disable_.isNull()) image = &normal_;
     return image->isNull() ? nullptr : image;
+}
+
+QRegion SkinPage::PartsShownFrom(const StatePicture& picture) const {
+    QRegion parts;
+    const auto add = [&parts](const SkinRect& r) { parts += QRect(r.left, r.top, r.width(), r.height()); };
+    for (const auto& c : controls_) {
+        if (!c->visible) continue;
+        switch (c->kind) {
+            case ControlKind::Number:
+                for (const SkinArea* area : {&c->upArea, &c->downArea})
+                    if (LookPicture(*c, *area) == &picture) add(area->rect);
+                break;
+            case ControlKind::Slider:
+                // An enabled slider lights the part beside its thumb.
+                if (c->enabled && &picture == &down_) add(SliderSweep(*c));
+                break;
+            default:
+                if (LookPicture(*c, c->main) == &picture) add(DrawnArea(*c));
+                break;
+        }
+        if (!c->attachedRect.isEmpty() && LabelPicture(*c) == &picture) add(c->attachedRect);
+    }
+    return parts;
 }
 
 void SkinPage::DrawLook(SkinControl& c, StatePicture& image, const SkinRect& rect, bool slanted) {
@@ -178,11 +212,7 @@ void SkinPage::DrawTint(const SkinControl& c) {
 
 void SkinPage::DrawAttachedLabel(const SkinControl& a) {
     if (!a.attachedRect.isEmpty()) {
-        StatePicture* image = &down_;
-        if (!a.checked) {
-            if (!a.enabled || !a.main.over) image = &normal_;
-            else if (!a.main.pressed) image = &over_;
-        }
+        StatePicture* image = LabelPicture(a);
         if (!image->isNull()) image->copyRect(backBuffer_, a.attachedRect);
     }
     if (a.attachedName.empty()) return;

@@ -143,11 +143,15 @@ bool SkinPage::Load(const QString& skinFolder, const QString& descriptionFile) {
     // the Normal picture's parts from the first drawing on.
     // The other pictures are read the first time the page draws a control
     // in their state: Down and Disable with the first drawing, Over with
-    // the first hover, the mask with the first tint.
+    // the first hover, the mask with the first tint. Down and Disable keep
+    // the parts of the controls shown in their look then (few controls are
+    // pressed or disabled at a time); a control that takes the look later
+    // has its part read when it is first drawn so. Hover wanders over every
+    // control, so the Over picture keeps them all at once.
     const StatePicture::Parts shownParts = [this] { return ShownParts(); };
     normal_ = StatePicture(normal, normalDecoder, shownParts);
-    down_ = StatePicture(decoderOf(description->down), shownParts);
-    disable_ = StatePicture(decoderOf(description->disable), shownParts);
+    down_ = StatePicture(decoderOf(description->down), [this] { return PartsShownFrom(down_); });
+    disable_ = StatePicture(decoderOf(description->disable), [this] { return PartsShownFrom(disable_); });
     over_ = StatePicture(decoderOf(description->over), shownParts);
     mask_ = StatePicture(decoderOf(description->mask), shownParts);
     backBuffer_ = normal;

@@ -206,6 +206,9 @@ private:
     bool Load(const QString& skinFolder, const QString& descriptionFile);
     // Where the page shows its pictures now: its visible controls.
     QRegion ShownParts() const;
+    // Where the page shows `picture` now: the visible controls drawn in its
+    // look.
+    QRegion PartsShownFrom(const StatePicture& picture) const;
     void Redraw(SkinControl& control);  // draw, then flush without force
     void SetChecked(SkinControl& control, bool checked);        // the flag and the pressed look only
     void CheckControl(SkinControl& control, bool checked);      // with its radio group, drawn
@@ -239,6 +242,10 @@ private:
     void DrawTint(const SkinControl& control);
     void DrawAttachedLabel(const SkinControl& control);
     StatePicture* StateImage(const SkinControl& control, const SkinArea& area);
+    // The picture of the look `area` of `control` is in, and that of its
+    // attached label, before falling back for missing pictures.
+    StatePicture* LookPicture(const SkinControl& control, const SkinArea& area) const;
+    StatePicture* LabelPicture(const SkinControl& control) const;
 
     // Decoded on first use; see StatePicture.
     mutable StatePicture normal_, over_, down_, disable_, mask_;

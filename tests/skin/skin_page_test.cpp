@@ -74,6 +74,34 @@ TEST_F(PageTest, StateLookFollowsVisibleCheckedEnabledOverPressed) {
     }
 }
 
+TEST_F(PageTest, DownAndDisableKeepOnlyTheControlsDrawnInThemUntilOthersTakeTheLook) {
+    auto page = MakePage({"A,0,0,10,10", "B,20,0,10,10", "C,40,0,10,10"}, 60, 20);
+    page->HoldRedraws();
+    page->SetControlChecked("A", true);
+    page->SetControlEnabled("B", false);
+    page->ReleaseRedraws();
+    const qsizetype firstDrawn = page->pictureBytes();
+    EXPECT_EQ(PixelOf(*page, 5, 5), kDownColour);
+    EXPECT_EQ(PixelOf(*page, 25, 5), kDisableColour);
+    EXPECT_EQ(PixelOf(*page, 45, 5), kNormalColour);
+
+    // C was in neither look: its parts are read the first time it takes one.
+    page->SetControlChecked("C", true);
+    EXPECT_EQ(PixelOf(*page, 45, 5), kDownColour);
+    const qsizetype withCDown = page->pictureBytes();
+    EXPECT_GT(withCDown, firstDrawn);
+    page->SetControlChecked("C", false);
+    page->SetControlEnabled("C", false);
+    EXPECT_EQ(PixelOf(*page, 45, 5), kDisableColour);
+    EXPECT_GT(page->pictureBytes(), withCDown);
+    // Parts once read stay: the looks go back and forth without reading again.
+    const qsizetype all = page->pictureBytes();
+    page->SetControlEnabled("C", true);
+    page->SetControlChecked("C", true);
+    EXPECT_EQ(PixelOf(*page, 45, 5), kDownColour);
+    EXPECT_EQ(page->pictureBytes(), all);
+}
+
 TEST_F(PageTest, HiddenControlKeepsItsLastLook) {
     auto page = MakePage({"A,10,10,20,20"});
     page->SetControlChecked("A", true);
