@@ -1,7 +1,8 @@
 #include "app/instance_channel.h"
 
-#include <QLocalServer>
-#include <QLocalSocket>
+#include "platform/socket/local_socket.h"
+
+#include <QFile>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtEndian>
@@ -16,7 +17,7 @@ namespace varkel::app {
 
 namespace {
 
-constexpr int kConnectTimeoutMs = 1000;
+constexpr std::chrono::milliseconds kConnectTimeout{1000};
 // A peer that connects and sends nothing is dropped after this long.
 constexpr int kIdlePeerMs = 2000;
 
@@ -91,34 +92,32 @@ bool InstanceChannel::claimed() const { return lock_ && lock_->isLocked(); }
 bool InstanceChannel::listen() {
     if (!claimed()) return false;
     if (server_) return server_->isListening();
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    server_ = new platform::LocalServer(this);
     // We hold the lock, so a socket file left here belongs to an instance
     // that is gone.
-    QLocalServer::removeServer(socketPath());
-    connect(server_, &QLocalServer::newConnection, this, &InstanceChannel::onNewConnection);
+    QFile::remove(socketPath());
+    connect(server_, &platform::LocalServer::newConnection, this, &InstanceChannel::onNewConnection);
     return server_->listen(socketPath());
 }
 
 void InstanceChannel::onNewConnection() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!PeerIsUser(static_cast<int>(socket->socketDescriptor()), allowedUser_)) {
+    while (platform::LocalSocket* socket = server_->nextPendingConnection()) {
+        connect(socket, &platform::LocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!PeerIsUser(socket->descriptor(), allowedUser_)) {
             socket->abort();
-            socket->deleteLater();
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &platform::LocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         QTimer::singleShot(kIdlePeerMs, socket, [socket] { socket->abort(); });
         if (socket->bytesAvailable() > 0) onReadyRead(socket);
     }
 }
 
-void InstanceChannel::onReadyRead(QLocalSocket* socket) {
+void InstanceChannel::onReadyRead(platform::LocalSocket* socket) {
     if (socket->bytesAvailable() < kInstanceMessageSize) return;
     const auto message = DecodeInstanceMessage(socket->read(kInstanceMessageSize));
     // One message per connection.
-    socket->disconnectFromServer();
+    socket->abort();
     if (!message || !HasInstanceGuard(*message)) return;
     if (message->message == kMessageShow) Q_EMIT showRequested();
     if (message->message == kMessageQuit) Q_EMIT quitRequested();
@@ -126,14 +125,13 @@ void InstanceChannel::onReadyRead(QLocalSocket* socket) {
 
 std::optional<pid_t> InstanceChannel::SendToFirst(const QString& folder, quint32 message) {
     InstanceChannel names(folder);
-    QLocalSocket socket;
-    socket.connectToServer(names.socketPath());
-    if (!socket.waitForConnected(kConnectTimeoutMs)) return std::nullopt;
-    const auto peer = PeerProcess(static_cast<int>(socket.socketDescriptor()));
-    if (!PeerIsUser(static_cast<int>(socket.socketDescriptor()), geteuid())) return std::nullopt;
-    socket.write(EncodeInstanceMessage({message, kInstanceGuardW, kInstanceGuardL}));
-    if (!socket.waitForBytesWritten(kConnectTimeoutMs)) return std::nullopt;
-    socket.disconnectFromServer();
+    platform::LocalSocket socket;
+    if (!socket.connectTo(names.socketPath(), kConnectTimeout)) return std::nullopt;
+    const auto peer = PeerProcess(socket.descriptor());
+    if (!PeerIsUser(socket.descriptor(), geteuid())) return std::nullopt;
+    if (!socket.write(EncodeInstanceMessage({message, kInstanceGuardW, kInstanceGuardL}), kConnectTimeout))
+        return std::nullopt;
+    socket.abort();
     return peer;
 }
 

@@ -19,8 +19,10 @@
 #include <memory>
 #include <optional>
 
-class QLocalServer;
-class QLocalSocket;
+namespace varkel::platform {
+class LocalServer;
+class LocalSocket;
+}
 
 namespace varkel::app {
 
@@ -89,11 +91,11 @@ Q_SIGNALS:
 
 private:
     void onNewConnection();
-    void onReadyRead(QLocalSocket* socket);
+    void onReadyRead(platform::LocalSocket* socket);
 
     QString folder_;
     std::unique_ptr<QLockFile> lock_;
-    QLocalServer* server_ = nullptr;
+    platform::LocalServer* server_ = nullptr;
     uid_t allowedUser_;
 };
 

@@ -1,12 +1,13 @@
 #include "platform/hid/virtual_backend.h"
 
 #include "platform/hid/virtual_folder.h"
+#include "platform/socket/local_socket.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLocalSocket>
 #include <QTimer>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace varkel::hid {
@@ -14,20 +15,20 @@ namespace {
 
 constexpr QLatin1StringView kSocketSuffix(".sock");
 // A device creates its socket file an instant before it listens on it; a
-// refused connection that soon after the probe started is tried again.
+// connection refused that soon after the probe started, or one the device
+// could not take yet, is tried again.
 constexpr qint64 kRefusedRetryWindowMs = 200;
 constexpr int kRefusedRetryDelayMs = 20;
 
 }  // namespace
 
 HelloProbe::HelloProbe(const QString& socketPath, std::chrono::milliseconds timeout, Done done, QObject* parent)
-    : QObject(parent), socketPath_(socketPath), done_(std::move(done)), socket_(new QLocalSocket(this)),
+    : QObject(parent), socketPath_(socketPath), done_(std::move(done)), socket_(new platform::LocalSocket(this)),
       timer_(new QTimer(this)) {
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, [this] { finish(std::nullopt); });
-    connect(socket_, &QLocalSocket::readyRead, this, &HelloProbe::onReadyRead);
-    connect(socket_, &QLocalSocket::errorOccurred, this, &HelloProbe::onError);
-    connect(socket_, &QLocalSocket::disconnected, this, [this] {
+    connect(socket_, &platform::LocalSocket::readyRead, this, &HelloProbe::onReadyRead);
+    connect(socket_, &platform::LocalSocket::disconnected, this, [this] {
         onReadyRead();  // a HELLO that came just before the close still counts
         finish(std::nullopt);
     });
@@ -37,22 +38,18 @@ HelloProbe::HelloProbe(const QString& socketPath, std::chrono::milliseconds time
 }
 
 void HelloProbe::connectNow() {
-    socket_->connectToServer(socketPath_);
+    if (!socket_->connectTo(socketPath_)) onConnectFailed();
 }
 
-void HelloProbe::onError() {
+void HelloProbe::onConnectFailed() {
     if (finished_) return;
-    if (socket_->bytesAvailable() > 0) onReadyRead();
-    if (finished_) return;
-    if (socket_->error() == QLocalSocket::ConnectionRefusedError && started_.elapsed() < kRefusedRetryWindowMs) {
-        socket_->abort();
+    const int error = socket_->error();
+    if ((error == ECONNREFUSED || error == EAGAIN) && started_.elapsed() < kRefusedRetryWindowMs) {
         QTimer::singleShot(kRefusedRetryDelayMs, this, [this] {
             if (!finished_) connectNow();
         });
         return;
     }
-    // The peer closing after HELLO is no error for us; finish() ignores
-    // calls after the first.
     finish(std::nullopt);
 }
 

@@ -17,8 +17,11 @@
 #include <optional>
 #include <sys/types.h>
 
-class QLocalSocket;
 class QTimer;
+
+namespace varkel::platform {
+class LocalSocket;
+}
 
 namespace varkel::hid {
 
@@ -80,12 +83,12 @@ public:
 private:
     void connectNow();
     void onReadyRead();
-    void onError();
+    void onConnectFailed();
     void finish(std::optional<wire::Hello> hello);
 
     QString socketPath_;
     Done done_;
-    QLocalSocket* socket_;
+    platform::LocalSocket* socket_;
     QTimer* timer_;
     QElapsedTimer started_;
     wire::FrameReader reader_;

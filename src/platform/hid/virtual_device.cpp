@@ -2,8 +2,9 @@
 
 #include "platform/hid/report_descriptor.h"
 
+#include "platform/socket/local_socket.h"
+
 #include <QDeadlineTimer>
-#include <QLocalSocket>
 #include <QPointer>
 
 namespace varkel::hid {
@@ -34,10 +35,9 @@ DeviceInfo DeviceInfoFromHello(const wire::Hello& hello, const QString& socketPa
 }
 
 std::unique_ptr<VirtualHidDevice> VirtualHidDevice::open(const QString& socketPath, Timeouts timeouts) {
-    auto socket = std::make_unique<QLocalSocket>();
+    auto socket = std::make_unique<platform::LocalSocket>();
     const QDeadlineTimer deadline(timeouts.hello);
-    socket->connectToServer(socketPath);
-    if (!socket->waitForConnected(static_cast<int>(deadline.remainingTime()))) return nullptr;
+    if (!socket->connectTo(socketPath, timeouts.hello)) return nullptr;
     // Nothing counts before HELLO; anything else the device sends first is
     // skipped.
     wire::FrameReader reader;
@@ -51,22 +51,23 @@ std::unique_ptr<VirtualHidDevice> VirtualHidDevice::open(const QString& socketPa
                 new VirtualHidDevice(socket.release(), std::move(info), std::move(reader), timeouts));
         }
         if (reader.broken()) return nullptr;
-        if (socket->bytesAvailable() == 0 && !socket->waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+        if (socket->bytesAvailable() == 0 &&
+            !socket->waitForReadyRead(std::chrono::milliseconds(deadline.remainingTime())))
             return nullptr;
         reader.append(Bytes(socket->readAll()));
     }
     return nullptr;
 }
 
-VirtualHidDevice::VirtualHidDevice(QLocalSocket* socket, DeviceInfo info, wire::FrameReader reader, Timeouts timeouts)
+VirtualHidDevice::VirtualHidDevice(platform::LocalSocket* socket, DeviceInfo info, wire::FrameReader reader, Timeouts timeouts)
     : socket_(socket), info_(std::move(info)), reader_(std::move(reader)), timeouts_(timeouts) {
     socket_->setParent(this);
-    connect(socket_, &QLocalSocket::readyRead, this, &VirtualHidDevice::readAvailable);
-    connect(socket_, &QLocalSocket::disconnected, this, &VirtualHidDevice::markRemoved);
+    connect(socket_, &platform::LocalSocket::readyRead, this, &VirtualHidDevice::readAvailable);
+    connect(socket_, &platform::LocalSocket::disconnected, this, &VirtualHidDevice::markRemoved);
     // Reports the device sent right after HELLO.
     dispatchFrames();
     if (socket_->bytesAvailable() > 0) readAvailable();
-    if (socket_->state() != QLocalSocket::ConnectedState) markRemoved();
+    if (!socket_->isConnected()) markRemoved();
 }
 
 VirtualHidDevice::~VirtualHidDevice() {
@@ -77,9 +78,7 @@ VirtualHidDevice::~VirtualHidDevice() {
 bool VirtualHidDevice::send(wire::MessageType type, std::span<const uint8_t> payload) {
     if (!present_) return false;
     const std::vector<uint8_t> frame = wire::EncodeFrame(type, payload);
-    const qint64 written = socket_->write(reinterpret_cast<const char*>(frame.data()), static_cast<qint64>(frame.size()));
-    socket_->flush();
-    return written == static_cast<qint64>(frame.size());
+    return socket_->write(QByteArrayView(frame.data(), static_cast<qsizetype>(frame.size())), timeouts_.feature);
 }
 
 bool VirtualHidDevice::writeOutput(std::span<const uint8_t> report) {
@@ -122,8 +121,8 @@ std::optional<wire::Frame> VirtualHidDevice::request(wire::MessageType type, wir
         // Input reports that come meanwhile are queued for the input path.
         while (present_ && !answer_ && !deadline.hasExpired()) {
             if (socket_->bytesAvailable() > 0) readAvailable();
-            else if (socket_->waitForReadyRead(static_cast<int>(deadline.remainingTime()))) readAvailable();
-            else if (socket_->state() != QLocalSocket::ConnectedState) markRemoved();
+            else if (socket_->waitForReadyRead(std::chrono::milliseconds(deadline.remainingTime()))) readAvailable();
+            else if (!socket_->isConnected()) markRemoved();
         }
     }
     // A late answer will not match any awaited sequence and is dropped.

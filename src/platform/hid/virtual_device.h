@@ -13,7 +13,9 @@
 #include <memory>
 #include <optional>
 
-class QLocalSocket;
+namespace varkel::platform {
+class LocalSocket;
+}
 
 namespace varkel::hid {
 
@@ -43,7 +45,7 @@ public:
     bool setFeature(std::span<const uint8_t> report) override;
 
 private:
-    VirtualHidDevice(QLocalSocket* socket, DeviceInfo info, wire::FrameReader reader, Timeouts timeouts);
+    VirtualHidDevice(platform::LocalSocket* socket, DeviceInfo info, wire::FrameReader reader, Timeouts timeouts);
 
     bool send(wire::MessageType type, std::span<const uint8_t> payload);
     // Sends a feature request and waits for the answer with its sequence.
@@ -55,7 +57,7 @@ private:
     void deliverInput();
     void markRemoved();
 
-    QLocalSocket* socket_;
+    platform::LocalSocket* socket_;
     DeviceInfo info_;
     wire::FrameReader reader_;
     Timeouts timeouts_;
