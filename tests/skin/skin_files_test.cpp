@@ -1,6 +1,7 @@
 // Reading skin files: description lines, the "BUTTONPOS" order, BMP and
 // JPEG decoding, the extension rule and the mask's runs.
 #include "skin/bmp_reader.h"
+#include "skin/mask_region.h"
 #include "skin/image_file.h"
 #include "skin/jpeg_reader.h"
 #include "skin/skin_description.h"
@@ -225,6 +226,21 @@ TEST(MaskRuns, EightBitComparesPaletteColourAndOtherDepthsGiveNoShape) {
     EXPECT_EQ(MaskRunsFromBmp(sixteen, 0xFFFFFF)->runs, (std::vector<MaskRun>{{0, 1, 2}}));
     EXPECT_FALSE(MaskRunsFromBmp(BmpWith(3, 1, 4, 0, {0xFFFFFF, 0}, {{0x01, 0x00}}), 0xFFFFFF));
     EXPECT_FALSE(MaskRunsFromBmp(BmpWith(3, 1, 1, 0, {0xFFFFFF, 0}, {{0x40}}), 0xFFFFFF));
+}
+
+TEST(MaskRegion, RowsWithTheSameRunsShareOneBand) {
+    MaskRuns runs;
+    runs.width = 6;
+    runs.height = 7;
+    runs.runs = {{0, 1, 4}, {1, 1, 4}, {2, 1, 4},              // one band of three rows
+                 {3, 0, 2}, {3, 3, 5}, {4, 0, 2}, {4, 3, 5},  // two runs a row, two rows
+                 {6, 1, 4}};                                  // after an empty row: a new band
+    const QRegion region = RegionFromMaskRuns(runs);
+    QRegion pixels;
+    for (const MaskRun& run : runs.runs) pixels += QRect(run.left, run.y, run.right - run.left, 1);
+    EXPECT_TRUE(region.xored(pixels).isEmpty());
+    EXPECT_EQ(region.rectCount(), 4);
+    EXPECT_TRUE(RegionFromMaskRuns({}).isEmpty());
 }
 
 // --- JPEG and the extension rule -------------------------------------------
