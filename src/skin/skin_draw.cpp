@@ -173,9 +173,11 @@ void SkinPage::DrawSlider(SkinControl& c) {
 void SkinPage::DrawColourCell(const SkinControl& c) {
     const SkinRect r = Intersected(c.main.rect, {0, 0, backBuffer_.width(), backBuffer_.height()});
     const uint8_t colour[3] = {RedOf(c.colour), GreenOf(c.colour), BlueOf(c.colour)};
+    // One row pointer a row: taking each pixel's address through the image
+    // checks for sharing every time.
     for (int y = r.top; y < r.bottom; ++y) {
-        for (int x = r.left; x < r.right; ++x) {
-            uint8_t* p = PixelAt(backBuffer_, x, y);
+        uint8_t* p = backBuffer_.scanLine(y) + 3 * r.left;
+        for (int x = r.left; x < r.right; ++x, p += 3) {
             if (c.tintWhite && !(p[0] >= 230 && p[1] >= 230 && p[2] >= 230)) continue;
             std::copy_n(colour, 3, p);
         }
