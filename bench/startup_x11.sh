@@ -27,6 +27,7 @@ cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$work"
+  if [ -n "${runtime:-}" ]; then rm -rf "$runtime"; fi
 }
 trap cleanup EXIT
 
@@ -40,15 +41,21 @@ export DISPLAY=":$display"
 
 # A program folder of this run (the program writes its settings and
 # profiles beside itself), and a runtime folder for the instance lock and
-# the keyboard's socket.
-mkdir -p "$work/program" "$work/runtime"
-chmod 700 "$work/runtime"
+# the keyboard's socket. A session's runtime folder (/run/user/<uid>) is in
+# memory, and so is this one where the system has /dev/shm: the instance
+# lock is synced when it is made, which a folder on disk makes a
+# millisecond dearer than any session has it.
+runtime_base=$work
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then runtime_base=/dev/shm; fi
+runtime=$(mktemp -d -p "$runtime_base")
+mkdir -p "$work/program"
+chmod 700 "$runtime"
 cp -r "$build/bin/." "$work/program/"
 rm -rf "$work/program/config" "$work/program/config.ini"
-export XDG_RUNTIME_DIR=$work/runtime
+export XDG_RUNTIME_DIR=$runtime
 "$build/bin/varkel-sim" < /dev/null > "$work/sim.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do ls "$work/runtime/varkel-hid/"*.sock >/dev/null 2>&1 && break; sleep 0.05; done
+for _ in $(seq 100); do ls "$runtime/varkel-hid/"*.sock >/dev/null 2>&1 && break; sleep 0.05; done
 
 run() {  # run NAME PROGRAM... -> appends "map pss anon" to $work/NAME
   local name=$1
