@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -24,6 +25,8 @@ constexpr int kListenQueue = 16;
 constexpr std::size_t kReadBlock = 64 * 1024;
 // How often a full listener queue is tried again.
 constexpr std::chrono::milliseconds kConnectRetry{5};
+// How long listening pauses after a connection could not be taken.
+constexpr std::chrono::milliseconds kAcceptPause{100};
 
 // The address of socket file `path`; false when the path does not fit.
 bool AddressOf(const QString& path, sockaddr_un& address) {
@@ -208,7 +211,14 @@ void LocalServer::onAcceptable() {
     for (;;) {
         const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno != EAGAIN) {
+                // Out of descriptors, say: the connection stays queued and
+                // the socket stays readable. Listening pauses a moment
+                // rather than spinning on it.
+                notifier_->setEnabled(false);
+                QTimer::singleShot(kAcceptPause, notifier_, [notifier = notifier_] { notifier->setEnabled(true); });
+            }
             break;
         }
         auto* socket = new LocalSocket(this);
