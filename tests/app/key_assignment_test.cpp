@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "i18n/language_rows.h"
 #include "keys/assignment_menu.h"
@@ -370,7 +371,13 @@ TEST(KeyActions, TheLaunchKeyRunsTheProgramOnceWithItsPathAsOnePath) {
 
     rig.model.pressKey(1);
     rig.backend->pump();
-    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(ran); }));
+    // The shell makes the file before it writes the line: wait for the
+    // whole line.
+    ASSERT_TRUE(WaitFor([&] {
+        std::ifstream in(ran);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return !text.empty() && text.back() == '\n';
+    }));
     std::ifstream lines(ran);
     std::string line;
     std::vector<std::string> runs;
