@@ -33,8 +33,6 @@ QFont MakeFont(const SkinPageFont& pageFont, const SkinFontRecord& record) {
 
 QColor ToQColor(PackedColour c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
-QRect ToQRect(const SkinRect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
-
 // The font record that shows a control with these flags.
 int FontIndexFor(bool enabled, bool checked, const SkinArea& main) {
     if (checked || !enabled || !main.over) return checked ? kFontDown : (enabled ? kFontNormal : kFontDisable);
@@ -68,9 +66,23 @@ StatePicture* SkinPage::StateImage(const SkinControl& c, const SkinArea& area) {
     return image->isNull() ? nullptr : image;
 }
 
+QRegion SkinPage::ShownParts() const {
+    // Hidden controls are left out (the placeholders of other pages, say):
+    // should one be shown again, its part is read back from the file then.
+    QRegion parts;
+    for (const auto& c : controls_) {
+        if (!c->visible && c->kind != ControlKind::TintArea) continue;
+        parts += ToQRect(DrawnArea(*c));
+        // A slider shows other parts at other values: all of them are kept.
+        if (c->kind == ControlKind::Slider) parts += ToQRect(SliderSweep(*c));
+        if (!c->attachedRect.isEmpty()) parts += ToQRect(c->attachedRect);
+    }
+    return parts;
+}
+
 QRegion SkinPage::PartsShownFrom(const StatePicture& picture) const {
     QRegion parts;
-    const auto add = [&parts](const SkinRect& r) { parts += QRect(r.left, r.top, r.width(), r.height()); };
+    const auto add = [&parts](const SkinRect& r) { parts += ToQRect(r); };
     for (const auto& c : controls_) {
         if (!c->visible) continue;
         switch (c->kind) {

@@ -158,25 +158,6 @@ bool SkinPage::Load(const QString& skinFolder, const QString& descriptionFile) {
     return true;
 }
 
-QRegion SkinPage::ShownParts() const {
-    // Hidden controls are left out (the placeholders of other pages, say):
-    // should one be shown again, its part is read back from the file then.
-    QRegion parts;
-    for (const auto& c : controls_) {
-        if (!c->visible && c->kind != ControlKind::TintArea) continue;
-        const SkinRect area = DrawnArea(*c);
-        parts += QRect(area.left, area.top, area.width(), area.height());
-        // A slider shows other parts at other values: all of them are kept.
-        if (c->kind == ControlKind::Slider) {
-            const SkinRect sweep = SliderSweep(*c);
-            parts += QRect(sweep.left, sweep.top, sweep.width(), sweep.height());
-        }
-        const SkinRect& label = c->attachedRect;
-        if (!label.isEmpty()) parts += QRect(label.left, label.top, label.width(), label.height());
-    }
-    return parts;
-}
-
 qsizetype SkinPage::pictureBytes() const {
     qsizetype bytes = 0;
     for (const StatePicture* p : {&normal_, &over_, &down_, &disable_, &mask_}) bytes += p->keptBytes();

@@ -11,6 +11,8 @@
 
 namespace varkel {
 
+inline QRect ToQRect(const SkinRect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
+
 // A copy of a decoded image in the page's pixel format.
 QImage ToPageImage(const SkinImage& image);
 

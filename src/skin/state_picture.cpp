@@ -11,8 +11,6 @@
 namespace varkel {
 namespace {
 
-QRect ToQRect(const SkinRect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
-
 // Copies `rect` of `src` (in src's own coordinates shifted by `srcOrigin`)
 // to `dstOrigin` + the same offset in `dst`; the caller clips.
 void CopyPixels(QImage& dst, QPoint dstAt, const QImage& src, QPoint srcAt, QSize size) {

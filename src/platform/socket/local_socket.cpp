@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -51,13 +50,17 @@ bool WaitFor(int fd, short events, std::chrono::milliseconds timeout) {
     }
 }
 
-// The notifier may be the one whose signal is being handled: it is switched
-// off now and deleted once that is over.
-void RetireNotifier(QSocketNotifier*& notifier) {
-    if (!notifier) return;
-    notifier->setEnabled(false);
-    notifier->deleteLater();
-    notifier = nullptr;
+// Stops watching `fd` and closes it. The notifier may be the one whose
+// signal is being handled: it is switched off now and deleted once that is
+// over.
+void CloseWatched(int& fd, QSocketNotifier*& notifier) {
+    if (notifier) {
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+        notifier = nullptr;
+    }
+    ::close(fd);
+    fd = -1;
 }
 
 }  // namespace
@@ -173,10 +176,7 @@ void LocalSocket::closeAndSignal() {
 }
 
 void LocalSocket::closeDescriptor() {
-    if (fd_ < 0) return;
-    RetireNotifier(notifier_);
-    ::close(fd_);
-    fd_ = -1;
+    if (fd_ >= 0) CloseWatched(fd_, notifier_);
 }
 
 LocalServer::LocalServer(QObject* parent) : QObject(parent) {}
@@ -238,9 +238,7 @@ LocalSocket* LocalServer::nextPendingConnection() {
 
 void LocalServer::close() {
     if (fd_ < 0) return;
-    RetireNotifier(notifier_);
-    ::close(fd_);
-    fd_ = -1;
+    CloseWatched(fd_, notifier_);
     ::unlink(QFile::encodeName(path_).constData());
     path_.clear();
 }
