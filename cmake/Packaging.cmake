@@ -48,8 +48,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 # Loaded at run time, so not found among the libraries the binaries name:
-# the X11 platform plugin, and a font with the Chinese captions' glyphs.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# the X11 and Wayland platform plugins, and a font with the Chinese
+# captions' glyphs.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${VARKEL_DATA_DIR}/debian/postinst ${VARKEL_DATA_DIR}/debian/postrm ${VARKEL_DATA_DIR}/debian/conffiles)

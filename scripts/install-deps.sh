@@ -6,13 +6,14 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins
+  qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins qt6-wayland
   libhidapi-dev libudev-dev libx11-dev libxtst-dev libxi-dev
   libjpeg62-turbo-dev libturbojpeg0-dev
   libsimpleini-dev nlohmann-json3-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
   xvfb
+  libwayland-dev sway grim wtype
   clang-14 libclang-rt-14-dev
   fonts-dejavu-core fonts-noto-cjk
   desktop-file-utils dpkg-dev file libfontconfig-dev
