@@ -11,6 +11,7 @@
 #include "i18n/language_rows.h"
 #include "i18n/language_tables.h"
 #include "pages/overlay_controls.h"
+#include "pages/text_box_limit.h"
 #include "skin/caption_colours.h"
 #include "skin/dialog_area.h"
 
@@ -36,7 +37,7 @@ std::unique_ptr<QLineEdit> MakeBox(QWidget* parent, const char* objectName, int 
     auto box = std::make_unique<QLineEdit>(parent);
     box->setObjectName(QString::fromLatin1(objectName));
     box->setFrame(false);
-    box->setMaxLength(maxLength);
+    pages::limitTextBox(*box, maxLength);
     box->setContextMenuPolicy(Qt::NoContextMenu);
     box->hide();
     return box;

@@ -14,6 +14,7 @@
 #include "i18n/language_tables.h"
 #include "pages/overlay_controls.h"
 #include "pages/skin_menu.h"
+#include "pages/text_box_limit.h"
 #include "skin/caption_colours.h"
 #include "skin/centred_edit.h"
 #include "skin/dialog_area.h"
@@ -128,7 +129,7 @@ MacroWindow::MacroWindow(const QString& skinFolder, MacroTable& table, const Loc
 
     nameEditor_ = new QLineEdit(this);
     nameEditor_->setObjectName(QStringLiteral("TntEditMacroName"));
-    nameEditor_->setMaxLength(kMacroNameLength);
+    pages::limitTextBox(*nameEditor_, kMacroNameLength);
     nameEditor_->setContextMenuPolicy(Qt::PreventContextMenu);
     nameEditor_->installEventFilter(this);
 

@@ -323,6 +323,14 @@ TEST(ProfileDialog, CreateAndEditStoreNameAndProgramWithinTheirLimits) {
     rig.clickMain("Create");
     EXPECT_EQ(edited.name.text(), u"");
     EXPECT_EQ(edited.programPath.text(), u"");
+
+    // A character of two units that would end past the field stays out of
+    // the box whole: the field never holds half of it.
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
+    rig.answerTextDialog(QString(19, QLatin1Char('n')) + face, QString(519, QLatin1Char('p')) + face, true);
+    rig.clickMain("Create");
+    EXPECT_EQ(edited.name.text(), std::u16string(19, u'n'));
+    EXPECT_EQ(edited.programPath.text(), std::u16string(519, u'p'));
 }
 
 TEST(AssignmentMenu, AfterApplyTheKeyboardHoldsTheSlotBlocksByteForByte) {
