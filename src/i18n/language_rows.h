@@ -163,7 +163,7 @@ constexpr int kClick = 155;  // Click
 constexpr int kNewMacro = 156;  // New
 constexpr int kDeleteMacro = 157;  // Delete
 constexpr int kAssignMacroButton = 158;  // Assign Macro
-constexpr int kKeyCombination = 159;  // Key Combinnation
+constexpr int kKeyCombination = 159;  // Key Combination
 constexpr int kRecordDelay = 160;  // Record delay
 constexpr int kWithoutDelay = 161;  // Without delay
 constexpr int kDelay = 162;  // Delay
@@ -201,6 +201,11 @@ constexpr int kTrayNoKeyboard = 191;  // No keyboard connected
 constexpr int kTrayConnected = 192;  // Keyboard connected, firmware
 constexpr int kTrayCannotOpen = 193;  // Keyboard found but cannot be opened
 constexpr int kTrayInstallRule = 194;  // Install the udev rule 70-varkel.rules, then plug the keyboard in again
+// The shortcut dialog's no-modifier switch; the units of the performance
+// page's repeat captions.
+constexpr int kNoModifier = 210;  // None
+constexpr int kSecondsUnit = 211;  // Sec.
+constexpr int kTimesPerSecondUnit = 212;  // T/S.
 // The effect names follow in effect-id order.
 constexpr int kEffectNameFirst = kLightTrails;
 

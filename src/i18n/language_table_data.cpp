@@ -167,7 +167,7 @@ constexpr std::string_view kEnglish[kLanguageRows] = {
     "New",  // 156
     "Delete",  // 157
     "Assign Macro",  // 158
-    "Key Combinnation",  // 159
+    "Key Combination",  // 159
     "Record delay",  // 160
     "Without delay",  // 161
     "Delay",  // 162
@@ -204,6 +204,26 @@ constexpr std::string_view kEnglish[kLanguageRows] = {
     "Keyboard connected, firmware",  // 192
     "Keyboard found but cannot be opened",  // 193
     "Install the udev rule 70-varkel.rules, then plug the keyboard in again",  // 194
+    // Rows 195 to 209 are kept for texts not written yet.
+    "",  // 195
+    "",  // 196
+    "",  // 197
+    "",  // 198
+    "",  // 199
+    "",  // 200
+    "",  // 201
+    "",  // 202
+    "",  // 203
+    "",  // 204
+    "",  // 205
+    "",  // 206
+    "",  // 207
+    "",  // 208
+    "",  // 209
+    // The shortcut dialog's no-modifier switch; the units of the repeat captions.
+    "None",  // 210
+    "Sec.",  // 211
+    "T/S.",  // 212
 };
 
 // Simplified Chinese.
@@ -403,6 +423,26 @@ constexpr std::string_view kSimplifiedChinese[kLanguageRows] = {
     "键盘已连接,固件版本",  // 192
     "已找到键盘,但无法打开",  // 193
     "请安装 udev 规则 70-varkel.rules,然后重新插入键盘",  // 194
+    // Rows 195 to 209 are kept for texts not written yet.
+    "",  // 195
+    "",  // 196
+    "",  // 197
+    "",  // 198
+    "",  // 199
+    "",  // 200
+    "",  // 201
+    "",  // 202
+    "",  // 203
+    "",  // 204
+    "",  // 205
+    "",  // 206
+    "",  // 207
+    "",  // 208
+    "",  // 209
+    // The shortcut dialog's no-modifier switch; the units of the repeat captions.
+    "无",  // 210
+    "秒",  // 211
+    "次/秒",  // 212
 };
 
 // Traditional Chinese.
@@ -602,6 +642,26 @@ constexpr std::string_view kTraditionalChinese[kLanguageRows] = {
     "鍵盤已連接,韌體版本",  // 192
     "已找到鍵盤,但無法開啟",  // 193
     "請安裝 udev 規則 70-varkel.rules,然後重新插入鍵盤",  // 194
+    // Rows 195 to 209 are kept for texts not written yet.
+    "",  // 195
+    "",  // 196
+    "",  // 197
+    "",  // 198
+    "",  // 199
+    "",  // 200
+    "",  // 201
+    "",  // 202
+    "",  // 203
+    "",  // 204
+    "",  // 205
+    "",  // 206
+    "",  // 207
+    "",  // 208
+    "",  // 209
+    // The shortcut dialog's no-modifier switch; the units of the repeat captions.
+    "無",  // 210
+    "秒",  // 211
+    "次/秒",  // 212
 };
 
 }  // namespace

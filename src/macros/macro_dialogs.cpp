@@ -70,7 +70,22 @@ void MacroWindow::setUpShortcut() {
     page.SetControlText("Single Key Hint", text(text::kSingleKeyNote), -1, 10, kWhite, kFontBold, true, false,
                         false);
     CaptionOkCancel(page, text(text::kOk), text(text::kCancel));
+    // "None" in the current language; the modifiers by their key names.
+    const SkinFontRecord normal{10, kFontBold, kLightGrey};
+    for (std::string_view name : kSwitches) {
+        const QString caption = name == "None" ? text(text::kNoModifier)
+                                               : QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+        page.SetControlTextStates(name, caption, 0, normal, {10, kFontBold, kWhite}, {10, kFontBold, kButtonDown},
+                                  false, false, false);
+        if (SkinControl* c = page.FindSkinControl(name)) c->fonts[kFontDisable] = {10, kFontBold, kGrey};
+    }
     page.MakeCheckControls(kSwitches, -1);
+    // The switch states share their bytes with a macro's name: only a slot
+    // that holds a shortcut has them. Any other starts with none set.
+    const FunctionBlock& block = dialogRecord_.block;
+    const bool heldShortcut = (block.functionType & 0x7F) == kTypeShortcut && block.eventCount == kShortcutEvents;
+    if (!heldShortcut)
+        for (int i = 0; i < static_cast<int>(kSwitches.size()); ++i) SwitchState(dialogRecord_, i) = 0;
     const bool none = SwitchState(dialogRecord_, 0) != 0;
     page.SetControlChecked("None", none);
     for (int j = 0; j < 4; ++j) {
@@ -81,8 +96,7 @@ void MacroWindow::setUpShortcut() {
     capturedKey_ = 0;
     capturedKeySet_ = false;
     keyField_->clear();
-    const FunctionBlock& block = dialogRecord_.block;
-    if ((block.functionType & 0x7F) == kTypeShortcut && block.eventCount == kShortcutEvents) {
+    if (heldShortcut) {
         const uint16_t key = block.events[4].get();
         if (key != 0) {
             capturedKey_ = key;

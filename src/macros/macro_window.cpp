@@ -98,6 +98,7 @@ MacroWindow::MacroWindow(const QString& skinFolder, MacroTable& table, const Loc
     nameList_->setUniformItemSizes(true);
     nameList_->setFrameShape(QFrame::NoFrame);
     nameList_->setContextMenuPolicy(Qt::PreventContextMenu);
+    pages::styleSkinScrollBars(*nameList_);
     connect(nameList_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!fillingList_ && row >= 0) selectMacro(row);
     });
@@ -113,6 +114,7 @@ MacroWindow::MacroWindow(const QString& skinFolder, MacroTable& table, const Loc
     eventList_->setUniformItemSizes(true);
     eventList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     eventList_->setContextMenuPolicy(Qt::CustomContextMenu);
+    pages::styleSkinScrollBars(*eventList_);
     eventList_->viewport()->installEventFilter(this);
     connect(eventList_, &QListWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (prepareEventMenu()) {

@@ -37,10 +37,10 @@ std::optional<int> ParseDelayCaption(const QString& text) {
     if (i == 0 || i == text.size()) return std::nullopt;
     qsizetype end = i;
     while (end < text.size() && text[end].isDigit()) ++end;
+    // The leading run is skipped whole, a minus sign with it: "x-25" is 25.
     const int value = text.mid(i, end - i).toInt(&ok);
     if (!ok) return std::nullopt;
-    const bool negative = text[i - 1] == QLatin1Char('-');
-    return negative ? -value : value;
+    return value;
 }
 
 EventWord MacroWindow::RowWord(const QListWidgetItem& item) {
@@ -64,7 +64,8 @@ void MacroWindow::showMacro(bool full) {
         if (word.isDelay()) working.header.delayMode |= kDelaysRecorded;
         eventList_->addItem(makeEventRow(word, QString::fromUtf8(row->caption.c_str()), row->image));
     }
-    eventList_->scrollToBottom();
+    // A macro is read from its first event; only a recording follows the end.
+    eventList_->scrollToTop();
     if (!full || !page_) {
         if (page_) page_->FlushSkinPage(false);
         return;
@@ -164,7 +165,11 @@ void MacroWindow::stopRecording() {
     capture_.setKeyCapture(false, true);
     enableControls();
     if (eventList_->count() > 0) buildMacro(false);
+    // The list is filled again from the stored macro; the rows just
+    // recorded stay in view.
+    const int scrolled = eventList_->verticalScrollBar()->value();
     selectMacro(selectedMacro());
+    eventList_->verticalScrollBar()->setValue(scrolled);
 }
 
 void MacroWindow::insertRecordedRow(QListWidgetItem* item) {

@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+class QAbstractScrollArea;
 class QAction;
 class QMenu;
 
@@ -25,5 +26,9 @@ void styleSkinMenu(QMenu& menu, int width);
 // control; the chosen entry, or null when none was chosen or the control is
 // missing.
 QAction* popUpSkinMenu(QMenu& menu, SkinPage& page, std::string_view anchorName);
+
+// The scroll bars of a list laid over a skin page, in the menus' dark
+// colours: a thin handle on the list's own background, no arrow buttons.
+void styleSkinScrollBars(QAbstractScrollArea& area);
 
 }  // namespace varkel::pages

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "i18n/language_rows.h"
 #include "i18n/language_tables.h"
 
 using namespace varkel;
@@ -32,7 +33,7 @@ TEST(LanguageTables, EnglishRowsAreExact) {
         {125, "Light trails"},
         {135, "Radar"},
         {138, "Are you sure you want to reset the current profile to the factory settings?"},
-        {159, "Key Combinnation"},
+        {159, "Key Combination"},
         {174, "Speed (values range from 1 to 255. The smaller the value, the faster)"},
         {175, "Number (value range 0 to 255, 0: End the key is released)"},
         {182, "MB Click"},
@@ -47,10 +48,21 @@ TEST(LanguageTables, ChineseRowsFollowThePurposeOfTheEnglishRow) {
     EXPECT_EQ(TableText(Language::TraditionalChinese, 158), "巨集名稱");
     EXPECT_EQ(TableText(Language::SimplifiedChinese, 159), "宏内容");
     EXPECT_EQ(TableText(Language::TraditionalChinese, 159), "巨集內容");
-    // Every interface row has a text in every table; only the font file row is empty.
-    for (Language table : kAll)
-        for (int row = 0; row < kLanguageRows; ++row)
-            EXPECT_EQ(TableText(table, row).empty(), row == 2) << static_cast<int>(table) << " row " << row;
+    // A row has a text in every table or in none. Rows without a text are
+    // kept for texts not written yet; of the rows up to the tray's states
+    // only the font file row is empty.
+    for (int row = 0; row < kLanguageRows; ++row) {
+        const bool used = !TableText(Language::English, row).empty();
+        for (Language table : kAll)
+            EXPECT_EQ(TableText(table, row).empty(), !used) << static_cast<int>(table) << " row " << row;
+        if (row <= text::kTrayInstallRule) {
+            EXPECT_EQ(used, row != 2) << row;
+        }
+    }
+    // The shortcut switch and the repeat units have Chinese words of their own.
+    for (int row : {text::kNoModifier, text::kSecondsUnit, text::kTimesPerSecondUnit})
+        for (Language table : {Language::SimplifiedChinese, Language::TraditionalChinese})
+            EXPECT_NE(TableText(table, row), TableText(Language::English, row)) << row;
 }
 
 TEST(LanguageTables, RowsOutsideTheTableAreEmpty) {

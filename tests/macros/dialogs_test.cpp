@@ -2,6 +2,7 @@
 // OK builds the block from the switches, the key and the numbers.
 #include "macro_window_fixture.h"
 
+#include "keys/assign_function.h"
 #include "keys/function_catalogue.h"
 #include "keys/slot_caption.h"
 #include "macros/slot_dialogs.h"
@@ -72,6 +73,32 @@ TEST_F(Dialogs, CtrlShiftF5MakesTheFiveEventShortcut) {
     EXPECT_EQ(Words(working.block), (std::vector<uint16_t>{0, 0, 0, 0, 0x003E}));
 }
 
+TEST_F(Dialogs, ShortcutOnASlotOfAnotherFunctionStartsWithNoModifiers) {
+    // The slot holds "www Home"; its header still carries the name of the
+    // macro it held before, whose bytes would read as switches.
+    ProfileRecord profile{};
+    FunctionRecord& slot = profile.slots[1];
+    slot.header.name.setText(u"\u4E00\u0101\u0001");
+    slot.block = *findFunctionEntry("ACHome")->functionTemplate;
+    AssignmentDialogs dialogs;
+    dialogs.runRecordDialog = [&](const FunctionEntry& entry, int, FunctionRecord& working) {
+        bool ok = false;
+        run([&] { ok = RunRecordDialog(window, entry.name, working); return ok ? kDialogOk : kDialogCancel; },
+            [&] {
+                ASSERT_TRUE(WaitFor([&] { return window.keyField()->hasFocus(); }));
+                for (const char* name : {"None", "Ctrl", "Shift", "Alt", "Win+"})
+                    EXPECT_FALSE(window.page()->IsControlChecked(name)) << name;
+                clickControl("Ctrl");
+                sendKey(kKeyF7, true, 100);
+                window.page()->FireControlClick("OK");
+            });
+        return ok;
+    };
+    ASSERT_TRUE(assignFunction(profile, *findFunctionEntry("HotKey"), 1, texts, dialogs));
+    EXPECT_EQ(Words(slot.block), (std::vector<uint16_t>{0x0100, 0, 0, 0, 0x0040}));
+    EXPECT_EQ(shortcutCaption(slot.block), "Ctrl+F7");
+}
+
 TEST_F(Dialogs, ShortcutWithNothingChosenEndsAsCancel) {
     FunctionRecord working = FromTemplate("HotKey");
     const FunctionRecord before = working;
@@ -116,6 +143,8 @@ TEST_F(Dialogs, CaptionsFollowTheLanguage) {
         EXPECT_EQ(window.page()->FindSkinControl("OK")->caption,
                   QString::fromUtf8(ok.data(), static_cast<qsizetype>(ok.size())));
         EXPECT_NE(window.page()->FindSkinControl("OK")->caption, "OK");
+        EXPECT_EQ(window.page()->FindSkinControl("None")->caption, QString::fromUtf8("无"));
+        EXPECT_EQ(window.page()->FindSkinControl("Ctrl")->caption, "Ctrl");
         window.cancel();
     });
 }

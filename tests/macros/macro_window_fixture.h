@@ -37,6 +37,7 @@ struct XKey {
 inline constexpr XKey kKeyA{38, 0x61};
 inline constexpr XKey kKeyB{56, 0x62};
 inline constexpr XKey kKeyF5{71, 0xFFC2};
+inline constexpr XKey kKeyF7{73, 0xFFC4};
 inline constexpr XKey kKeyCtrl{37, 0xFFE3};
 inline constexpr XKey kKeyEsc{9, 0xFF1B};
 inline constexpr XKey kKeypad7NumLockOff{79, 0xFF95};

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include "skin/centred_edit.h"
 
@@ -226,6 +227,10 @@ TEST_F(MacroWindowEditing, AMacroOf125EventsRoundTrips) {
     FunctionRecord key = NamedMacro(u"Long");
     ASSERT_EQ(runManager(key, [&] {
                   EXPECT_EQ(window.eventList()->count(), kMaxEvents);
+                  // Opened at its first event, not scrolled to its end.
+                  const QScrollBar* scroll = window.eventList()->verticalScrollBar();
+                  EXPECT_GT(scroll->maximum(), 0);
+                  EXPECT_EQ(scroll->value(), 0);
                   window.confirm();
               }),
               kDialogOk);
@@ -233,12 +238,31 @@ TEST_F(MacroWindowEditing, AMacroOf125EventsRoundTrips) {
     EXPECT_EQ(std::vector<uint16_t>(events), storedWords(0));
 }
 
+TEST_F(MacroWindowEditing, ALongMacroListScrollsWithTheSkinsDarkScrollBar) {
+    std::vector<FunctionRecord> many;
+    for (int i = 0; i < 40; ++i) many.push_back(NamedMacro(QStringLiteral("M%1").arg(i).toStdU16String().c_str()));
+    writeMacros(many);
+    FunctionRecord key{};
+    runManager(key, [&] {
+        QScrollBar* bar = window.nameList()->verticalScrollBar();
+        ASSERT_TRUE(WaitFor([&] { return bar->isVisible(); }));
+        const QImage drawn = bar->grab().toImage();
+        ASSERT_FALSE(drawn.isNull());
+        // The groove below the handle is dark; the handle stands out from it.
+        const QRgb groove = drawn.pixel(drawn.width() / 2, drawn.height() - 3);
+        const QRgb handle = drawn.pixel(drawn.width() / 2, 8);
+        EXPECT_LT(qGray(groove), 64);
+        EXPECT_NE(groove, handle);
+        EXPECT_LE(bar->width(), 12);
+    });
+}
+
 TEST(DelayCaption, IsReadAsTheWholeNumberOrTheNumberAfterALeadingRun) {
     struct Case {
         const char* text;
         std::optional<int> value;
     };
-    const Case cases[] = {{"25", 25}, {"x25", 25}, {"delay: 40", 40}, {"25 ms", std::nullopt},
+    const Case cases[] = {{"25", 25}, {"x25", 25}, {"x-25", 25}, {"-25", -25}, {"delay: 40", 40}, {"25 ms", std::nullopt},
                           {"0", 0},   {"", std::nullopt}, {"ms", std::nullopt}, {"20000", 20000}};
     for (const Case& c : cases) EXPECT_EQ(ParseDelayCaption(QString::fromLatin1(c.text)), c.value) << c.text;
 }
@@ -284,7 +308,7 @@ TEST_F(MacroWindowEditing, TheEventMenuOffersWhatTheSelectedRowAllows) {
             uint16_t word;
         };
         for (const Edit e : {Edit{"x25", 0xC019}, Edit{"25 ms", 0xC019}, Edit{"0", 0xC019},
-                             Edit{"20000", 0xC019}, Edit{"300", 0xC12C}}) {
+                             Edit{"20000", 0xC019}, Edit{"300", 0xC12C}, Edit{"x-25", 0xC019}}) {
             window.eventList()->setCurrentRow(0);
             window.runEventMenuEntry(EventMenuEntry::EditDelay);
             window.eventList()->item(0)->setText(QString::fromLatin1(e.text));

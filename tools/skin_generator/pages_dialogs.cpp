@@ -116,13 +116,9 @@ SkinPage BuildShortcutDialog() {
     page.add("Title Msg Caption", QRect(20, 12, 360, 28), Look::Label);
     page.add("Exit", QRect(392, 9, 36, 32), Look::FlatIcon, Glyph::Cross);
     page.add("Single Key Hint", QRect(20, 58, 400, 22), Look::Label);
-    // The modifier switches carry their own names: the program leaves them
-    // uncaptioned.
+    // The program captions the switches ("None" in the current language).
     const char* modifiers[] = {"None", "Ctrl", "Shift", "Alt", "Win+"};
-    for (int i = 0; i < 5; ++i) {
-        Control& c = page.add(modifiers[i], QRect(20 + i * 81, 88, 76, 38), Look::Button);
-        c.text = QString::fromLatin1(modifiers[i]);
-    }
+    for (int i = 0; i < 5; ++i) page.add(modifiers[i], QRect(20 + i * 81, 88, 76, 38), Look::Button);
     page.add("Single Key", QRect(20, 154, 400, 48), Look::Field);
     AddOkCancel(page, 252);
     return page;
