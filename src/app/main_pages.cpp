@@ -28,7 +28,7 @@ constexpr std::pair<const char*, int> kMainCaptions[] = {
 // Tooltips of the main page's controls that show only an icon (or a word
 // too short to say what it does).
 constexpr std::pair<const char*, int> kMainToolTips[] = {
-    {"Create", text::kTipNewProfile}, {"Edit", text::kTipEditProfile}, {"Reset", text::kTipResetProfile},
+    {"Create", text::kTipNewProfile}, {"Edit", text::kTipEditProfile},
     {"Load", text::kTipLoadProfile},  {"Save", text::kTipSaveProfile}, {"Help", text::kTipHelp},
     {"Min", text::kTipMinimise},      {"Exit", text::kTipClose},       {"Ok", text::kOk},
     {"Cancel", text::kCancel},

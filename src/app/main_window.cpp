@@ -3,13 +3,16 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
+#include <QHideEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
+#include "app/language_menu.h"
 #include "app/program_core.h"
 #include "app/program_folder.h"
 #include "app/tray_icon.h"
@@ -33,7 +36,7 @@ namespace varkel::app {
 namespace {
 
 constexpr char kMessageSkin[] = "skin_message.ini";
-constexpr char kProfileFilter[] = "Gaming Mouse Profile (*.pro)";
+constexpr char kProfileFilter[] = "Varkel keyboard profile (*.pro)";
 
 QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -340,7 +343,13 @@ void MainWindow::exitProgram() {
 
 bool MainWindow::runRecordDialog(const FunctionEntry& entry, FunctionRecord& working) {
     MacroWindow* macros = macroWindow();
-    return macros && RunRecordDialog(*macros, entry.name, working);
+    if (!macros) return false;
+    // Macros the keyboard brings meanwhile join the library once the window
+    // has closed, not under the user's hands.
+    core_.sync.holdMacroImports(true);
+    const bool ok = RunRecordDialog(*macros, entry.name, working);
+    core_.sync.holdMacroImports(false);
+    return ok;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -373,6 +382,32 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     core_.sync.CommitPreview(false);
     hide();
     event->ignore();
+}
+
+void MainWindow::hideEvent(QHideEvent* event) {
+    // Whenever the window goes (closed to the tray or for good, or the
+    // keyboard removed), the key selection goes with it and nothing opened
+    // from it stays behind on its own. A minimised window keeps both.
+    if (!event->spontaneous()) {
+        lighting_->clearKeySelection();
+        closeOwnedWindows();
+    }
+    QWidget::hideEvent(event);
+}
+
+void MainWindow::closeOwnedWindows() {
+    // Each modal loop ends as its Cancel would; the nested ones unwind in
+    // turn once this returns.
+    for (QMenu* menu : findChildren<QMenu*>())
+        if (menu->isVisible()) menu->close();
+    for (QDialog* dialog : findChildren<QDialog*>()) {
+        if (!dialog->isVisible()) continue;
+        // The macro window's Esc first ends a name edit; its Cancel ends it all.
+        if (dialog == macroWindow_.get())
+            macroWindow_->cancel();
+        else
+            dialog->reject();
+    }
 }
 
 bool MainWindow::event(QEvent* event) {
@@ -540,18 +575,11 @@ void MainWindow::runWindowCommand(std::string_view name) {
         openWebAddress();
     } else if (name == "Language") {
         QMenu menu(this);
-        const std::pair<Language, int> languages[] = {{Language::English, 0},
-                                                      {Language::SimplifiedChinese, 1},
-                                                      {Language::TraditionalChinese, 2}};
-        for (const auto& [language, tag] : languages) {
-            QAction* entry = menu.addAction(Utf8(TableText(language, 1)));
-            entry->setData(tag);
-        }
-        const SkinControl* control = pages_.mainPage()->FindSkinControl("Language");
-        const QPoint below = control ? QPoint(control->main.rect.left, control->main.rect.bottom) : QPoint();
-        QAction* chosen = menu.exec(mapToGlobal(below));
+        menu.setObjectName(QStringLiteral("TntPopupMenuLanguage"));
+        FillLanguageMenu(menu, core_.texts.current());
+        const int chosen = RunLanguageMenu(menu, *pages_.mainPage(), "Language");
         pages_.resetAllPagesMouse();
-        if (chosen) SwitchLanguage(chosen->data().toInt());
+        if (chosen >= 0) SwitchLanguage(chosen);
     } else if (name == "Default Setting") {
         resetToFactory();
     } else if (name == "Reload") {
@@ -594,6 +622,9 @@ void MainWindow::resetToFactory() {
     QPointer<MainWindow> self(this);
     core_.link.runJob([self] {
         if (!self) return;
+        // The profile under the dialogs is about to change under them.
+        self->lighting_->clearKeySelection();
+        self->closeOwnedWindows();
         self->core_.profiles.ResetProfile(self->core_.profiles.editedProfile);
         self->core_.sync.FactoryResetDevice();
         self->refreshAllPages();
@@ -606,6 +637,7 @@ void MainWindow::reloadProfiles() {
     core_.link.runJob([self] {
         if (!self) return;
         ProgramCore& core = self->core_;
+        self->lighting_->clearKeySelection();
         core.store.LoadProfiles(-1);
         core.sync.CommitPreview(false);
         if (core.connection && core.connection->present()) core.link.SendCommand(device::kGetState);

@@ -109,9 +109,12 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void showMainWindowNow(bool show, bool reload);
+    // Ends the dialogs, menus and the macro window opened from this window.
+    void closeOwnedWindows();
     void switchProfileByKey(int code);
     void updateConnectionState(bool present, const QString& firmwareVersion);
     void updateTrayHint();

@@ -1,5 +1,7 @@
 #include "device/macro_import.h"
 
+#include <cstring>
+
 namespace varkel::device {
 
 bool ImportMacroFromKeyboard(MacroTable& macros, FunctionRecord& slot) {
@@ -19,6 +21,27 @@ bool ImportMacroFromKeyboard(MacroTable& macros, FunctionRecord& slot) {
     macros.saveMacroFile();
     slot = macros.record(row);
     return true;
+}
+
+void MacroImportQueue::importOrWait(MacroTable& macros, ProfileSet& profiles, int profile, int key) {
+    FunctionRecord& slot = profiles.profiles[profile].slots[key];
+    if (!held()) {
+        ImportMacroFromKeyboard(macros, slot);
+        return;
+    }
+    std::erase_if(waiting_, [&](const Waiting& w) { return w.profile == profile && w.key == key; });
+    waiting_.push_back({profile, key, slot.block});
+}
+
+int MacroImportQueue::importWaiting(MacroTable& macros, ProfileSet& profiles) {
+    int changed = 0;
+    for (const Waiting& w : waiting_) {
+        FunctionRecord& slot = profiles.profiles[w.profile].slots[w.key];
+        if (std::memcmp(&slot.block, &w.block, sizeof(FunctionBlock)) != 0) continue;
+        if (ImportMacroFromKeyboard(macros, slot)) changed |= 1 << w.profile;
+    }
+    waiting_.clear();
+    return changed;
 }
 
 }  // namespace varkel::device

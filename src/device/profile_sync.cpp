@@ -120,7 +120,8 @@ bool ProfileSync::ReconcileDeviceImage() {
         FunctionRecord& slot = record.slots[k];
         if (!SameBytes(slot.block, block)) {
             slot.block = block;
-            if ((block.functionType & 0x7F) == kTypeMacro) ImportMacroFromKeyboard(macros_, slot);
+            if ((block.functionType & 0x7F) == kTypeMacro)
+                macroImports_.importOrWait(macros_, profiles_, profiles_.currentProfile, k);
         }
     }
     record.checksum.set(RecordChecksum(record));
@@ -129,6 +130,25 @@ bool ProfileSync::ReconcileDeviceImage() {
     else
         profiles_.RefreshActionTexts();
     return !changed;
+}
+
+void ProfileSync::holdMacroImports(bool hold) {
+    if (hold) {
+        macroImports_.hold();
+        return;
+    }
+    macroImports_.release();
+    if (macroImports_.held() || !macroImports_.waiting()) return;
+    link_.runJob([this] {
+        const int changed = macroImports_.importWaiting(macros_, profiles_);
+        for (int p = 0; p < kProfileCount; ++p) {
+            if (!(changed & (1 << p))) continue;
+            ProfileRecord& record = profiles_.profiles[p];
+            record.checksum.set(RecordChecksum(record));
+            if (store_) store_->SaveProfiles(p);
+        }
+        if (changed) Q_EMIT pagesRefreshRequested();
+    });
 }
 
 bool ProfileSync::WriteProfileToDevice(bool select, bool force) {

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include "device/macro_import.h"
 #include "profiles/profile_set.h"
 
 namespace varkel {
@@ -73,6 +74,10 @@ public:
     bool FactoryResetDevice();
     void ApplyKeyRepeat(int delay, int speed, bool permanent);
     void ApplyProfileKeyRepeat(int profile);
+    // While held (the macro window is open), macros found on the keyboard
+    // wait to be added to the library; the last release imports them, as a
+    // job. Holds nest.
+    void holdMacroImports(bool hold);
 
     // What the pages call after a lighting change: marks the area and lets
     // TimerSetDeviceTemp send it shortly.
@@ -126,6 +131,7 @@ private:
     // not answer): what the keyboard holds is not the truth, and the next
     // read writes the profile back instead of taking the keyboard's copy.
     bool writeUnfinished_ = false;
+    MacroImportQueue macroImports_;
 };
 
 }  // namespace varkel::device

@@ -26,7 +26,10 @@ void AssignmentPage::setUpAssignmentPage(SkinPage& page) {
     for (int i = 0; i < kProgrammableKeys; ++i) {
         page.SetControlTextStates(kSlotButtons[i], {}, 0, {10, kFontBold, kGrey}, {10, kFontBold, kLightGrey},
                                   {10, kFontBold, kButtonDown}, false, false, false);
-        page.AttachControlLabel(kSlotButtons[i], Numbered("MacroExtRect", i + 1), false);
+        // The chevron beside each button is part of it: hovering either
+        // lights both, and a click on either opens the key's menu.
+        page.AttachControlLabel(kSlotButtons[i], Numbered("MacroExtRect", i + 1), true);
+        page.AttachControlLabel(Numbered("MacroExtRect", i + 1), kSlotButtons[i], true);
         page.SetControlText(Numbered("MacroLabel", i + 1), {}, 0, 10, kWhite, kFontBold, false, false, false);
     }
     // Both column headings as on the other pages: 12-point white bold.
@@ -65,8 +68,10 @@ void AssignmentPage::onAssignmentPageClick(const SkinControl& control) {
     if (!page_) return;
     SettingsBlock& settings = profiles_.edited().settings.block;
     for (int k = 0; k < kProgrammableKeys; ++k) {
-        if (control.name == kSlotButtons[k]) {
-            if (openAssignmentMenu_) openAssignmentMenu_(k, *page_, control);
+        if (control.name == kSlotButtons[k] || control.name == Numbered("MacroExtRect", k + 1)) {
+            // The menu opens under the button whichever part was clicked.
+            const SkinControl* button = page_->FindSkinControl(kSlotButtons[k]);
+            if (openAssignmentMenu_ && button) openAssignmentMenu_(k, *page_, *button);
             return;
         }
     }

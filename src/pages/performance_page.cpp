@@ -23,14 +23,14 @@ constexpr char kTestPlace[] = "Repeat Delay Test";
 
 }  // namespace
 
-QString repeatDelayCaption(const QString& heading, int repeatDelay) {
-    return heading + QString::asprintf("...%.2f Sec.", (repeatDelay * 250 + 250) * 0.001);
+QString repeatDelayCaption(const QString& heading, int repeatDelay, const QString& unit) {
+    return heading + QString::asprintf("...%.2f ", (repeatDelay * 250 + 250) * 0.001) + unit;
 }
 
-QString repeatSpeedCaption(const QString& heading, int repeatSpeed) {
+QString repeatSpeedCaption(const QString& heading, int repeatSpeed, const QString& unit) {
     // Worked in single precision, as the value the label has always shown.
     const float rate = static_cast<float>(repeatSpeed) * 27.5f * (1.0f / 31.0f) + 2.5f;
-    return heading + QString::asprintf("...%.2f T/S.", static_cast<double>(rate));
+    return heading + QString::asprintf("...%.2f ", static_cast<double>(rate)) + unit;
 }
 
 PerformancePage::PerformancePage(ProfileSet& profiles, const Localisation& texts,
@@ -65,8 +65,10 @@ void PerformancePage::setUpPerformancePage(SkinPage& page, QWidget& window) {
 void PerformancePage::writeValueCaptions() {
     if (!page_) return;
     const ProfileRecord& edited = profiles_.edited();
-    page_->SetControlCaption("Repeat Delay Caption", repeatDelayCaption(text(text::kRepeatDelay), edited.repeatDelay.get()));
-    page_->SetControlCaption("Repeat Speed Caption", repeatSpeedCaption(text(text::kRepeatSpeed), edited.repeatSpeed.get()));
+    page_->SetControlCaption("Repeat Delay Caption", repeatDelayCaption(text(text::kRepeatDelay), edited.repeatDelay.get(),
+                                                                      text(text::kSecondsUnit)));
+    page_->SetControlCaption("Repeat Speed Caption", repeatSpeedCaption(text(text::kRepeatSpeed), edited.repeatSpeed.get(),
+                                                                      text(text::kTimesPerSecondUnit)));
 }
 
 void PerformancePage::refreshPerformancePage() {

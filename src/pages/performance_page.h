@@ -24,9 +24,9 @@ struct SkinControl;
 namespace varkel::pages {
 
 // "Repeat Delay...0.50 Sec." and "Repeat Speed...30.00 T/S.": the heading
-// followed directly by the value.
-QString repeatDelayCaption(const QString& heading, int repeatDelay);
-QString repeatSpeedCaption(const QString& heading, int repeatSpeed);
+// followed directly by the value, then the unit of the current language.
+QString repeatDelayCaption(const QString& heading, int repeatDelay, const QString& unit);
+QString repeatSpeedCaption(const QString& heading, int repeatSpeed, const QString& unit);
 
 class PerformancePage {
 public:

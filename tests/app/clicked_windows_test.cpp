@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
@@ -229,7 +230,12 @@ TEST_F(ClickedWindows, EachIsPaintedAndEscapeClosesItWithoutAChange) {
     const Case cases[] = {
         {"Default Setting", OpenModal, ShowsItsPage},
         {"Language", OpenPopup, ShowsItsItems},
-        {"Load", OpenModal, NotOneColour},
+        {"Load", OpenModal,
+         [](QWidget* window) {
+             auto* dialog = qobject_cast<QFileDialog*>(window);
+             return NotOneColour(window) &&
+                    dialog->nameFilters() == QStringList({QStringLiteral("Varkel keyboard profile (*.pro)")});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control);
@@ -245,6 +251,67 @@ TEST_F(ClickedWindows, EachIsPaintedAndEscapeClosesItWithoutAChange) {
     const int other = before == kPerformancePage ? kAssignmentPage : kPerformancePage;
     input_->click(centreOf(kPageTabs[other].data()));
     EXPECT_TRUE(WaitFor([&] { return rig_->window->pages().lastPage() == other; }));
+}
+
+// The language menu is a skin menu under its control: one entry per
+// language, named and drawn in its own script, the language shown now
+// checked; a click on an entry switches to it.
+TEST_F(ClickedWindows, TheLanguageMenuNamesEachLanguageInItsOwnScriptAndChecksTheCurrentOne) {
+    struct Seen {
+        QStringList names;
+        QStringList checked;
+        QStringList faces;
+        QPoint at;
+        int background = 255;
+    };
+    // Opens the menu, notes what it shows, then clicks `entry` (or presses Escape).
+    const auto openAndChoose = [&](const char* entry) {
+        Seen seen;
+        bool chosen = false;
+        QTimer probe;
+        probe.setInterval(20);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(OpenPopup());
+            if (chosen || !menu || !menu->windowHandle() || !menu->windowHandle()->isExposed()) return;
+            chosen = true;
+            for (QAction* action : menu->actions()) {
+                seen.names << action->objectName();
+                if (action->isChecked()) seen.checked << action->objectName();
+                seen.faces << action->font().family();
+            }
+            seen.at = menu->pos();
+            const QImage drawn = menu->grab().toImage();
+            seen.background = qGray(drawn.pixel(drawn.width() - 3, drawn.height() / 2));
+            QAction* target = menu->findChild<QAction*>(QLatin1String(entry));
+            if (target)
+                input_->click(menu->mapToGlobal(menu->actionGeometry(target).center()));
+            else
+                input_->pressEscape();
+        });
+        probe.start();
+        input_->click(centreOf("Language"));
+        EXPECT_TRUE(WaitFor([&] { return chosen && !OpenPopup(); }, 20000));
+        return seen;
+    };
+
+    const Seen first = openAndChoose("LanguageChS");
+    EXPECT_EQ(first.names, QStringList({"LanguageEng", "LanguageChS", "LanguageChT"}));
+    EXPECT_EQ(first.checked, QStringList({"LanguageEng"}));
+    EXPECT_LT(first.background, 64);
+    const SkinControl* language = rig_->window->pages().mainPage()->FindSkinControl("Language");
+    ASSERT_NE(language, nullptr);
+    const SkinRect& r = language->main.rect;
+    EXPECT_EQ(first.at, rig_->window->pages().mainPage()->picture()->mapToGlobal(QPoint(r.left + 1, r.bottom)));
+    ASSERT_EQ(first.faces.size(), 3);
+    const QFontDatabase::WritingSystem scripts[] = {QFontDatabase::Latin, QFontDatabase::SimplifiedChinese,
+                                                    QFontDatabase::TraditionalChinese};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(QFontDatabase::writingSystems(first.faces[i]).contains(scripts[i])) << first.faces[i].toStdString();
+    EXPECT_TRUE(WaitFor([&] { return rig_->core.texts.setting == 1; }));
+
+    const Seen second = openAndChoose("none");
+    EXPECT_EQ(second.checked, QStringList({"LanguageChS"}));
+    EXPECT_EQ(rig_->core.texts.setting, 1);
 }
 
 }  // namespace

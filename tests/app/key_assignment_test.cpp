@@ -108,6 +108,11 @@ TEST(PerformancePage, ModeAndRepeatSlidersGoIntoTheProfileWithTheirValueCaptions
     rig.clickMain("Profile2");
     EXPECT_EQ(rig.control(kPerformancePage, "Repeat Delay").sliderValue, 0);
     EXPECT_EQ(rig.caption(kPerformancePage, "Repeat Speed Caption"), QStringLiteral("Repeat Speed...30.00 T/S."));
+
+    // In Chinese the units are Chinese too.
+    rig.window->SwitchLanguage(1);
+    EXPECT_TRUE(rig.caption(kPerformancePage, "Repeat Delay Caption").endsWith(QString::fromUtf8("0.25 秒")));
+    EXPECT_TRUE(rig.caption(kPerformancePage, "Repeat Speed Caption").endsWith(QString::fromUtf8("30.00 次/秒")));
 }
 
 TEST(PerformancePage, ValueCaptionsCoverTheWholeRange) {
@@ -118,8 +123,10 @@ TEST(PerformancePage, ValueCaptionsCoverTheWholeRange) {
     } cases[] = {{0, "D...0.25 Sec.", "S...2.50 T/S."}, {1, "D...0.50 Sec.", "S...3.39 T/S."},
                  {3, "D...1.00 Sec.", "S...5.16 T/S."}, {31, "D...8.00 Sec.", "S...30.00 T/S."}};
     for (const auto& c : cases) {
-        EXPECT_EQ(pages::repeatDelayCaption(QStringLiteral("D"), c.value), QString::fromLatin1(c.delay));
-        EXPECT_EQ(pages::repeatSpeedCaption(QStringLiteral("S"), c.value), QString::fromLatin1(c.speed));
+        EXPECT_EQ(pages::repeatDelayCaption(QStringLiteral("D"), c.value, QStringLiteral("Sec.")),
+                  QString::fromLatin1(c.delay));
+        EXPECT_EQ(pages::repeatSpeedCaption(QStringLiteral("S"), c.value, QStringLiteral("T/S.")),
+                  QString::fromLatin1(c.speed));
     }
 }
 
@@ -257,6 +264,40 @@ TEST(AssignmentMenu, OpensUnderTheSlotButtonAndStoresTheChosenTemplate) {
                   QString::fromStdString(slotCaption(edited, 2, rig.core.texts)))
             << entry.name;
     }
+}
+
+TEST(AssignmentPage, TheChevronBesideAKeyButtonActsAsTheButton) {
+    KeyRig rig;
+    ASSERT_TRUE(rig.built);
+    rig.window->show();
+    rig.window->pages().showPage(kAssignmentPage);
+    SkinPage& page = rig.page(kAssignmentPage);
+    const SkinRect button = rig.control(kAssignmentPage, "Macro Button2").main.rect;
+    const SkinRect chevron = rig.control(kAssignmentPage, "MacroExtRect2").main.rect;
+    const QRect both(QPoint(button.left, std::min(button.top, chevron.top)),
+                     QPoint(chevron.right - 1, std::max(button.bottom, chevron.bottom) - 1));
+    const QPoint away(2, 2);
+    const auto hover = [&](QPoint at) {
+        page.MouseEvent(at.x(), at.y(), false, true);
+        return page.backBuffer().copy(both);
+    };
+    const QImage resting = hover(away);
+    const QImage overButton = hover(QPoint((button.left + button.right) / 2, (button.top + button.bottom) / 2));
+    ASSERT_NE(overButton, resting);
+    hover(away);
+    EXPECT_EQ(hover(QPoint((chevron.left + chevron.right) / 2, (chevron.top + chevron.bottom) / 2)), overButton);
+    EXPECT_EQ(hover(away), resting);
+
+    // A click on the chevron opens the key's menu under its button.
+    AssignmentMenu& menu = rig.menu();
+    QPoint openedAt;
+    QTimer::singleShot(0, [&] {
+        openedAt = menu.pos();
+        menu.close();
+    });
+    rig.click(kAssignmentPage, "MacroExtRect2");
+    EXPECT_EQ(menu.rememberedSlot(), 1);
+    EXPECT_EQ(openedAt, page.picture()->mapToGlobal(QPoint(button.left + 1, button.bottom)));
 }
 
 TEST(AssignmentMenu, LaunchAndStringEntriesAskForTheirTextAndCancelKeepsTheSlot) {

@@ -301,6 +301,24 @@ TEST_F(LightingPagesTest, ARubberBandAndAPaletteCellPaintExactlyTheSelectedKeys)
     ASSERT_EQ(mapsSent().size(), 1u);
 }
 
+TEST_F(LightingPagesTest, TheKeySelectionGoesOnReloadAndWhenTheWindowCloses) {
+    // Stored with a custom effect, so the keys stay enabled after a reload.
+    runEffect(0, kEffectCustomize);
+    rig.click("Apply");
+    ASSERT_TRUE(WaitFor([&] { return rig.core.link.idle(); }));
+    for (const char* command : {"Reload", "Cancel"}) {
+        pointer.ctrl = true;
+        click(keys(), "KEY_S");
+        click(keys(), "KEY_D");
+        pointer.ctrl = false;
+        ASSERT_EQ(selectedKeys().size(), 2u) << command;
+        rig.click(command);
+        EXPECT_TRUE(WaitFor([&] { return selectedKeys().empty() && rig.core.link.idle(); })) << command;
+        EXPECT_TRUE(rig.window->lighting().keyboard().keysEnabled()) << command;
+    }
+    EXPECT_FALSE(rig.window->isVisible());
+}
+
 TEST_F(LightingPagesTest, ClickingAKeyTurnsALitKeyOffAndAnUnlitOneOnAndCtrlTogglesTheSelection) {
     runEffect(0, kEffectCustomize);
     const KeyMatrix& matrix = rig.core.leds.matrix();

@@ -15,6 +15,7 @@
 #include "keys/assign_function.h"
 #include "keys/assignment_menu.h"
 #include "keys/slot_caption.h"
+#include "macros/macro_record.h"
 #include "macros/macro_window.h"
 
 namespace varkel::app {
@@ -134,6 +135,75 @@ TEST(MacroOnAKey, TheSlotMenuOpensTheMacroWindowInTheModeOfItsEntry) {
     ASSERT_TRUE(WaitFor([&] { return std::memcmp(&onKeyboard.block, &edited.slots[2].block, sizeof(FunctionBlock)) == 0; }));
     EXPECT_EQ(onKeyboard.checksum.get(),
               Checksum16(reinterpret_cast<const uint8_t*>(&edited.slots[2].block), sizeof(FunctionBlock)));
+}
+
+// The keyboard reports a slot holding a macro the library lacks while the
+// user edits a macro: the library is not reloaded under the user's hands.
+// The keyboard's macro joins it once the window has closed.
+TEST(MacroOnAKey, AMacroTheKeyboardBringsWaitsUntilTheMacroWindowCloses) {
+    testing::ProgramRig rig;
+    ASSERT_TRUE(StoreMacro(rig, u"Fire", {0x0004, 0xC01E, 0x4004}));
+    ASSERT_TRUE(rig.window->buildMainWindow());
+    rig.start();
+    ASSERT_TRUE(rig.plug());
+    ProgramCore& core = rig.core;
+    ASSERT_TRUE(WaitFor([&] { return core.link.idle() && !core.link.commandInFlight(); }));
+
+    FunctionBlock brought = MacroTemplate();
+    for (const uint16_t word : {0x0005, 0xC00A, 0x4005}) brought.events[brought.eventCount++].set(word);
+    const auto tableWords = [&](int row) {
+        std::vector<uint16_t> words;
+        for (const U16LE& w : MacroEvents(core.macros.record(row).block)) words.push_back(w.get());
+        return words;
+    };
+
+    MacroWindow& macros = *rig.window->macroWindow();
+    QObject::connect(&macros, &MacroWindow::windowShown, &macros, [&] {
+        QTimer::singleShot(0, &macros, [&] {
+            // The user removes the first event of "Fire" (and the delay after it).
+            ASSERT_EQ(macros.selectedMacro(), 0);
+            macros.eventList()->setCurrentRow(0);
+            macros.runEventMenuEntry(EventMenuEntry::Delete);
+            const FunctionRecord edited = core.macros.workingRecord;
+
+            // The keyboard's own keys put the new macro into P3 and say so.
+            DeviceImage image = rig.model.image();
+            image.slots[2].block = brought;
+            image.slots[2].checksum.set(Checksum16(reinterpret_cast<const uint8_t*>(&brought), sizeof brought));
+            rig.model.setImage(image);
+            sim::LightingChange change;
+            change.brightness = 1;
+            ASSERT_TRUE(rig.model.changeLighting(change));
+            rig.backend->pump();
+            const FunctionBlock& slot = core.profiles.current().slots[2].block;
+            ASSERT_TRUE(WaitFor([&] {
+                return std::memcmp(&slot, &brought, sizeof brought) == 0 && core.link.idle() &&
+                       !core.sync.TimerDeviceDataChange.isActive();
+            }));
+
+            EXPECT_EQ(core.macros.count(), 1);
+            EXPECT_EQ(macros.nameList()->count(), 1);
+            EXPECT_EQ(macros.selectedMacro(), 0);
+            EXPECT_EQ(tableWords(0), (std::vector<uint16_t>{0x4004}));
+            EXPECT_EQ(0, std::memcmp(&core.macros.workingRecord, &edited, sizeof edited));
+            macros.page()->FireControlClick("OK");
+        });
+    });
+    FunctionRecord working = core.profiles.edited().slots[0];
+    working.header.name.setText(u"Fire");
+    working.block = MacroTemplate();
+    ASSERT_TRUE(rig.window->runRecordDialog(*findFunctionEntry("MacroManagement"), working));
+
+    // Now the keyboard's macro is imported, after the user's saved edit.
+    const FunctionRecord& slot = core.profiles.current().slots[2];
+    ASSERT_TRUE(WaitFor([&] { return slot.header.name.text() == u"[00000]"; }));
+    MacroTable file(core.store);
+    file.loadMacroFile(false);
+    ASSERT_EQ(file.count(), 2);
+    EXPECT_EQ(file.name(0), u"Fire");
+    EXPECT_EQ(file.name(1), u"[00000]");
+    EXPECT_EQ(file.record(0).block.eventCount, 1);
+    EXPECT_EQ(0, std::memcmp(&file.record(1).block.events, &brought.events, sizeof brought.events));
 }
 
 }  // namespace

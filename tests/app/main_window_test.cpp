@@ -268,7 +268,7 @@ TEST(MainWindow, IconOnlyControlsShowATooltipInTheCurrentLanguage) {
         return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     };
     const std::pair<const char*, const char*> english[] = {
-        {"Create", "New profile"}, {"Edit", "Edit profile"}, {"Reset", "Reset profile"},
+        {"Create", "New profile"}, {"Edit", "Edit profile"},
         {"Load", "Load a profile from a file"}, {"Save", "Save the profile to a file"}, {"Help", "Help"},
         {"Min", "Minimise"}, {"Exit", "Close"}, {"Ok", "OK"}, {"Cancel", "CANCEL"},
     };

@@ -71,12 +71,14 @@ TEST_F(DefaultSkin, MainPageCarriesEveryControlOfTheMainWindow) {
     const char* names[] = {
         "Performance Page", "Backlight Page", "Assignment Page", "Performance Page Ext", "Backlight Page Ext",
         "Assignment Page Ext", "Profile1", "Profile2", "Profile3", "Profile4", "Profile5", "Create", "Load",
-        "Save", "Edit", "Reset", "Min", "Exit", "Ok", "Apply", "Cancel", "Help", "Web1", "Page Pos", "Language",
+        "Save", "Edit", "Min", "Exit", "Ok", "Apply", "Cancel", "Help", "Web1", "Page Pos", "Language",
         "Default Setting", "Reload", "Keyboard Pos", "Profile 1 name", "Profile 2 name", "Profile 3 name",
         "Profile 4 name", "Profile 5 name", "Version", "Firmware Version"};
     auto main = Open("skin_config.ini");
     ASSERT_TRUE(main);
     for (const char* name : names) EXPECT_NE(main->FindSkinControl(name), nullptr) << name;
+    // "Reset" does nothing: no button offers it.
+    EXPECT_EQ(main->FindSkinControl("Reset"), nullptr);
 
     // The content pages and the keyboard fit the places the main page keeps for them.
     const SkinControl* pagePos = main->FindSkinControl("Page Pos");

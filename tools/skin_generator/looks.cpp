@@ -491,7 +491,6 @@ void DrawGlyph(QPainter& p, Glyph g, const QRectF& b, const QColor& colour, qrea
             p.drawLine(QPointF(l + w * 0.6, t + h * 0.2), QPointF(l + w * 0.8, t + h * 0.4));
             break;
         }
-        case Glyph::Reset:
         case Glyph::Refresh: {
             p.drawArc(b.adjusted(w * 0.06, h * 0.06, -w * 0.06, -h * 0.06), 60 * 16, 290 * 16);
             const QPointF tip(c.x() + w * 0.22, t + h * 0.1);
@@ -500,10 +499,6 @@ void DrawGlyph(QPainter& p, Glyph g, const QRectF& b, const QColor& colour, qrea
             head.lineTo(tip);
             head.lineTo(tip + QPointF(-w * 0.06, h * 0.26));
             p.drawPath(head);
-            if (g == Glyph::Reset) {
-                p.setBrush(colour);
-                p.drawEllipse(c, w * 0.07, h * 0.07);
-            }
             break;
         }
         case Glyph::Factory: {

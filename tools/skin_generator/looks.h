@@ -34,7 +34,7 @@ enum class Look {
 };
 
 enum class Glyph {
-    None, Minus, Cross, Help, Globe, Plus, Pencil, Reset, Check, Folder, Chevron, Record,
+    None, Minus, Cross, Help, Globe, Plus, Pencil, Check, Folder, Chevron, Record,
     Stop, Gauge, Bulb, Keycap, Import, Export, Refresh, Factory,
 };
 

@@ -100,13 +100,13 @@ SkinPage BuildMainPage() {
         Control& c = page.add("Profile" + std::to_string(i + 1), QRect(28, 80 + i * 56, 176, 36), Look::Chip);
         c.textRect = TextRight(c.rect, 28);
     }
-    page.add("Create", QRect(28, 374, 52, 34), Look::IconButton, Glyph::Plus);
+    // "Reset" has no action, so this skin has no such button.
+    page.add("Create", QRect(28, 374, 84, 34), Look::IconButton, Glyph::Plus);
     page.add("Load", QRect(28, 416, 84, 34), Look::Button, Glyph::Import).textRect =
         TextRight(QRect(28, 416, 84, 34), 26);
     page.add("Save", QRect(120, 416, 84, 34), Look::Button, Glyph::Export).textRect =
         TextRight(QRect(120, 416, 84, 34), 26);
-    page.add("Edit", QRect(90, 374, 52, 34), Look::IconButton, Glyph::Pencil);
-    page.add("Reset", QRect(152, 374, 52, 34), Look::IconButton, Glyph::Reset);
+    page.add("Edit", QRect(120, 374, 84, 34), Look::IconButton, Glyph::Pencil);
 
     page.add("Min", QRect(1020, 13, 38, 34), Look::FlatIcon, Glyph::Minus);
     page.add("Exit", QRect(1064, 13, 38, 34), Look::FlatIcon, Glyph::Cross);

@@ -21,7 +21,7 @@ std::vector<std::string> MainPage() {
                                   "Performance Page Ext", "Backlight Page Ext",
                                   "Assignment Page Ext"};
     Append(n, Numbered("Profile", 1, 5));
-    Append(n, {"Create", "Load", "Save", "Edit", "Reset"});
+    Append(n, {"Create", "Load", "Save", "Edit"});
     Append(n, {"Min", "Exit", "Ok", "Apply", "Cancel", "Help", "Web1", "Page Pos", "Language",
                "Default Setting", "Reload", "Keyboard Pos"});
     for (int i = 1; i <= 5; ++i) n.push_back("Profile " + std::to_string(i) + " name");
