@@ -36,17 +36,22 @@ bool StoreMacro(testing::ProgramRig& rig, std::u16string_view name, std::initial
     return file.renameMacro(row, name) && file.saveMacroFile();
 }
 
-TEST(MacroOnAKey, AMacroAssignedToP2AndAppliedReachesItsSlotBlock) {
-    testing::ProgramRig rig;
-    // The macro file holds "Fire": A pressed, 30 ms, A released.
+// The library holds "Fire" (A pressed, 30 ms, A released); the window is
+// built and the keyboard plugged in, with nothing left to send.
+void StartWithFire(testing::ProgramRig& rig) {
     ASSERT_TRUE(StoreMacro(rig, u"Fire", {0x0004, 0xC01E, 0x4004}));
     ASSERT_TRUE(rig.window->buildMainWindow());
     rig.start();
     ASSERT_TRUE(rig.plug());
+    ASSERT_TRUE(WaitFor([&] { return rig.core.link.idle() && !rig.core.link.commandInFlight(); }));
+}
+
+TEST(MacroOnAKey, AMacroAssignedToP2AndAppliedReachesItsSlotBlock) {
+    testing::ProgramRig rig;
+    ASSERT_NO_FATAL_FAILURE(StartWithFire(rig));
     ProgramCore& core = rig.core;
     MainWindow& window = *rig.window;
     sim::FirmwareModel& model = rig.model;
-    ASSERT_TRUE(WaitFor([&] { return !core.link.busy() && !core.link.commandInFlight(); }));
 
     // P2 through the assignment: the macro window opens on the key's record,
     // "Fire" is chosen and confirmed.
@@ -142,12 +147,8 @@ TEST(MacroOnAKey, TheSlotMenuOpensTheMacroWindowInTheModeOfItsEntry) {
 // The keyboard's macro joins it once the window has closed.
 TEST(MacroOnAKey, AMacroTheKeyboardBringsWaitsUntilTheMacroWindowCloses) {
     testing::ProgramRig rig;
-    ASSERT_TRUE(StoreMacro(rig, u"Fire", {0x0004, 0xC01E, 0x4004}));
-    ASSERT_TRUE(rig.window->buildMainWindow());
-    rig.start();
-    ASSERT_TRUE(rig.plug());
+    ASSERT_NO_FATAL_FAILURE(StartWithFire(rig));
     ProgramCore& core = rig.core;
-    ASSERT_TRUE(WaitFor([&] { return core.link.idle() && !core.link.commandInFlight(); }));
 
     FunctionBlock brought = MacroTemplate();
     for (const uint16_t word : {0x0005, 0xC00A, 0x4005}) brought.events[brought.eventCount++].set(word);
