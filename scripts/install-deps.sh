@@ -14,6 +14,7 @@ packages=(
   python3
   xvfb
   libwayland-dev sway grim wtype
+  umockdev libumockdev-dev
   clang-14 libclang-rt-14-dev
   fonts-dejavu-core fonts-noto-cjk
   desktop-file-utils dpkg-dev file libfontconfig-dev

@@ -89,6 +89,33 @@ public:
     std::vector<std::string> calls;
 };
 
+// The wire in short, as a keyboard received it: "01", "05@100/59",
+// "get20", "set32".
+inline std::vector<std::string> ShortWire(const std::vector<sim::HostReport>& recorded) {
+    std::vector<std::string> result;
+    char text[32];
+    for (const auto& r : recorded) {
+        switch (r.kind) {
+            case sim::HostReport::Kind::Output:
+                if (r.bytes[1] == device::kReadMemory || r.bytes[1] == device::kWriteMemory ||
+                    r.bytes[1] == device::kWriteSlotMemory)
+                    std::snprintf(text, sizeof text, "%02x@%03x/%d", r.bytes[1], r.bytes[2] | (r.bytes[3] << 8),
+                                  r.bytes[4]);
+                else
+                    std::snprintf(text, sizeof text, "%02x", r.bytes[1]);
+                break;
+            case sim::HostReport::Kind::GetFeature:
+                std::snprintf(text, sizeof text, "get%d", r.bytes[0]);
+                break;
+            case sim::HostReport::Kind::SetFeature:
+                std::snprintf(text, sizeof text, "set%d", r.bytes[0]);
+                break;
+        }
+        result.emplace_back(text);
+    }
+    return result;
+}
+
 struct LinkRig {
     explicit LinkRig(int ackTimeoutMs = 5000, sim::UsbLatency latency = {})
         : app(CoreApp()),
@@ -125,30 +152,7 @@ struct LinkRig {
         return result;
     }
     // The wire in short: "01", "05@100/59", "get20", "set32".
-    std::vector<std::string> wire() const {
-        std::vector<std::string> result;
-        char text[32];
-        for (const auto& r : model.recorded()) {
-            switch (r.kind) {
-                case sim::HostReport::Kind::Output:
-                    if (r.bytes[1] == device::kReadMemory || r.bytes[1] == device::kWriteMemory ||
-                        r.bytes[1] == device::kWriteSlotMemory)
-                        std::snprintf(text, sizeof text, "%02x@%03x/%d", r.bytes[1], r.bytes[2] | (r.bytes[3] << 8),
-                                      r.bytes[4]);
-                    else
-                        std::snprintf(text, sizeof text, "%02x", r.bytes[1]);
-                    break;
-                case sim::HostReport::Kind::GetFeature:
-                    std::snprintf(text, sizeof text, "get%d", r.bytes[0]);
-                    break;
-                case sim::HostReport::Kind::SetFeature:
-                    std::snprintf(text, sizeof text, "set%d", r.bytes[0]);
-                    break;
-            }
-            result.emplace_back(text);
-        }
-        return result;
-    }
+    std::vector<std::string> wire() const { return ShortWire(model.recorded()); }
     std::vector<std::string> commands() const {
         std::vector<std::string> result;
         for (const std::string& w : wire())

@@ -1,0 +1,227 @@
+// The device link on the real path: hidapi, the libudev monitor and the
+// poll() reader against the keyboard fixture, wired as the program wires
+// them. The wire is compared with the in-process simulated keyboard's.
+#include "support/keyboard_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+
+#include "device/keyboard_match.h"
+#include "device/report_trace.h"
+#include "link_rig.h"
+#include "platform/hid/hidraw_backend.h"
+#include "platform/hid/report_descriptor.h"
+
+namespace varkel::testing {
+namespace {
+
+#define SKIP_WITHOUT_FIXTURE()                                                      \
+    if (const std::string why = KeyboardFixture::Unavailable(); !why.empty()) \
+    GTEST_SKIP() << why
+
+// The program's stack on the hidraw backend alone, with a trace.
+struct HidrawRig {
+    explicit HidrawRig(KeyboardFixture& keyboard)
+        : keyboard(keyboard),
+          app(CoreApp()),
+          store(folder.path(), profiles),
+          macros(store),
+          list(hid::DeviceListOptions{.hidraw = true, .virtualDevices = false}),
+          link(profiles, device::LinkOptions{2000}),
+          leds(link, profiles),
+          sync(link, leds, profiles, macros, keyRepeat, &store),
+          connection(list, link, leds, sync, profiles, device::ConnectionOptions{0x3F1A, 0x0B77, 0}),
+          trace([this](const QString& line) { lines.push_back(line); }) {
+        store.LoadProfiles(-1);
+        link.setTrace(&trace);
+        link.setReady(true);
+        keyboard.withModel([](sim::FirmwareModel& m) { m.setRecording(true); });
+        QObject::connect(&connection, &device::KeyboardConnection::keyboardConnected, [this] { connected = true; });
+        QObject::connect(&connection, &device::KeyboardConnection::connectionChanged,
+                         [this](bool present) { connected = connected && present; });
+    }
+    // Plugs the keyboard in (if it is not) and waits until the connection
+    // has read it.
+    bool connect() {
+        keyboard.plug();
+        list.enumerateNow();
+        return WaitFor([&] { return connected; }, 10000);
+    }
+    std::vector<std::string> wire() {
+        std::vector<std::string> result;
+        keyboard.withModel([&](sim::FirmwareModel& m) { result = ShortWire(m.recorded()); });
+        return result;
+    }
+    DeviceImage keyboardImage() {
+        DeviceImage image{};
+        keyboard.withModel([&](sim::FirmwareModel& m) { image = m.image(); });
+        return image;
+    }
+    bool traced(const QString& part) const {
+        return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(part); });
+    }
+    KeyboardFixture& keyboard;
+    QCoreApplication& app;
+    TempFolder folder;
+    ProfileSet profiles;
+    ProfileStore store;
+    MacroTable macros;
+    FakeKeyRepeat keyRepeat;
+    hid::DeviceList list;
+    device::DeviceLink link;
+    device::KeyboardLeds leds;
+    device::ProfileSync sync;
+    device::KeyboardConnection connection;
+    std::vector<QString> lines;
+    device::ReportTrace trace;
+    bool connected = false;
+};
+
+TEST(HidrawKeyboard, ListsBothInterfacesAndOpensOnlyTheVendorOne) {
+    SKIP_WITHOUT_FIXTURE();
+    KeyboardFixture keyboard;
+    keyboard.plugOtherDevice();
+    HidrawRig rig(keyboard);
+    ASSERT_TRUE(rig.connect());
+
+    std::map<QString, hid::DeviceInfo> found;
+    for (const hid::DeviceInfo& d : rig.list.devices()) found[d.path] = d;
+    ASSERT_EQ(found.count(KeyboardFixture::kBootNode), 1u);
+    ASSERT_EQ(found.count(KeyboardFixture::kVendorNode), 1u);
+    ASSERT_EQ(found.count(KeyboardFixture::kOtherNode), 1u);
+    const hid::DeviceInfo& vendor = found[KeyboardFixture::kVendorNode];
+    EXPECT_EQ(vendor.vendorId, 0x3F1A);
+    EXPECT_EQ(vendor.productId, 0x0B77);
+    EXPECT_EQ(vendor.release, 0x0110);
+    EXPECT_EQ(vendor.productName, QStringLiteral("Varkel Gaming Keyboard"));
+    EXPECT_EQ(vendor.layout, hid::ParseReportLayout(sim::KeyboardReportDescriptor()));
+    EXPECT_EQ(device::MatchKeyboard(vendor, 0x3F1A, 0x0B77), device::MatchResult::Keyboard);
+    EXPECT_NE(device::MatchKeyboard(found[KeyboardFixture::kBootNode], 0x3F1A, 0x0B77), device::MatchResult::Keyboard);
+    EXPECT_NE(device::MatchKeyboard(found[KeyboardFixture::kOtherNode], 0x3F1A, 0x0B77), device::MatchResult::Keyboard);
+
+    for (const NodeOpen& open : keyboard.opens())
+        EXPECT_EQ(open.node, "hidraw1") << open.node << " was opened with flags " << open.flags;
+}
+
+TEST(HidrawKeyboard, ConnectsWithTheSimulatedKeyboardsRequestsAndWritesNothing) {
+    SKIP_WITHOUT_FIXTURE();
+    LinkRig simulated;
+    ASSERT_TRUE(simulated.connect());
+
+    KeyboardFixture keyboard;
+    HidrawRig rig(keyboard);
+    ASSERT_TRUE(rig.connect());
+    const std::vector<std::string> wire = rig.wire();
+    EXPECT_EQ(wire, simulated.wire());
+    EXPECT_EQ(std::count_if(wire.begin(), wire.end(), [](const std::string& w) { return w.rfind("02", 0) == 0; }), 0);
+    EXPECT_TRUE(rig.profiles.image == rig.keyboardImage());
+    EXPECT_TRUE(rig.connection.matrixValid());
+    EXPECT_EQ(rig.connection.firmwareVersion(), QStringLiteral("1.10"));
+}
+
+TEST(HidrawKeyboard, WritesTheProfileAndThePreviewMapsByteForByte) {
+    SKIP_WITHOUT_FIXTURE();
+    KeyboardFixture keyboard;
+    HidrawRig rig(keyboard);
+    ASSERT_TRUE(rig.connect());
+
+    ProfileRecord& edited = rig.profiles.edited();
+    for (int m = 0; m < kColourMapCount; ++m) edited.keyColours.maps[m].red[5 + m] = static_cast<uint8_t>(0x40 + m);
+    edited.settings.block.brightness = 2;
+    ASSERT_TRUE(rig.sync.WriteProfileToDevice(true, false));
+    const DeviceImage written = rig.keyboardImage();
+    EXPECT_EQ(std::memcmp(&written, &rig.profiles.image, sizeof written), 0);
+    EXPECT_EQ(written.colours.maps[2].red[7], 0x42);
+
+    keyboard.withModel([](sim::FirmwareModel& m) { m.clearRecorded(); });
+    for (int m = 0; m < kColourMapCount; ++m) edited.keyColours.maps[m].blue[1] = static_cast<uint8_t>(0x70 + m);
+    for (int m = 0; m < kColourMapCount; ++m) rig.sync.PreviewChange(device::KeyColourArea(m));
+    keyboard.withModel([&](sim::FirmwareModel& model) {
+        std::vector<int> maps;
+        for (const sim::HostReport& r : model.recorded()) {
+            if (r.kind != sim::HostReport::Kind::SetFeature) continue;
+            const int m = r.bytes[0] - 32;
+            maps.push_back(m);
+            ASSERT_EQ(r.bytes.size(), 1u + 324u);
+            ASSERT_TRUE(m >= 0 && m < kColourMapCount);
+            EXPECT_EQ(std::memcmp(r.bytes.data() + 1, &edited.keyColours.maps[m], 324), 0) << "map " << m;
+        }
+        EXPECT_EQ(maps, (std::vector<int>{0, 1, 2, 3}));
+    });
+}
+
+TEST(HidrawKeyboard, InputReportsArriveThroughTheBlockingReader) {
+    SKIP_WITHOUT_FIXTURE();
+    KeyboardFixture keyboard;
+    HidrawRig rig(keyboard);
+    ASSERT_TRUE(rig.connect());
+    int lightingReports = 0;
+    QObject::connect(&rig.link, &device::DeviceLink::lightingReported, [&] { ++lightingReports; });
+    keyboard.withModel([](sim::FirmwareModel& m) {
+        sim::LightingChange change;
+        change.brightness = 1;
+        m.changeLighting(change);
+    });
+    ASSERT_TRUE(WaitFor([&] { return lightingReports == 1; }));
+    EXPECT_EQ(rig.profiles.current().settings.block.brightness, 1);
+}
+
+TEST(HidrawKeyboard, RemovalEndsTheConnectionAndAnAddConnectsAgain) {
+    SKIP_WITHOUT_FIXTURE();
+    KeyboardFixture keyboard;
+    HidrawRig rig(keyboard);
+    ASSERT_TRUE(rig.connect());
+    keyboard.unplug();
+    ASSERT_TRUE(WaitFor([&] { return !rig.connection.present(); }));
+    EXPECT_EQ(rig.link.SendCommand(device::kGetState), device::CommandResult::Removed);
+    EXPECT_TRUE(rig.list.devices().empty());
+    ASSERT_TRUE(rig.connect());
+}
+
+TEST(HidrawKeyboard, RemovalDuringAWriteThenAnAddRewritesTheKeyboard) {
+    SKIP_WITHOUT_FIXTURE();
+    KeyboardFixture keyboard;
+    HidrawRig rig(keyboard);
+    ASSERT_TRUE(rig.connect());
+    rig.profiles.edited().keyColours.maps[3].green[9] = 0x5A;
+    keyboard.unplugAtOutput(10);
+    EXPECT_FALSE(rig.sync.WriteProfileToDevice(true, false));
+    ASSERT_TRUE(keyboard.unpluggedByFault());
+    ASSERT_TRUE(WaitFor([&] { return !rig.connection.present(); }));
+
+    rig.connected = false;
+    ASSERT_TRUE(rig.connect());
+    EXPECT_EQ(rig.profiles.edited().keyColours.maps[3].green[9], 0x5A);
+    ASSERT_TRUE(WaitFor([&] { return rig.keyboardImage().colours.maps[3].green[9] == 0x5A; }));
+    const DeviceImage stored = rig.keyboardImage();
+    EXPECT_EQ(std::memcmp(&stored, &rig.profiles.image, sizeof stored), 0);
+}
+
+TEST(HidrawKeyboard, OpenFailuresSayWhyInTheTrace) {
+    SKIP_WITHOUT_FIXTURE();
+    struct Case {
+        int error;
+        const char* says;
+        bool noPermission;
+    };
+    for (const Case& c : {Case{EACCES, "permission denied", true}, Case{EBUSY, "busy", false}}) {
+        SCOPED_TRACE(c.says);
+        KeyboardFixture keyboard;
+        keyboard.failOpens(c.error);
+        HidrawRig rig(keyboard);
+        keyboard.plug();
+        rig.list.enumerateNow();
+        ASSERT_TRUE(WaitFor([&] { return rig.connection.cannotOpen(); }));
+        EXPECT_EQ(rig.connection.noPermission(), c.noPermission);
+        EXPECT_TRUE(rig.traced(QStringLiteral("keyboard /dev/hidraw1 cannot be opened: ") + c.says));
+        EXPECT_EQ(rig.traced(QStringLiteral("udevadm")), c.noPermission);
+        EXPECT_FALSE(rig.connection.present());
+        for (const NodeOpen& open : keyboard.opens()) EXPECT_EQ(open.node, "hidraw1");
+    }
+}
+
+}  // namespace
+}  // namespace varkel::testing

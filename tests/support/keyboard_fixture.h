@@ -1,0 +1,156 @@
+// The keyboard on the real path, for tests that run under umockdev's preload
+// and the node preload (hidraw_node_shim.c): umockdev fakes the sysfs tree,
+// the udev database and the uevents of a USB keyboard; its hidraw nodes are
+// answered by this fixture, which drives the simulated keyboard's firmware
+// model. Programs started by the test (the program, varkelctl) inherit the
+// environment and see the same keyboard.
+//
+//   KeyboardFixture keyboard;         // skips nothing: check Available() first
+//   keyboard.plug();                  // "add" uevents; /dev/hidraw1 answers
+//   ... run the code under test ...
+//   keyboard.withModel([](sim::FirmwareModel& m) { ... });
+//   keyboard.unplug();                // "remove" uevents; reads end with EIO
+//
+// The keyboard shows two interfaces, as a real one does: interface 0, the
+// boot keyboard (/dev/hidraw0, no vendor usage page), and interface 1, the
+// vendor interface that the program talks to (/dev/hidraw1). Nodes answer
+// on a thread of the fixture; every operation is recorded for the tests.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sim/firmware_model.h"
+
+typedef struct _UMockdevTestbed UMockdevTestbed;
+
+namespace varkel::testing {
+
+enum class NodeOp { Write, Read, Ioctl };
+
+struct KeyboardFixtureOptions {
+    uint16_t vendorId = 0x3F1A;
+    uint16_t productId = 0x0B77;
+    uint16_t release = 0x0110;
+    std::string manufacturer = "Varkel";
+    std::string product = "Varkel Gaming Keyboard";
+    // The vendor interface's report descriptor (default: the keyboard's own).
+    std::vector<uint8_t> vendorDescriptor;
+    // How long each output report takes to reach the keyboard (the write
+    // returns after it), as an interrupt transfer would.
+    int outputLatencyMs = 0;
+};
+
+// One open() of a node, as the fixture saw it.
+struct NodeOpen {
+    std::string node;  // "hidraw1"
+    int flags = 0;
+    int error = 0;  // what the open gave back; 0 on success
+};
+
+class KeyboardFixture {
+public:
+    static constexpr const char* kBootNode = "/dev/hidraw0";
+    static constexpr const char* kVendorNode = "/dev/hidraw1";
+    static constexpr const char* kOtherNode = "/dev/hidraw2";
+
+    explicit KeyboardFixture(KeyboardFixtureOptions options = {});
+    ~KeyboardFixture();
+    KeyboardFixture(const KeyboardFixture&) = delete;
+    KeyboardFixture& operator=(const KeyboardFixture&) = delete;
+
+    // Empty when this process runs under both preloads; else why not.
+    static std::string Unavailable();
+
+    // The keyboard arrives: its sysfs devices, its nodes, "add" uevents.
+    void plug();
+    // The keyboard goes: the nodes end as the kernel ends a removed node
+    // (reads EIO, writes and ioctls ENODEV), then "remove" uevents and the
+    // sysfs devices go. Safe to call when it is not plugged.
+    void unplug();
+    bool plugged() const;
+    // A mouse of another vendor on its own node (/dev/hidraw2).
+    void plugOtherDevice();
+
+    // Runs `f` with the model while no node operation runs.
+    void withModel(const std::function<void(sim::FirmwareModel&)>& f);
+    // The keyboard's own key P(key+1); its input report goes to every reader.
+    void pressKey(int key);
+    // Hands every open reader of the vendor node `bytes` as one read answer
+    // (any length, also 0 or longer than any report).
+    void sendRawInput(const std::vector<uint8_t>& bytes);
+
+    // ---- Faults, counted from the call.
+    // The nth operation `op` on the vendor node fails with `error`.
+    void failNth(NodeOp op, int nth, int error);
+    // Every open of the keyboard's nodes fails with `error` (0: none).
+    void failOpens(int error);
+    // Feature reads answer `bytes` fewer bytes than the report has.
+    void shortenFeatureAnswers(int bytes);
+    // The keyboard is removed when output report number `n` (from 1,
+    // counted from the call) arrives; that write fails.
+    void unplugAtOutput(int n);
+
+    // ---- What happened.
+    std::vector<NodeOpen> opens() const;
+    int outputReports() const;
+    // True once the keyboard was removed by unplugAtOutput.
+    bool unpluggedByFault() const;
+
+private:
+    struct Node;
+    struct Connection;
+
+    void serve();
+    void wake();
+    void addNode(const std::string& name, const std::string& hidPath, bool vendor);
+    void acceptOn(Node& node);
+    void handle(Connection& c);
+    void answerOpen(Connection& c, int flags);
+    void answerWrite(Connection& c, const uint8_t* bytes, size_t n);
+    void answerIoctl(Connection& c, uint32_t request, uint8_t* argument, size_t n);
+    bool faultHits(NodeOp op, int& error);
+    void deliverEvents();
+    void sendToReaders(uint8_t kind, const void* bytes, size_t n);
+    void removeNodes();
+    void closeConnection(Connection& c);
+    int64_t nowMs() const;
+
+    KeyboardFixtureOptions options_;
+    UMockdevTestbed* testbed_ = nullptr;
+    std::string nodeFolder_;
+    std::vector<std::string> sysfsPaths_;  // keyboard devices, parents first
+    bool otherPlugged_ = false;
+
+    mutable std::recursive_mutex lock_;
+    sim::FirmwareModel model_;
+    std::vector<Node*> nodes_;
+    std::vector<Connection*> connections_;
+    std::vector<NodeOpen> opens_;
+    bool plugged_ = false;
+    int outputs_ = 0;
+    struct Fault {
+        NodeOp op;
+        int nth;
+        int error;
+        int seen;
+    };
+    std::vector<Fault> faults_;
+    int openError_ = 0;
+    int featureShortBy_ = 0;
+    int unplugAt_ = -1;
+    bool unpluggedByFault_ = false;
+    int64_t startMs_ = 0;
+
+    int wakeFd_ = -1;
+    bool stopping_ = false;
+    std::thread server_;
+};
+
+}  // namespace varkel::testing
