@@ -68,7 +68,13 @@ void KeyboardConnection::traceOpenFailures() {
     bool found = false;
     bool noPermission = false;
     for (const hid::DeviceInfo& d : devices_.devices()) {
-        if (!IsKeyboard(d, options_.vid, options_.pid) || devices_.isCheckedOut(d.path)) continue;
+        const MatchResult match = MatchKeyboard(d, options_.vid, options_.pid);
+        // A device with the keyboard's ids and interface whose reports are
+        // not the keyboard's (a damaged descriptor) says so; other devices
+        // and the keyboard's other interfaces are left out.
+        if ((match == MatchResult::WrongReportLength || match == MatchResult::NoReport9) && link_.trace())
+            link_.trace()->note(QStringLiteral("device %1 is not the keyboard: %2").arg(d.path, DescribeMatch(match)));
+        if (match != MatchResult::Keyboard || devices_.isCheckedOut(d.path)) continue;
         const QString why = devices_.openFailure(d.path);
         found = true;
         noPermission = noPermission || why == hid::DescribeOpenError(EACCES);

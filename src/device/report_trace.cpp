@@ -69,7 +69,10 @@ void ReportTrace::inputReport(const QByteArray& report, bool accepted) {
 
 void ReportTrace::featureGet(uint8_t id, int length, const std::optional<QByteArray>& answer) {
     if (!enabled_) return;
-    if (answer)
+    if (answer && answer->size() < length)
+        emitLine(QStringLiteral("get"), Hex(Bytes(*answer)),
+                 FeatureMeaning(id) + QStringLiteral(" [short: %1 of %2 bytes]").arg(answer->size()).arg(length));
+    else if (answer)
         emitLine(QStringLiteral("get"), Hex(Bytes(*answer)), FeatureMeaning(id));
     else
         emitLine(QStringLiteral("get"), QStringLiteral("-"),

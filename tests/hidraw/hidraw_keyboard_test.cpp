@@ -9,6 +9,8 @@
 #include <cstring>
 #include <fcntl.h>
 
+#include <functional>
+
 #include "device/keyboard_match.h"
 #include "device/report_trace.h"
 #include "link_rig.h"
@@ -221,6 +223,98 @@ TEST(HidrawKeyboard, OpenFailuresSayWhyInTheTrace) {
         EXPECT_FALSE(rig.connection.present());
         for (const NodeOpen& open : keyboard.opens()) EXPECT_EQ(open.node, "hidraw1");
     }
+}
+
+// A vendor collection with input and output report 9 of `bytes` data bytes
+// each; `cut` drops that many bytes from the end.
+std::vector<uint8_t> VendorDescriptor(int bytes, size_t cut = 0) {
+    const auto low = static_cast<uint8_t>(bytes & 0xFF);
+    const auto high = static_cast<uint8_t>(bytes >> 8);
+    std::vector<uint8_t> d = {0x06, 0x19, 0xFF, 0x0A, 0x19, 0xFF, 0xA1, 0x01, 0x85, 0x09, 0x75, 0x08, 0x96, low, high,
+                              0x09, 0x01, 0x81, 0x02, 0x96, low, high, 0x09, 0x01, 0x91, 0x02, 0xC0};
+    d.resize(d.size() - cut);
+    return d;
+}
+
+TEST(HidrawKeyboard, BadDescriptorsAreListedButNeverTakenForTheKeyboard) {
+    SKIP_WITHOUT_FIXTURE();
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> descriptor;
+    };
+    const Case cases[] = {{"truncated", VendorDescriptor(63, 9)},
+                          {"0-byte reports", VendorDescriptor(0)},
+                          {"4096-byte reports", VendorDescriptor(4095)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyboardFixtureOptions options;
+        options.vendorDescriptor = c.descriptor;
+        KeyboardFixture keyboard(options);
+        HidrawRig rig(keyboard);
+        keyboard.plug();
+        rig.list.enumerateNow();
+        ASSERT_TRUE(WaitFor([&] { return rig.traced(QStringLiteral("device /dev/hidraw1 is not the keyboard: ")); }));
+        EXPECT_FALSE(rig.connection.present());
+        EXPECT_TRUE(keyboard.opens().empty());
+    }
+}
+
+// What a faulty node answers; each case ends in a trace line, never a crash
+// or a hang, and a report that is not one is never taken.
+TEST(HidrawKeyboard, FaultyNodesEndInATraceLine) {
+    SKIP_WITHOUT_FIXTURE();
+    struct Case {
+        const char* what;
+        std::function<void(KeyboardFixture&)> fault;
+        const char* traced;
+    };
+    const Case cases[] = {
+        // A report that cannot be written ends the keyboard's session.
+        {"EIO on the 3rd write", [](KeyboardFixture& k) { k.failNth(NodeOp::Write, 3, EIO); },
+         "0x03 read memory: removed"},
+        {"ENODEV on the 1st write", [](KeyboardFixture& k) { k.failNth(NodeOp::Write, 1, ENODEV); },
+         "0x01 get state: removed"},
+        {"EIO on the 2nd ioctl", [](KeyboardFixture& k) { k.failNth(NodeOp::Ioctl, 2, EIO); },
+         "bytes asked) [failed]"},
+        {"EIO on the 1st read", [](KeyboardFixture& k) { k.failNth(NodeOp::Read, 1, EIO); }, "keyboard removed"},
+        {"short feature answers", [](KeyboardFixture& k) { k.shortenFeatureAnswers(1); },
+         "feature 16 description [short: 7 of 8 bytes]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyboardFixture keyboard;
+        HidrawRig rig(keyboard);
+        c.fault(keyboard);
+        keyboard.plug();
+        rig.list.enumerateNow();
+        ASSERT_TRUE(WaitFor([&] { return rig.traced(QString::fromLatin1(c.traced)); }, 10000));
+    }
+}
+
+TEST(HidrawKeyboard, EmptyAndOverlongReadsAreTracedAndDropped) {
+    SKIP_WITHOUT_FIXTURE();
+    KeyboardFixture keyboard;
+    HidrawRig rig(keyboard);
+    ASSERT_TRUE(rig.connect());
+    rig.lines.clear();
+    keyboard.sendRawInput({});
+    std::vector<uint8_t> overlong(5000, 0x11);
+    overlong[0] = 9;
+    keyboard.sendRawInput(overlong);
+    int lightingReports = 0;
+    QObject::connect(&rig.link, &device::DeviceLink::lightingReported, [&] { ++lightingReports; });
+    keyboard.withModel([](sim::FirmwareModel& m) {
+        sim::LightingChange change;
+        change.brightness = 3;
+        m.changeLighting(change);
+    });
+    // The reports behind the bad ones still arrive: the reader went on.
+    ASSERT_TRUE(WaitFor([&] { return lightingReports == 1; }));
+    EXPECT_TRUE(rig.connection.present());
+    EXPECT_TRUE(rig.traced(QStringLiteral("in        | (not a command report) [ignored]")));
+    EXPECT_TRUE(std::any_of(rig.lines.begin(), rig.lines.end(), [](const QString& l) {
+        return l.contains(QStringLiteral("in       09 11 11 11")) && l.endsWith(QStringLiteral("[ignored]"));
+    }));
 }
 
 }  // namespace

@@ -127,6 +127,7 @@ KeyboardFixture::KeyboardFixture(KeyboardFixtureOptions options) : options_(std:
     startMs_ = nowMs();
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     server_ = std::thread([this] { serve(); });
+    while (serverThreadId_ < 0) std::this_thread::yield();
 }
 
 KeyboardFixture::~KeyboardFixture() {
@@ -248,6 +249,7 @@ void KeyboardFixture::unplug() {
     std::lock_guard guard(lock_);
     if (!plugged_) return;
     plugged_ = false;
+    removedAt_ = std::chrono::steady_clock::now();
     removeNodes();
     // Children first, as the kernel sends them.
     for (auto it = sysfsPaths_.rbegin(); it != sysfsPaths_.rend(); ++it) {
@@ -327,6 +329,11 @@ bool KeyboardFixture::unpluggedByFault() const {
     return unpluggedByFault_;
 }
 
+std::chrono::steady_clock::time_point KeyboardFixture::removedAt() const {
+    std::lock_guard guard(lock_);
+    return removedAt_;
+}
+
 bool KeyboardFixture::faultHits(NodeOp op, int& error) {
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {
         if (it->op != op || ++it->seen != it->nth) continue;
@@ -340,6 +347,7 @@ bool KeyboardFixture::faultHits(NodeOp op, int& error) {
 // ---- the nodes
 
 void KeyboardFixture::serve() {
+    serverThreadId_ = static_cast<long>(::gettid());
     std::vector<pollfd> watched;
     std::vector<std::function<void()>> actions;
     for (;;) {
@@ -509,6 +517,8 @@ void KeyboardFixture::answerIoctl(Connection& c, uint32_t request, uint8_t* argu
 void KeyboardFixture::deliverEvents() {
     for (sim::FirmwareEvent& e : model_.takeEvents()) {
         if (e.kind != sim::FirmwareEvent::Kind::InputReport) continue;
+        if (options_.inputLatencyMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(options_.inputLatencyMs));
         int error = 0;
         if (faultHits(NodeOp::Read, error))
             sendToReaders(kError, &error, sizeof error);

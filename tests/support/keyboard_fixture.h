@@ -19,6 +19,8 @@
 
 #include <sys/types.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -45,6 +47,8 @@ struct KeyboardFixtureOptions {
     // How long each output report takes to reach the keyboard (the write
     // returns after it), as an interrupt transfer would.
     int outputLatencyMs = 0;
+    // How long the keyboard's answers take to come back, per input report.
+    int inputLatencyMs = 0;
 };
 
 // One open() of a node, as the fixture saw it.
@@ -102,6 +106,11 @@ public:
     int outputReports() const;
     // True once the keyboard was removed by unplugAtOutput.
     bool unpluggedByFault() const;
+    // The thread that answers the nodes (for counting the wake-ups of the
+    // other threads).
+    long serverThreadId() const { return serverThreadId_; }
+    // When the keyboard was last removed.
+    std::chrono::steady_clock::time_point removedAt() const;
 
 private:
     struct Node;
@@ -147,8 +156,10 @@ private:
     int unplugAt_ = -1;
     bool unpluggedByFault_ = false;
     int64_t startMs_ = 0;
+    std::chrono::steady_clock::time_point removedAt_;
 
     int wakeFd_ = -1;
+    std::atomic<long> serverThreadId_{-1};
     bool stopping_ = false;
     std::thread server_;
 };

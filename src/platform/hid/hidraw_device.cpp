@@ -4,6 +4,7 @@
 
 #include <QMetaObject>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <vector>
@@ -46,7 +47,9 @@ void HidrawDevice::deliver(std::span<const uint8_t> report) {
 bool HidrawDevice::writeOutput(std::span<const uint8_t> report) {
     if (!present_ || report.empty()) return false;
     const int n = hid_write(handle_, report.data(), report.size());
-    return n == static_cast<int>(report.size());
+    if (n == static_cast<int>(report.size())) return true;
+    noticeRemoval();
+    return false;
 }
 
 std::optional<QByteArray> HidrawDevice::getFeature(uint8_t id, int length) {
@@ -54,13 +57,28 @@ std::optional<QByteArray> HidrawDevice::getFeature(uint8_t id, int length) {
     std::vector<uint8_t> buffer(static_cast<size_t>(length), 0);
     buffer[0] = id;
     const int n = hid_get_feature_report(handle_, buffer.data(), buffer.size());
-    if (n < 1) return std::nullopt;
+    if (n < 1) {
+        noticeRemoval();
+        return std::nullopt;
+    }
     return QByteArray(reinterpret_cast<const char*>(buffer.data()), std::min(n, length));
 }
 
 bool HidrawDevice::setFeature(std::span<const uint8_t> report) {
     if (!present_ || report.empty()) return false;
-    return hid_send_feature_report(handle_, report.data(), report.size()) == static_cast<int>(report.size());
+    if (hid_send_feature_report(handle_, report.data(), report.size()) == static_cast<int>(report.size())) return true;
+    noticeRemoval();
+    return false;
+}
+
+void HidrawDevice::noticeRemoval() {
+    // A removed node hangs up at once, before udev tells anyone: the caller
+    // of the failed request learns from isPresent() that the keyboard went.
+    pollfd node{readFd_, 0, 0};
+    if (::poll(&node, 1, 0) != 1 || !(node.revents & (POLLHUP | POLLERR | POLLNVAL))) return;
+    if (!present_) return;
+    present_ = false;
+    QMetaObject::invokeMethod(this, [this] { Q_EMIT removed(); }, Qt::QueuedConnection);
 }
 
 void HidrawDevice::markRemoved() {

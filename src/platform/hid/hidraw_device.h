@@ -32,6 +32,8 @@ public:
 
 private:
     void deliver(std::span<const uint8_t> report);
+    // After a failed request: marks the device gone when its node hung up.
+    void noticeRemoval();
 
     hid_device_* handle_;
     int readFd_;

@@ -33,7 +33,7 @@ void ReportReader::stop() {
 
 void ReportReader::run() {
     std::vector<uint8_t> buffer(maxReportSize_);
-    pollfd watched[2] = {{fd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+    pollfd watched[2] = {{fd_, POLLIN | POLLRDHUP, 0}, {stopFd_, POLLIN, 0}};
     for (;;) {
         if (::poll(watched, 2, -1) < 0) {
             if (errno == EINTR) continue;
@@ -42,14 +42,18 @@ void ReportReader::run() {
         if (watched[1].revents) return;  // stop() asked: no end report
         if (watched[0].revents & POLLIN) {
             const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
-            if (n > 0) {
+            // 0 bytes from a node that has not hung up is an empty report
+            // (the link drops it with a trace line); after a hang-up it is
+            // the end.
+            const bool hungUp = watched[0].revents & (POLLHUP | POLLERR | POLLRDHUP);
+            if (n > 0 || (n == 0 && !hungUp)) {
                 onReport_(std::span<const uint8_t>(buffer.data(), static_cast<std::size_t>(n)));
                 continue;
             }
             if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-            break;  // 0: the other end closed; < 0: the device failed
+            break;  // the other end closed, or the device failed
         }
-        if (watched[0].revents & (POLLERR | POLLHUP | POLLNVAL)) break;
+        if (watched[0].revents & (POLLERR | POLLHUP | POLLRDHUP | POLLNVAL)) break;
     }
     onEnd_();
 }

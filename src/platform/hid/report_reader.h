@@ -7,7 +7,8 @@
 //   reader.stop();   // returns once the thread has ended
 //
 // The callbacks run on the reader thread. One read() hands over one report
-// (hidraw and SOCK_SEQPACKET keep report boundaries).
+// (hidraw and SOCK_SEQPACKET keep report boundaries); an empty read is an
+// empty report unless the descriptor has hung up.
 #pragma once
 
 #include <cstdint>

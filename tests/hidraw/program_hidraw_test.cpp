@@ -1,0 +1,179 @@
+// The program itself ("varkel Hide") on the real path: the keyboard fixture
+// in this process, the program in its own with the preloads inherited, its
+// report trace on standard error.
+#include "support/keyboard_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "profiles/profile_record.h"
+#include "support/qt_app.h"
+
+namespace varkel::testing {
+namespace {
+
+#define SKIP_WITHOUT_FIXTURE()                                                \
+    if (const std::string why = KeyboardFixture::Unavailable(); !why.empty()) \
+    GTEST_SKIP() << why
+
+// A portable program folder with the trace on standard error, and a runtime
+// folder of its own (no virtual devices but the ones the test starts).
+class Program {
+public:
+    Program() {
+        CoreApp();
+        const QDir built(QString::fromLocal8Bit(qgetenv("VARKEL_PROGRAM_DIR")));
+        QDir root(work_.path());
+        root.mkpath(QStringLiteral("program"));
+        root.mkpath(QStringLiteral("runtime"));
+        QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QDir program(root.filePath(QStringLiteral("program")));
+        for (const char* name : {"varkel", "varkel-sim", "Icon.ico", "IconUnplug.ico"})
+            QFile::copy(built.filePath(QLatin1String(name)), program.filePath(QLatin1String(name)));
+        QFile::link(built.filePath(QStringLiteral("skins")), program.filePath(QStringLiteral("skins")));
+        QFile factory(built.filePath(QStringLiteral("config-set.ini")));
+        QFile copy(program.filePath(QStringLiteral("config-set.ini")));
+        if (factory.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly))
+            copy.write(factory.readAll() + "\nTrace=2\n");
+        folder_ = program.path();
+        environment_ = QProcessEnvironment::systemEnvironment();
+        environment_.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("runtime")));
+        environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+    ~Program() {
+        for (QProcess* p : {&varkel_, &sim_}) {
+            if (p->state() == QProcess::NotRunning) continue;
+            p->terminate();
+            if (!p->waitForFinished(5000)) p->kill();
+            p->waitForFinished(5000);
+        }
+    }
+
+    bool startSimulatedKeyboard() {
+        sim_.setProcessEnvironment(environment_);
+        sim_.setProcessChannelMode(QProcess::MergedChannels);
+        sim_.start(folder_ + QStringLiteral("/varkel-sim"), {QStringLiteral("--memory-only")});
+        QByteArray output;
+        return WaitFor([&] { return (output += sim_.readAll()).contains("plugged in at"); }, 10000);
+    }
+    void start() {
+        varkel_.setProcessEnvironment(environment_);
+        varkel_.start(folder_ + QStringLiteral("/varkel"), {QStringLiteral("Hide")});
+    }
+    // Waits until the trace holds `text` and has then been quiet for a
+    // second (the connection's jobs are over).
+    bool waitForTrace(const QString& text, int limitMs = 20000) {
+        QElapsedTimer quiet;
+        quiet.start();
+        return WaitFor(
+            [&] {
+                const QByteArray more = varkel_.readAllStandardError();
+                if (!more.isEmpty()) quiet.restart();
+                trace_ += QString::fromUtf8(more);
+                return trace_.contains(text) && quiet.elapsed() > 1000;
+            },
+            limitMs);
+    }
+    const QString& trace() const { return trace_; }
+
+private:
+    QTemporaryDir work_;
+    QString folder_;
+    QProcessEnvironment environment_;
+    QProcess sim_;
+    QProcess varkel_;
+    QString trace_;
+};
+
+// What the program sent, from its trace: output and feature-write reports
+// whole, feature reads by their id (their answers hold the live LEDs).
+QStringList Requests(const QString& trace) {
+    QStringList requests;
+    for (const QString& line : trace.split(QLatin1Char('\n'))) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        if (fields.size() < 3) continue;
+        const QString& direction = fields[1];
+        if (direction == QLatin1String("out") || direction == QLatin1String("set"))
+            requests << line.mid(line.indexOf(direction)).simplified();
+        else if (direction == QLatin1String("get"))
+            requests << QStringLiteral("get") + line.mid(line.indexOf(QLatin1Char('|')));
+    }
+    return requests;
+}
+
+TEST(ProgramHidraw, ConnectsWithTheSimulatedKeyboardsRequestsAndWritesNothing) {
+    SKIP_WITHOUT_FIXTURE();
+    QStringList simulated;
+    {
+        Program program;
+        ASSERT_TRUE(program.startSimulatedKeyboard());
+        program.start();
+        ASSERT_TRUE(program.waitForTrace(QStringLiteral("keyboard connected"))) << program.trace().toStdString();
+        simulated = Requests(program.trace());
+    }
+    KeyboardFixture keyboard;
+    keyboard.withModel([](sim::FirmwareModel& m) { m.setRecording(true); });
+    keyboard.plug();
+    Program program;
+    program.start();
+    ASSERT_TRUE(program.waitForTrace(QStringLiteral("keyboard connected: /dev/hidraw1"))) << program.trace().toStdString();
+    EXPECT_FALSE(simulated.isEmpty());
+    EXPECT_EQ(Requests(program.trace()), simulated);
+    keyboard.withModel([](sim::FirmwareModel& m) {
+        for (const sim::HostReport& r : m.recorded())
+            EXPECT_FALSE(r.kind == sim::HostReport::Kind::Output && r.bytes[1] == 0x02) << "the program wrote";
+    });
+}
+
+TEST(ProgramHidraw, TheProfileCycleKeySwitchesTheProfileThroughTheReader) {
+    SKIP_WITHOUT_FIXTURE();
+    KeyboardFixture keyboard;
+    // Key P1 of the keyboard's stored profile: the next profile.
+    keyboard.withModel([](sim::FirmwareModel& m) {
+        DeviceImage image = m.image();
+        FunctionBlock& block = image.slots[0].block;
+        block.functionType = 9;
+        block.eventCount = 1;
+        block.events[0].set(0x30F1);
+        image.slots[0].checksum.set(Checksum16(reinterpret_cast<const uint8_t*>(&block), sizeof block));
+        m.setImage(image);
+        m.setRecording(true);
+    });
+    keyboard.plug();
+    Program program;
+    program.start();
+    ASSERT_TRUE(program.waitForTrace(QStringLiteral("keyboard connected"))) << program.trace().toStdString();
+    keyboard.withModel([](sim::FirmwareModel& m) { m.clearRecorded(); });
+
+    keyboard.pressKey(0);
+    // The switch writes the next profile: 02 first, 07 last.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            bool ended = false;
+            keyboard.withModel([&](sim::FirmwareModel& m) {
+                for (const sim::HostReport& r : m.recorded())
+                    ended = ended || (r.kind == sim::HostReport::Kind::Output && r.bytes[1] == 0x07);
+            });
+            return ended;
+        },
+        20000))
+        << program.trace().toStdString();
+    keyboard.withModel([](sim::FirmwareModel& m) {
+        std::vector<int> commands;
+        for (const sim::HostReport& r : m.recorded())
+            if (r.kind == sim::HostReport::Kind::Output) commands.push_back(r.bytes[1]);
+        ASSERT_FALSE(commands.empty());
+        EXPECT_EQ(commands.front(), 0x02);
+        EXPECT_EQ(commands.back(), 0x07);
+    });
+}
+
+}  // namespace
+}  // namespace varkel::testing
