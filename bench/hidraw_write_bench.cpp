@@ -23,7 +23,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <QAbstractEventDispatcher>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -46,6 +45,7 @@
 #include "platform/hid/virtual_hid_server.h"
 #include "platform/repeat/key_repeat.h"
 #include "profiles/profile_store.h"
+#include "sim/firmware_hid_device.h"
 
 namespace {
 
@@ -134,6 +134,7 @@ public:
         : server_(hid::VirtualDeviceIdentity{0x3F1A, 0x0B77, 0x0110, sim::KeyboardReportDescriptor(), "bench keyboard"},
                   this) {}
     bool start() { return server_.plug(QStringLiteral("bench")); }
+    QString error() const { return server_.errorString(); }
 
 private:
     void onOutput(std::span<const uint8_t> report) override {
@@ -161,14 +162,17 @@ void BM_FullWriteSocket(benchmark::State& state) {
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     QThread thread;
+    QObject onThread;  // runs the keyboard's calls on the thread
+    onThread.moveToThread(&thread);
     SocketKeyboard* keyboard = nullptr;
     bool started = false;
     thread.start();
     QMetaObject::invokeMethod(
-        QAbstractEventDispatcher::instance(&thread),
+        &onThread,
         [&] {
             keyboard = new SocketKeyboard;
             started = keyboard->start();
+            if (!started) std::fprintf(stderr, "%s\n", qPrintable(keyboard->error()));
         },
         Qt::BlockingQueuedConnection);
     if (started) {
@@ -180,7 +184,7 @@ void BM_FullWriteSocket(benchmark::State& state) {
     } else {
         state.SkipWithError("the socket keyboard did not start");
     }
-    QMetaObject::invokeMethod(QAbstractEventDispatcher::instance(&thread), [&] { delete keyboard; },
+    QMetaObject::invokeMethod(&onThread, [&] { delete keyboard; },
                               Qt::BlockingQueuedConnection);
     thread.quit();
     thread.wait();
@@ -207,9 +211,11 @@ void BM_IdleConnectedHidraw(benchmark::State& state) {
     keyboard.plug();
     Stack stack({.hidraw = true, .virtualDevices = false});
     if (!stack.connect()) return state.SkipWithError("the keyboard did not connect");
-    // Let the connection's last events settle, then sleep in the event loop
-    // as the program does in the tray.
+    // Let the connection's last events and the first saves of the profile
+    // files settle, then sleep in the event loop as the program does in the
+    // tray.
     QCoreApplication::processEvents();
+    stack.store.flush();
     const long self = static_cast<long>(::gettid());
     for (auto _ : state) {
         const long long others = ProcessSwitches(keyboard.serverThreadId());
