@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -173,6 +175,19 @@ TEST(ProgramHidraw, TheProfileCycleKeySwitchesTheProfileThroughTheReader) {
         EXPECT_EQ(commands.front(), 0x02);
         EXPECT_EQ(commands.back(), 0x07);
     });
+}
+
+TEST(ProgramHidraw, AKeyboardWithoutPermissionIsTracedWithTheUdevRuleHint) {
+    SKIP_WITHOUT_FIXTURE();
+    KeyboardFixture keyboard;
+    keyboard.failOpens(EACCES);
+    keyboard.plug();
+    Program program;
+    program.start();
+    ASSERT_TRUE(program.waitForTrace(QStringLiteral("keyboard /dev/hidraw1 cannot be opened: permission denied")))
+        << program.trace().toStdString();
+    EXPECT_TRUE(program.trace().contains(QStringLiteral("udevadm control --reload-rules")));
+    for (const NodeOpen& open : keyboard.opens()) EXPECT_EQ(open.node, "hidraw1");
 }
 
 }  // namespace
