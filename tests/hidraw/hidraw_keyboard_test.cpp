@@ -20,10 +20,6 @@
 namespace varkel::testing {
 namespace {
 
-#define SKIP_WITHOUT_FIXTURE()                                                      \
-    if (const std::string why = KeyboardFixture::Unavailable(); !why.empty()) \
-    GTEST_SKIP() << why
-
 // The program's stack on the hidraw backend alone, with a trace.
 struct HidrawRig {
     explicit HidrawRig(KeyboardFixture& keyboard)
@@ -81,6 +77,15 @@ struct HidrawRig {
     device::ReportTrace trace;
     bool connected = false;
 };
+
+// The keyboard's own brightness key: reports 0x01 and 0x72 follow.
+void SetBrightnessOnTheKeyboard(KeyboardFixture& keyboard, uint8_t brightness) {
+    keyboard.withModel([brightness](sim::FirmwareModel& m) {
+        sim::LightingChange change;
+        change.brightness = brightness;
+        m.changeLighting(change);
+    });
+}
 
 TEST(HidrawKeyboard, ListsBothInterfacesAndOpensOnlyTheVendorOne) {
     SKIP_WITHOUT_FIXTURE();
@@ -162,11 +167,7 @@ TEST(HidrawKeyboard, InputReportsArriveThroughTheBlockingReader) {
     ASSERT_TRUE(rig.connect());
     int lightingReports = 0;
     QObject::connect(&rig.link, &device::DeviceLink::lightingReported, [&] { ++lightingReports; });
-    keyboard.withModel([](sim::FirmwareModel& m) {
-        sim::LightingChange change;
-        change.brightness = 1;
-        m.changeLighting(change);
-    });
+    SetBrightnessOnTheKeyboard(keyboard, 1);
     ASSERT_TRUE(WaitFor([&] { return lightingReports == 1; }));
     EXPECT_EQ(rig.profiles.current().settings.block.brightness, 1);
 }
@@ -303,11 +304,7 @@ TEST(HidrawKeyboard, EmptyAndOverlongReadsAreTracedAndDropped) {
     keyboard.sendRawInput(overlong);
     int lightingReports = 0;
     QObject::connect(&rig.link, &device::DeviceLink::lightingReported, [&] { ++lightingReports; });
-    keyboard.withModel([](sim::FirmwareModel& m) {
-        sim::LightingChange change;
-        change.brightness = 3;
-        m.changeLighting(change);
-    });
+    SetBrightnessOnTheKeyboard(keyboard, 3);
     // The reports behind the bad ones still arrive: the reader went on.
     ASSERT_TRUE(WaitFor([&] { return lightingReports == 1; }));
     EXPECT_TRUE(rig.connection.present());

@@ -20,10 +20,6 @@
 namespace varkel::testing {
 namespace {
 
-#define SKIP_WITHOUT_FIXTURE()                                                \
-    if (const std::string why = KeyboardFixture::Unavailable(); !why.empty()) \
-    GTEST_SKIP() << why
-
 // A portable program folder with the trace on standard error, and a runtime
 // folder of its own (no virtual devices but the ones the test starts).
 class Program {

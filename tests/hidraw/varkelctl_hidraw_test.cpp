@@ -26,10 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#define SKIP_WITHOUT_FIXTURE()                                                \
-    if (const std::string why = KeyboardFixture::Unavailable(); !why.empty()) \
-    GTEST_SKIP() << why
-
 struct ToolRun {
     int status = -1;
     std::string out;

@@ -114,25 +114,35 @@ static int open_node(const struct sockaddr_un* address, int flags) {
 
 /* ---- open and its variants */
 
+/* The mode argument, present only when the flags create a file. */
+#define MODE_ARGUMENT(flags, mode)                                        \
+    mode_t mode = 0;                                                      \
+    if ((flags) & (O_CREAT | O_TMPFILE)) {                                \
+        va_list args;                                                     \
+        va_start(args, flags);                                            \
+        mode = va_arg(args, mode_t);                                      \
+        va_end(args);                                                     \
+    }
+
 static int open_or_next(const char* path, int flags, mode_t mode, int (*next)(const char*, int, ...)) {
     struct sockaddr_un address;
     if (node_socket_path(path, &address)) return open_node(&address, flags);
     return next(path, flags, mode);
 }
 
+static int openat_or_next(int dirfd, const char* path, int flags, mode_t mode, int (*next)(int, const char*, int, ...)) {
+    struct sockaddr_un address;
+    if (node_socket_path(path, &address)) return open_node(&address, flags);
+    return next(dirfd, path, flags, mode);
+}
+
 int open(const char* path, int flags, ...) {
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, mode_t) : 0;
-    va_end(args);
+    MODE_ARGUMENT(flags, mode)
     return open_or_next(path, flags, mode, NEXT(open));
 }
 
 int open64(const char* path, int flags, ...) {
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, mode_t) : 0;
-    va_end(args);
+    MODE_ARGUMENT(flags, mode)
     return open_or_next(path, flags, mode, NEXT(open64));
 }
 
@@ -140,23 +150,13 @@ int __open_2(const char* path, int flags) { return open_or_next(path, flags, 0, 
 int __open64_2(const char* path, int flags) { return open_or_next(path, flags, 0, NEXT(open64)); }
 
 int openat(int dirfd, const char* path, int flags, ...) {
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, mode_t) : 0;
-    va_end(args);
-    struct sockaddr_un address;
-    if (node_socket_path(path, &address)) return open_node(&address, flags);
-    return NEXT(openat)(dirfd, path, flags, mode);
+    MODE_ARGUMENT(flags, mode)
+    return openat_or_next(dirfd, path, flags, mode, NEXT(openat));
 }
 
 int openat64(int dirfd, const char* path, int flags, ...) {
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, mode_t) : 0;
-    va_end(args);
-    struct sockaddr_un address;
-    if (node_socket_path(path, &address)) return open_node(&address, flags);
-    return NEXT(openat64)(dirfd, path, flags, mode);
+    MODE_ARGUMENT(flags, mode)
+    return openat_or_next(dirfd, path, flags, mode, NEXT(openat64));
 }
 
 /* ---- the node's operations */

@@ -165,3 +165,8 @@ private:
 };
 
 }  // namespace varkel::testing
+
+// In a GoogleTest test: skips it, with the reason, where the fixture cannot run.
+#define SKIP_WITHOUT_FIXTURE()                                                                   \
+    if (const std::string why = ::varkel::testing::KeyboardFixture::Unavailable(); !why.empty()) \
+    GTEST_SKIP() << why
