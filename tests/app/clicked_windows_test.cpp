@@ -25,8 +25,7 @@
 #include "app/main_window.h"
 #include "app/program_core.h"
 #include "skin/skin_message.h"
-#include "support/x_server.h"
-#include "x_input.h"
+#include "x11_test.h"
 
 namespace varkel::app {
 namespace {
@@ -107,14 +106,8 @@ struct Outcome {
     bool closedByEscape = false;
 };
 
-class ClickedWindows : public ::testing::Test {
+class ClickedWindows : public testing::X11Test {
 protected:
-    static void SetUpTestSuite() {
-        std::string why;
-        server_ = testing::UseOwnXServer(why);
-        why_ = why;
-        if (server_) testing::WidgetApp();
-    }
 
     // The program as start-up wires it, on a program folder of its own,
     // with no keyboard plugged in and no tray.
@@ -139,10 +132,8 @@ protected:
     };
 
     void SetUp() override {
-        if (!server_) GTEST_SKIP() << "no X server: " << why_;
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        input_ = std::make_unique<testing::XInput>();
-        ASSERT_TRUE(input_->connected());
+        X11Test::SetUp();
+        if (!x11Ready()) return;
         rig_ = std::make_unique<Rig>();
         MainWindow& window = *rig_->window;
         ASSERT_TRUE(window.buildMainWindow());
@@ -203,13 +194,8 @@ protected:
         return outcome;
     }
 
-    static const testing::XServer* server_;
-    static std::string why_;
-    std::unique_ptr<testing::XInput> input_;
     std::unique_ptr<Rig> rig_;
 };
-const testing::XServer* ClickedWindows::server_ = nullptr;
-std::string ClickedWindows::why_;
 
 TEST_F(ClickedWindows, EachIsPaintedAndEscapeClosesItWithoutAChange) {
     const int language = rig_->core.texts.setting;

@@ -18,30 +18,15 @@
 #include "macros/macro_table.h"
 #include "macros/macro_window.h"
 #include "skin/skin_message.h"
-#include "support/x_server.h"
-#include "x_input.h"
+#include "x11_test.h"
 
 namespace varkel::app {
 namespace {
 
 using testing::WaitFor;
 
-class OwnedWindows : public ::testing::Test {
+class OwnedWindows : public testing::X11Test {
 protected:
-    static void SetUpTestSuite() {
-        std::string why;
-        server_ = testing::UseOwnXServer(why);
-        why_ = why;
-        if (server_) testing::WidgetApp();
-    }
-
-    void SetUp() override {
-        if (!server_) GTEST_SKIP() << "no X server: " << why_;
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        input_ = std::make_unique<testing::XInput>();
-        ASSERT_TRUE(input_->connected());
-    }
-
     // The program with the keyboard plugged in and its window shown.
     void startProgram() {
         rig_ = std::make_unique<testing::ProgramRig>();
@@ -75,13 +60,8 @@ protected:
         return !QApplication::activeModalWidget();
     }
 
-    static const testing::XServer* server_;
-    static std::string why_;
-    std::unique_ptr<testing::XInput> input_;
     std::unique_ptr<testing::ProgramRig> rig_;
 };
-const testing::XServer* OwnedWindows::server_ = nullptr;
-std::string OwnedWindows::why_;
 
 TEST_F(OwnedWindows, GoWhenTheKeyboardIsRemovedOrTheProgramEnds) {
     struct Closer {
