@@ -182,7 +182,11 @@ void MainWindow::setUpContentPages() {
 }
 
 bool MainWindow::assignToSlot(const FunctionEntry& entry, int slot) {
-    return assignFunction(core_.profiles.edited(), entry, slot, core_.texts, dialogs_);
+    bool assigned = false;
+    core_.profiles.EditEdited(
+        [&](ProfileRecord& record) { assigned = assignFunction(record, entry, slot, core_.texts, dialogs_); },
+        SlotUnit(slot));
+    return assigned;
 }
 
 void MainWindow::applyCaptions() {
@@ -259,7 +263,12 @@ void MainWindow::updateConnectionState(bool present, const QString& firmwareVers
     firmwareVersion_ = firmwareVersion;
     updateTrayHint();
     pages_.showFirmwareVersion(firmwareVersion);
-    if (!present && trayAvailable_) hide();
+    if (!present && trayAvailable_) {
+        // Hidden, not given up: what the user was editing comes back as it
+        // was once the keyboard is back and the window is opened.
+        if (isVisible()) keepEditsUntilShown_ = true;
+        hide();
+    }
 }
 
 void MainWindow::updateTrayHint() {
@@ -301,13 +310,15 @@ void MainWindow::showMainWindowNow(bool show, bool reload) {
     if (!present && trayAvailable_) show = false;
     if (show || present) {
         if (reload || !isVisible()) {
-            if (!profilesFromStart_) core_.store.LoadProfiles(-1);
+            const bool keepEdits = keepEditsUntilShown_;
+            if (show) keepEditsUntilShown_ = false;
+            if (!profilesFromStart_ && !keepEdits) core_.store.LoadProfiles(-1);
             if (present) core_.link.SendCommand(device::kGetState);
             // With no keyboard and the current profile already the edited
             // one, the second drawing would show the same values again.
             const bool sameProfile = core_.profiles.editedProfile == core_.profiles.currentProfile;
             if (present || !sameProfile) refreshAllPages();
-            core_.profiles.editedProfile = core_.profiles.currentProfile;
+            if (!keepEdits) core_.profiles.editedProfile = core_.profiles.currentProfile;
             refreshAllPages();
             pages_.showPage(pages_.lastPage());
             // Opened fully on the screen it is on, however small that is.
@@ -544,6 +555,7 @@ void MainWindow::runFileCommand(std::string_view name) {
 }
 
 void MainWindow::editProfileNameAndProgram(bool fill) {
+    const int index = core_.profiles.editedProfile;
     ProfileRecord& edited = core_.profiles.edited();
     edited.name.terminate();
     edited.programPath.terminate();
@@ -556,8 +568,10 @@ void MainWindow::editProfileNameAndProgram(bool fill) {
         path = QString::fromStdU16String(edited.programPath.text());
     }
     if (dialog->runTextDialog(QString::fromLatin1(kProfileDialogSkin), name, path, {}, {}, {}) != 1) return;
-    edited.name.setText(dialog->nameBox().text().toStdU16String());
-    edited.programPath.setText(dialog->pathBox().text().toStdU16String());
+    core_.profiles.Edit(index, [&](ProfileRecord& record) {
+        record.name.setText(dialog->nameBox().text().toStdU16String());
+        record.programPath.setText(dialog->pathBox().text().toStdU16String());
+    });
     pages_.refreshAllPages();
 }
 

@@ -158,6 +158,9 @@ private:
     // The profile files were read at start and nothing has changed them
     // since: the first show need not read them again.
     bool profilesFromStart_ = false;
+    // The keyboard went while the window was open: the profiles and the
+    // page stay as they were until the window is shown again.
+    bool keepEditsUntilShown_ = false;
     bool mainWindowBuilt_ = false;
     bool trayAvailable_ = false;
     KeyboardState keyboardState_ = KeyboardState::Absent;

@@ -191,11 +191,15 @@ void DeviceLink::handleInputReport(const QByteArray& report) {
     std::memcpy(input_.data(), report.constData() + 1, kPayloadLength);
     const uint8_t code = input_[0];
     switch (code) {
-        case kGetState:
+        case kGetState: {
+            // The image holds what the keyboard holds; what of it reaches
+            // the profile is the sync's decision.
+            const DeviceImage before = profiles_.image;
             std::memcpy(SettingsBytes(profiles_.image), &input_[1], kStateBytes);
-            std::memcpy(&profiles_.current().settings, &input_[1], kStateBytes);
+            Q_EMIT stateReported(before);
             if (profiles_.editedProfile == profiles_.currentProfile) Q_EMIT lightingReported();
             break;
+        }
         case kReadMemory:
             storeMemoryChunk(input_.data());
             break;

@@ -130,9 +130,11 @@ Q_SIGNALS:
     // Report 0x11: a key whose action the computer performs. Delivered from
     // the event queue, never inside the report handling.
     void keyActionRequested(int code);
-    // Report 0x01 changed the settings of the current profile, which is the
-    // one being edited: the lighting, rollover and game-mode controls need a
-    // refresh.
+    // Report 0x01 put the keyboard's state into the device image; `before`
+    // is the image as it was. Delivered inside the report handling.
+    void stateReported(const varkel::DeviceImage& before);
+    // After report 0x01, when the current profile is the one being edited:
+    // the lighting, rollover and game-mode controls need a refresh.
     void lightingReported();
     // Report 0x72: the keyboard's stored data changed.
     void deviceDataChanged();

@@ -8,6 +8,7 @@
 #include "device/keyboard_leds.h"
 #include "device/macro_import.h"
 #include "device/protocol.h"
+#include "device/report_trace.h"
 #include "keys/function_catalogue.h"
 #include "macros/macro_table.h"
 #include "platform/repeat/key_repeat.h"
@@ -70,14 +71,18 @@ ProfileSync::ProfileSync(DeviceLink& link, KeyboardLeds& leds, ProfileSet& profi
     connect(&link_, &DeviceLink::deviceDataChanged, this, [this] {
         if (!TimerDeviceDataChange.isActive()) TimerDeviceDataChange.start();
     });
+    connect(&link_, &DeviceLink::stateReported, this, &ProfileSync::onStateReported);
 }
 
 bool ProfileSync::ReadDeviceImage() {
-    // Unwritten edits of the current profile are dropped here; the image
-    // starts from the stored profile.
-    if (store_) store_->LoadProfiles(profiles_.currentProfile);
+    // What the keyboard held as far as the program knows: the reconcile
+    // takes from the keyboard what changed since.
+    keyboardBefore_ = profiles_.image;
     unconfirmedAreas_ = 0;
-    return Succeeded(ReadKeyboardImage(link_, profiles_.image));
+    reading_ = true;
+    const bool read = Succeeded(ReadKeyboardImage(link_, profiles_.image));
+    reading_ = false;
+    return read;
 }
 
 CommandResult ReadKeyboardImage(DeviceLink& link, DeviceImage& image) {
@@ -92,15 +97,8 @@ CommandResult ReadKeyboardImage(DeviceLink& link, DeviceImage& image) {
 bool ProfileSync::ReconcileDeviceImage() {
     if (writeUnfinished_) {
         // Half of a write may be on the keyboard: the program's profile
-        // goes back whole, damaged areas whatever they hold. The state
-        // answer of the read has put the keyboard's settings into the
-        // record; the stored record is the one to write.
+        // goes back whole, damaged areas whatever they hold.
         writeUnfinished_ = false;
-        if (store_) {
-            const DeviceImage keyboard = profiles_.image;
-            store_->LoadProfiles(profiles_.currentProfile);
-            profiles_.image = keyboard;
-        }
         unconfirmedAreas_ = DamagedAreas(profiles_.image);
         return false;
     }
@@ -112,9 +110,10 @@ bool ProfileSync::ReconcileDeviceImage() {
         return false;
     }
     ProfileRecord& record = profiles_.current();
-    CopyImageToRecord(profiles_.image, record);
+    const EditUnits taken = takeKeyboardChanges(keyboardBefore_, AllEditUnits());
     bool changed = false;
     for (int k = 0; k < kProgrammableKeys; ++k) {
+        if (!(taken & SlotUnit(k))) continue;  // the user's assignment stays
         FunctionBlock& block = record.slotBlocks[k].block;
         if (block.functionCode == 0 && restoreFunctionCode(block)) changed = true;
         FunctionRecord& slot = record.slots[k];
@@ -158,28 +157,61 @@ bool ProfileSync::WriteProfileToDevice(bool select, bool force) {
     return *written;
 }
 
-bool ProfileSync::writeNow(bool select, bool force) {
-    Q_EMIT keySelectionClearRequested();
-    TimerSetDeviceTemp.stop();
-    TimerDeviceDataChange.stop();
-    SetInterfaceEnabled(false);
-    // The profile edited now is the one written, whatever is edited while
-    // the write waits for the keyboard.
-    const int target = profiles_.editedProfile;
-    if (select) {
-        if (store_)
-            store_->SaveCurrentProfile(target);
-        else
-            profiles_.currentProfile = target;
-    }
-    profiles_.SealProfiles();
-    ApplyProfileKeyRepeat(target);
-    if (store_)
-        store_->SaveProfiles(-1);
-    else
-        profiles_.RefreshActionTexts();
+EditUnits ProfileSync::takeKeyboardChanges(const DeviceImage& before, EditUnits within) {
+    const int p = profiles_.currentProfile;
+    ProfileRecord& record = profiles_.profiles[p];
+    const DeviceImage& keyboard = profiles_.image;
+    EditUnits& user = profiles_.userEdits[p];
+    const EditUnits keyboardChanged = DifferentUnits(before, keyboard) & within;
+    // Both changed the same thing: the keyboard's change wins.
+    const EditUnits replaced = user & keyboardChanged & DifferentUnits(RecordAreas(record), keyboard);
+    if (replaced && link_.trace())
+        link_.trace()->note(QStringLiteral("the keyboard changed %1 of profile %2; its change replaces the unapplied edit")
+                                .arg(QString::fromStdString(UnitNames(replaced)))
+                                .arg(p + 1));
+    const EditUnits taken = (keyboardChanged | ~user) & within;
+    TakeUnits(keyboard, taken, record);
+    user &= ~keyboardChanged;
+    return taken;
+}
 
+void ProfileSync::onStateReported(const DeviceImage& before) {
+    // The answer to a read's own request: the reconcile that follows the
+    // read takes it.
+    if (reading_) return;
+    if (writing_) {
+        // The record is being written: the change is taken once the write
+        // is over.
+        reportedDuringWrite_ = profiles_.image;
+        stateReportedDuringWrite_ = true;
+        return;
+    }
+    takeKeyboardChanges(before, StateReportUnits());
+}
+
+bool ProfileSync::takeStateReportedDuringWrite(int target) {
+    if (!stateReportedDuringWrite_) return false;
+    stateReportedDuringWrite_ = false;
+    ProfileRecord& record = profiles_.profiles[target];
+    // What the keyboard changed itself: neither what it held before the
+    // write nor what the write sent.
+    const EditUnits changed = StateReportUnits() & DifferentUnits(reportedDuringWrite_, imageBeforeWrite_) &
+                              DifferentUnits(reportedDuringWrite_, RecordAreas(record));
+    if (!changed) return false;
+    if (link_.trace())
+        link_.trace()->note(QStringLiteral("the keyboard changed %1 during the write; written again")
+                                .arg(QString::fromStdString(UnitNames(changed))));
+    TakeUnits(reportedDuringWrite_, changed, record);
+    SealRecord(record);
+    if (store_) store_->SaveProfiles(target);
+    return true;
+}
+
+bool ProfileSync::sendProfile(int target, bool force) {
     bool written = false;
+    imageBeforeWrite_ = profiles_.image;
+    stateReportedDuringWrite_ = false;
+    writing_ = true;
     if (Succeeded(link_.SendCommand(kBeginProfileWrite))) {
         DeviceImage& image = profiles_.image;
         image.settings.checksum.set(Checksum16(Bytes(image.settings.block), sizeof(SettingsBlock)));
@@ -218,6 +250,38 @@ bool ProfileSync::writeNow(bool select, bool force) {
         CopyRecordToImage(r, profiles_.image);
         unconfirmedAreas_ = closed ? notConfirmed : kAllAreas;
     }
+    writing_ = false;
+    return written;
+}
+
+bool ProfileSync::writeNow(bool select, bool force) {
+    Q_EMIT keySelectionClearRequested();
+    TimerSetDeviceTemp.stop();
+    TimerDeviceDataChange.stop();
+    SetInterfaceEnabled(false);
+    // The profile edited now is the one written, whatever is edited while
+    // the write waits for the keyboard.
+    const int target = profiles_.editedProfile;
+    if (select) {
+        if (store_)
+            store_->SaveCurrentProfile(target);
+        else
+            profiles_.currentProfile = target;
+    }
+    profiles_.SealProfiles();
+    ApplyProfileKeyRepeat(target);
+    if (store_)
+        store_->SaveProfiles(-1);
+    else
+        profiles_.RefreshActionTexts();
+
+    profiles_.userEdits[target] = 0;
+
+    bool written = sendProfile(target, force);
+    // A lighting key pressed on the keyboard during the write: its change
+    // is the profile's from now on, and goes to the keyboard again in case
+    // the write went over it.
+    while (written && takeStateReportedDuringWrite(target)) written = sendProfile(target, false);
     writeUnfinished_ = !written;
     SetInterfaceEnabled(true);
     previewPending_ = false;

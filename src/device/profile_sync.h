@@ -107,6 +107,19 @@ private:
     // Counted: every disable is matched by one enable.
     void SetInterfaceEnabled(bool enabled);
     bool writeNow(bool select, bool force);
+    // One write of profile `target`, 0x02 to 0x07; true when every command
+    // was acknowledged.
+    bool sendProfile(int target, bool force);
+    // Takes into the current profile what the keyboard changed within
+    // `within` since `before` (the image as it was), and whatever the user
+    // did not change there; the user's other edits stay. Returns the units
+    // taken.
+    EditUnits takeKeyboardChanges(const DeviceImage& before, EditUnits within);
+    void onStateReported(const DeviceImage& before);
+    // A state report came during the write of `target`: what the keyboard
+    // changed goes into the profile, which is saved. True when it has to be
+    // written again.
+    bool takeStateReportedDuringWrite(int target);
     void previewNow();
     void commitNow(bool quiet);
     bool factoryResetNow();
@@ -132,6 +145,14 @@ private:
     // read writes the profile back instead of taking the keyboard's copy.
     bool writeUnfinished_ = false;
     MacroImportQueue macroImports_;
+    // The device image before the last read began.
+    DeviceImage keyboardBefore_{};
+    bool reading_ = false;
+    // A write is sending; a state report meanwhile is kept for afterwards.
+    bool writing_ = false;
+    DeviceImage imageBeforeWrite_{};
+    bool stateReportedDuringWrite_ = false;
+    DeviceImage reportedDuringWrite_{};
 };
 
 }  // namespace varkel::device

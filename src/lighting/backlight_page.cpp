@@ -284,11 +284,12 @@ void BacklightPage::previewSettings() { sync_.PreviewChange(device::PreviewArea:
 
 void BacklightPage::onBacklightPageClick(SkinControl* control) {
     if (!page_ || !control) return;
-    ProfileRecord& record = profiles_.edited();
+    const ProfileRecord& record = profiles_.edited();
     const ActiveEffect active = activeEffect(record);
     const std::string_view name = control->name;
     if (const int channel = IndexOfControlName(kChannelControls, name); channel >= 0) {
-        setSelectedColour(record, active.effect, WithChannel(paletteColour(record, active.effect), channel, control->spinValue));
+        const PackedColour colour = WithChannel(paletteColour(record, active.effect), channel, control->spinValue);
+        profiles_.EditEdited([&](ProfileRecord& r) { setSelectedColour(r, active.effect, colour); });
         refreshBacklightPage();
         previewSettings();
     } else if (name == "Backlight Effect") {
@@ -296,17 +297,17 @@ void BacklightPage::onBacklightPageClick(SkinControl* control) {
         if (resetAllPagesMouse_) resetAllPagesMouse_();
         previewSettings();
     } else if (name == "Brightness") {
-        setBrightness(record, control->sliderValue);
+        profiles_.EditEdited([&](ProfileRecord& r) { setBrightness(r, control->sliderValue); });
         previewSettings();
     } else if (name == "Speed") {
-        setSpeed(record, active.effect, control->sliderValue);
+        profiles_.EditEdited([&](ProfileRecord& r) { setSpeed(r, active.effect, control->sliderValue); });
         previewSettings();
     } else if (const int slot = IndexOfControlName(kSlotControls, name); slot >= 0) {
-        record.settings.block.activeLightSlot = static_cast<uint8_t>(slot);
+        profiles_.EditEdited([&](ProfileRecord& r) { r.settings.block.activeLightSlot = static_cast<uint8_t>(slot); });
         refreshBacklightPage();
         previewSettings();
     } else if (const int cell = IndexOfControlName(kPaletteCells, name); cell >= 0) {
-        setColourIndex(record, active.effect, cell);
+        profiles_.EditEdited([&](ProfileRecord& r) { setColourIndex(r, active.effect, cell); });
         refreshBacklightPage();
         if (active.effect == kEffectCustomize) {
             const PackedColour paint = ctrlDown() ? kBlack : paletteColour(record, active.effect);
@@ -315,22 +316,23 @@ void BacklightPage::onBacklightPageClick(SkinControl* control) {
             previewSettings();
         }
     } else if (const int twoColour = IndexOfControlName(kTwoColourCells, name); twoColour >= 0) {
-        setColourIndex(record, active.effect, twoColour);
+        profiles_.EditEdited([&](ProfileRecord& r) { setColourIndex(r, active.effect, twoColour); });
         refreshBacklightPage();
         previewSettings();
     }
 }
 
 void BacklightPage::onEffectMenuEntry(int effect) {
-    ProfileRecord& record = profiles_.edited();
-    const ActiveEffect active = activeEffect(record);
+    const ActiveEffect active = activeEffect(profiles_.edited());
     if (!active.valid()) return;
-    record.settings.block.slotEffect[static_cast<std::size_t>(active.slot)] = static_cast<uint8_t>(effect);
+    profiles_.EditEdited([&](ProfileRecord& r) {
+        r.settings.block.slotEffect[static_cast<std::size_t>(active.slot)] = static_cast<uint8_t>(effect);
+    });
     refreshBacklightPage();
 }
 
 void BacklightPage::onColourFieldPick(bool fromBar) {
-    ProfileRecord& record = profiles_.edited();
+    const ProfileRecord& record = profiles_.edited();
     const ActiveEffect active = activeEffect(record);
     if (!page_ || !active.valid() || colourIndexOf(record, active.effect) < 0) return;
     // The field gives hue and saturation, the bar the value.
@@ -345,7 +347,7 @@ void BacklightPage::onColourFieldPick(bool fromBar) {
     bar_->setColour(picked);
     const PackedColour packed = packedOfHsv(picked);
     if (packed == paletteColour(record, active.effect)) return;
-    setSelectedColour(record, active.effect, packed);
+    profiles_.EditEdited([&](ProfileRecord& r) { setSelectedColour(r, active.effect, packed); });
     refreshColourPreview(false);
     if (active.effect == kEffectCustomize) {
         if (!keys_.paintSelectedKeys(active.slot, packed)) return;

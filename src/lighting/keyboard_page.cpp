@@ -30,7 +30,7 @@ void KeyboardPage::onKeyboardPageClick(SkinControl* control) {
     if (!page_ || !control) return;  // no control: a rubber band ended
     const int key = keyIndexOfControl(control->name);
     if (key < 0) return;
-    ProfileRecord& record = profiles_.edited();
+    const ProfileRecord& record = profiles_.edited();
     const ActiveEffect active = activeEffect(record);
     if (!active.valid() || active.effect != kEffectCustomize) return;
     if (page_->pointerState().ctrlDown && page_->pointerState().ctrlDown()) {
@@ -40,20 +40,22 @@ void KeyboardPage::onKeyboardPageClick(SkinControl* control) {
     setAllKeysSelected(false);
     const std::optional<uint32_t> now = keyColour(record, leds_.matrix(), active.slot, key);
     if (!now) return;  // the key has no place in the colour map
-    setKeyColour(record, leds_.matrix(), active.slot, key, *now != 0 ? 0 : paletteColour(record, active.effect));
+    const PackedColour colour = *now != 0 ? 0 : paletteColour(record, active.effect);
+    profiles_.EditEdited([&](ProfileRecord& r) { setKeyColour(r, leds_.matrix(), active.slot, key, colour); });
     sync_.PreviewChange(device::KeyColourArea(active.slot));
 }
 
 bool KeyboardPage::paintSelectedKeys(int map, PackedColour colour) {
     if (!page_) return false;
-    ProfileRecord& record = profiles_.edited();
-    if (activeEffect(record).effect != kEffectCustomize) return false;
+    if (activeEffect(profiles_.edited()).effect != kEffectCustomize) return false;
     bool any = false;
-    for (int key = 0; key < kKeyCount; ++key) {
-        if (!page_->IsControlChecked(keyName(key))) continue;
-        any = true;
-        setKeyColour(record, leds_.matrix(), map, key, colour);  // absent keys are skipped
-    }
+    profiles_.EditEdited([&](ProfileRecord& record) {
+        for (int key = 0; key < kKeyCount; ++key) {
+            if (!page_->IsControlChecked(keyName(key))) continue;
+            any = true;
+            setKeyColour(record, leds_.matrix(), map, key, colour);  // absent keys are skipped
+        }
+    });
     return any;
 }
 

@@ -66,7 +66,6 @@ void AssignmentPage::refreshSlotCaptions(int slot) {
 
 void AssignmentPage::onAssignmentPageClick(const SkinControl& control) {
     if (!page_) return;
-    SettingsBlock& settings = profiles_.edited().settings.block;
     for (int k = 0; k < kProgrammableKeys; ++k) {
         if (control.name == kSlotButtons[k] || control.name == Numbered("MacroExtRect", k + 1)) {
             // The menu opens under the button whichever part was clicked.
@@ -76,15 +75,15 @@ void AssignmentPage::onAssignmentPageClick(const SkinControl& control) {
         }
     }
     if (control.name == "G Mode On" || control.name == "G Mode Off") {
-        settings.gameMode = control.name == "G Mode On" ? 1 : 0;
+        profiles_.EditEdited([&](ProfileRecord& r) { r.settings.block.gameMode = control.name == "G Mode On" ? 1 : 0; });
         return;
     }
     for (const GameModeOptionControl& option : kGameModeOptions) {
         if (control.name != option.name || option.bit == 0) continue;
-        if (control.checked)
-            settings.gameModeOptions = static_cast<uint8_t>(settings.gameModeOptions | option.bit);
-        else
-            settings.gameModeOptions = static_cast<uint8_t>(settings.gameModeOptions & ~option.bit);
+        profiles_.EditEdited([&](ProfileRecord& r) {
+            uint8_t& options = r.settings.block.gameModeOptions;
+            options = static_cast<uint8_t>(control.checked ? options | option.bit : options & ~option.bit);
+        });
     }
 }
 

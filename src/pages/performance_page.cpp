@@ -81,11 +81,14 @@ void PerformancePage::refreshPerformancePage() {
 }
 
 void PerformancePage::onPerformancePageClick(const SkinControl& control) {
-    ProfileRecord& edited = profiles_.edited();
+    const ProfileRecord& edited = profiles_.edited();
     if (control.name == "Key Std Mode" || control.name == "Key Game Mode") {
-        edited.settings.block.rolloverMode = control.name == "Key Game Mode" ? 1 : 0;
+        profiles_.EditEdited(
+            [&](ProfileRecord& r) { r.settings.block.rolloverMode = control.name == "Key Game Mode" ? 1 : 0; });
     } else if (control.name == kDelaySlider || control.name == kSpeedSlider) {
-        (control.name == kDelaySlider ? edited.repeatDelay : edited.repeatSpeed).set(control.sliderValue);
+        profiles_.EditEdited([&](ProfileRecord& r) {
+            (control.name == kDelaySlider ? r.repeatDelay : r.repeatSpeed).set(control.sliderValue);
+        });
         writeValueCaptions();
         if (applyKeyRepeat_) applyKeyRepeat_(edited.repeatDelay.get(), edited.repeatSpeed.get());
     }

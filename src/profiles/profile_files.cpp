@@ -94,7 +94,7 @@ bool ExportProfile(ProfileSet& set, const std::filesystem::path& path) {
 bool ImportProfile(ProfileSet& set, const std::filesystem::path& path) {
     auto record = ReadProfileFile(path);
     if (!record) return false;
-    set.edited() = *record;
+    set.EditEdited([&](ProfileRecord& edited) { edited = *record; });
     return true;
 }
 

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <utility>
 
+#include "profiles/profile_edits.h"
 #include "profiles/profile_record.h"
 
 namespace varkel {
@@ -27,6 +29,29 @@ public:
     // current profile when the profiles are loaded.
     int appliedDelay = 0;
     int appliedSpeed = 0;
+
+    // Per profile: the units of the keyboard's areas the user changed since
+    // the profile was last written to the keyboard or loaded from its file.
+    // A re-read from the keyboard keeps these unless the keyboard changed
+    // them too.
+    std::array<EditUnits, kProfileCount> userEdits{};
+
+    // How the interface changes a profile: `change` edits the record, and
+    // what it changed in the keyboard's areas is recorded as the user's.
+    // A change that waits for a dialog names the units it may change in
+    // `within`, so that a re-read handled meanwhile is not taken for the
+    // user's.
+    template <typename Change>
+    void Edit(int index, Change&& change, EditUnits within = AllEditUnits()) {
+        ProfileRecord& record = profiles[index];
+        const DeviceImage before = RecordAreas(record);
+        change(record);
+        userEdits[index] |= DifferentUnits(before, RecordAreas(record)) & within;
+    }
+    template <typename Change>
+    void EditEdited(Change&& change, EditUnits within = AllEditUnits()) {
+        Edit(editedProfile, std::forward<Change>(change), within);
+    }
 
     ProfileRecord& edited() { return profiles[editedProfile]; }
     const ProfileRecord& edited() const { return profiles[editedProfile]; }

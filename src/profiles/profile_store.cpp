@@ -50,6 +50,8 @@ void ProfileStore::LoadProfiles(int index) {
         // One byte past a record is enough to tell a long file.
         const auto bytes = readFile(profileFilePath(i), sizeof(ProfileRecord) + 1);
         const auto record = bytes ? ParseProfileFile(*bytes) : std::nullopt;
+        // Whatever the user changed in memory goes with the old record.
+        profiles_.userEdits[i] = 0;
         if (record) {
             profiles_.profiles[i] = *record;
         } else {
@@ -81,7 +83,7 @@ bool ProfileStore::ImportProfile(const std::filesystem::path& path) {
     const auto bytes = readFile(path, sizeof(ProfileRecord) + 1);
     const auto record = bytes ? ParseProfileFile(*bytes) : std::nullopt;
     if (!record) return false;
-    profiles_.edited() = *record;
+    profiles_.EditEdited([&](ProfileRecord& edited) { edited = *record; });
     return true;
 }
 

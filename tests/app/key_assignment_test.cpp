@@ -169,6 +169,40 @@ TEST(DefaultSkin, ModeAndStateNamesShowOnceOnTheirButtons) {
     }
 }
 
+TEST(Unplug, AnUnappliedEditAndItsPageComeBackWithTheKeyboardAndApplyWritesIt) {
+    KeyRig rig;
+    ASSERT_TRUE(rig.built);
+    ASSERT_TRUE(rig.plug());
+    ASSERT_TRUE(WaitFor([&] { return rig.window->isVisible() && rig.core.link.idle(); }));
+    rig.window->pages().showPage(kAssignmentPage);
+    rig.click(kAssignmentPage, "G Mode On");
+    ASSERT_EQ(rig.core.profiles.edited().settings.block.gameMode, 1);
+
+    rig.model.unplug();
+    rig.backend->pump();
+    ASSERT_TRUE(WaitFor([&] { return !rig.core.connection->present(); }));
+    EXPECT_FALSE(rig.window->isVisible());
+    ASSERT_TRUE(rig.plug());
+    ASSERT_TRUE(WaitFor([&] { return rig.core.link.idle(); }));
+    EXPECT_FALSE(rig.window->isVisible());  // back, but not opened by itself
+    EXPECT_EQ(rig.model.image().settings.block.gameMode, 0);
+
+    rig.window->ShowMainWindow(true, false);  // the tray's "Configuration"
+    ASSERT_TRUE(WaitFor([&] { return rig.window->isVisible() && rig.core.link.idle(); }));
+    EXPECT_EQ(rig.window->pages().lastPage(), kAssignmentPage);
+    EXPECT_TRUE(rig.page(kAssignmentPage).IsControlChecked("G Mode On"));
+    EXPECT_EQ(rig.core.profiles.edited().settings.block.gameMode, 1);
+    rig.clickMain("Apply");
+    ASSERT_TRUE(WaitFor([&] { return rig.core.link.idle() && rig.model.image().settings.block.gameMode == 1; }));
+
+    // Closed by the user, the window drops what was not applied, as before.
+    rig.click(kAssignmentPage, "G Mode Off");
+    rig.clickMain("Exit");
+    rig.window->ShowMainWindow(true, false);
+    ASSERT_TRUE(WaitFor([&] { return rig.window->isVisible() && rig.core.link.idle(); }));
+    EXPECT_EQ(rig.core.profiles.edited().settings.block.gameMode, 1);
+}
+
 TEST(AssignmentPage, GameModeIsARadioPairAndTheOptionsSetTheirBits) {
     KeyRig rig;
     ASSERT_TRUE(rig.built);

@@ -244,19 +244,28 @@ TEST_F(LinkTest, FilterDropsReportsOfAnotherShapeOrSource) {
     EXPECT_EQ(reinterpret_cast<const uint8_t*>(&profiles.image)[0], 0x77);
 }
 
-TEST_F(LinkTest, StateReportUpdatesTheCurrentProfileAndTellsOnlyWhenItIsEdited) {
+TEST_F(LinkTest, StateReportUpdatesTheImageOnlyAndTellsOnlyWhenTheCurrentProfileIsEdited) {
     QSignalSpy lighting(&link, &DeviceLink::lightingReported);
+    std::vector<uint8_t> reportedBefore;
+    QObject::connect(&link, &DeviceLink::stateReported, &link, [&](const DeviceImage& before) {
+        reportedBefore.assign(reinterpret_cast<const uint8_t*>(&before), reinterpret_cast<const uint8_t*>(&before) + 32);
+    });
     profiles.currentProfile = 0;
     profiles.editedProfile = 1;
     std::vector<uint8_t> payload(33);
     payload[0] = 0x01;
     for (int i = 1; i <= 32; ++i) payload[i] = static_cast<uint8_t>(0xA0 + i);
-    const ProfileRecord before = profiles.profiles[1];
+    const DeviceImage imageBefore = profiles.image;
+    const ProfileSet recordsBefore = profiles;
     dev.send(payload);
-    EXPECT_EQ(profiles.profiles[0].settings.block.gameMode, 0xA1);
+    EXPECT_EQ(reportedBefore, std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(&imageBefore),
+                                                   reinterpret_cast<const uint8_t*>(&imageBefore) + 32));
+    EXPECT_EQ(profiles.image.settings.block.gameMode, 0xA1);
     EXPECT_EQ(reinterpret_cast<const uint8_t*>(&profiles.image.settings)[31], 0xA0 + 32);
-    EXPECT_EQ(reinterpret_cast<const uint8_t*>(&profiles.profiles[0].settings)[32], 0x00);  // byte 32 untouched
-    EXPECT_EQ(std::memcmp(&before, &profiles.profiles[1], sizeof before), 0);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(&profiles.image.settings)[32],
+              reinterpret_cast<const uint8_t*>(&imageBefore.settings)[32]);  // byte 32 untouched
+    // The records are the sync's to change.
+    EXPECT_EQ(std::memcmp(&recordsBefore.profiles, &profiles.profiles, sizeof profiles.profiles), 0);
     EXPECT_EQ(lighting.count(), 0);
     profiles.editedProfile = 0;
     dev.send(payload);

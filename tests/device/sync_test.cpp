@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "device/report_trace.h"
+#include "keys/assign_function.h"
 #include "macros/macro_file.h"
 #include "macros/macro_record.h"
 #include "profiles/settings_file.h"
@@ -342,6 +343,159 @@ TEST(UnplugDuringAFullWrite, EveryPointLeavesTheFilesWholeAndTheNextConnectionWr
         EXPECT_EQ(std::memcmp(&keyboard.colours, &profile.keyColours, sizeof(ColourArea)), 0);
         rig.store.flush();
         EXPECT_EQ(ReadProfileFile(ProfileFilePath(rig.folder.path(), 0))->keyColours.maps[1].blue[4], 0x5C);
+    }
+}
+
+// The keyboard's own brightness keys: the keyboard changes its memory and
+// sends reports 0x01 and 0x72.
+void PressBrightnessKeys(LinkRig& rig, uint8_t brightness) {
+    sim::LightingChange change;
+    change.brightness = brightness;
+    ASSERT_TRUE(rig.model.changeLighting(change));
+    rig.backend->opened()->pumpModel();
+}
+
+// Waits until the re-read that follows report 0x72 is over.
+bool WaitForReRead(LinkRig& rig, std::size_t commandsBefore) {
+    return WaitFor([&] {
+        return rig.commands().size() >= commandsBefore + 19 && rig.link.idle() &&
+               !rig.sync.TimerDeviceDataChange.isActive();
+    });
+}
+
+struct EditsKept : ConnectedRig {
+    void SetUp() override {
+        ConnectedRig::SetUp();
+        rig.link.setTrace(&trace);
+    }
+    void TearDown() override { rig.link.setTrace(nullptr); }
+    // The user types a text for P2, as the assignment menu does it.
+    void assignTextToP2(const std::u16string& chosen) {
+        AssignmentDialogs dialogs;
+        dialogs.runTextDialog = [&](const TextDialogRequest&, std::u16string& text) {
+            text = chosen;
+            return true;
+        };
+        const FunctionEntry* entry = findFunctionEntry("AssignString");
+        ASSERT_NE(entry, nullptr);
+        rig.profiles.EditEdited([&](ProfileRecord& r) { assignFunction(r, *entry, 1, Localisation{}, dialogs); },
+                                SlotUnit(1));
+    }
+    ProfileRecord storedProfile() {
+        rig.store.flush();
+        const auto stored = ReadProfileFile(ProfileFilePath(rig.folder.path(), 0));
+        return stored ? *stored : ProfileRecord{};
+    }
+    std::vector<QString> lines;
+    device::ReportTrace trace{[this](const QString& line) { lines.push_back(line); }};
+};
+
+TEST_F(EditsKept, TheKeyboardsChangeIsTakenAndTheUsersOtherEditsStayToBeApplied) {
+    rig.profiles.EditEdited([](ProfileRecord& r) { r.repeatDelay.set(3); });
+    rig.profiles.EditEdited([](ProfileRecord& r) { r.settings.block.gameMode = 1; });
+    assignTextToP2(u"gg wp");
+    const FunctionBlock p2 = rig.profiles.edited().slots[1].block;
+    ASSERT_EQ(p2.functionCode, 101);
+
+    PressBrightnessKeys(rig, 1);
+    ASSERT_TRUE(WaitForReRead(rig, rig.commands().size()));
+    const ProfileRecord& profile = rig.profiles.profiles[0];
+    EXPECT_EQ(profile.settings.block.brightness, 1);
+    EXPECT_EQ(profile.settings.block.gameMode, 1);
+    EXPECT_EQ(profile.repeatDelay.get(), 3);
+    EXPECT_EQ(std::memcmp(&profile.slots[1].block, &p2, sizeof p2), 0);
+    // Nothing of it replaced an edit of the user's.
+    for (const QString& line : lines) EXPECT_FALSE(line.contains(QStringLiteral("replaces"))) << line.toStdString();
+
+    EXPECT_TRUE(rig.sync.WriteProfileToDevice(true, false));
+    const SettingsBlock& keyboard = rig.model.image().settings.block;
+    EXPECT_EQ(keyboard.brightness, 1);
+    EXPECT_EQ(keyboard.gameMode, 1);
+    EXPECT_EQ(std::memcmp(&rig.model.image().slots[1].block, &p2, sizeof p2), 0);
+    const ProfileRecord stored = storedProfile();
+    EXPECT_EQ(stored.settings.block.brightness, 1);
+    EXPECT_EQ(stored.settings.block.gameMode, 1);
+    EXPECT_EQ(stored.repeatDelay.get(), 3);
+    EXPECT_EQ(stored.sendStrings[1].text(), u"gg wp");
+    EXPECT_EQ(std::memcmp(&stored.slots[1].block, &p2, sizeof p2), 0);
+}
+
+TEST_F(EditsKept, WhereBothChangedTheSameFieldTheKeyboardWinsAndTheTraceSaysSo) {
+    rig.profiles.EditEdited([](ProfileRecord& r) { r.settings.block.brightness = 2; });
+    PressBrightnessKeys(rig, 1);
+    ASSERT_TRUE(WaitForReRead(rig, rig.commands().size()));
+    EXPECT_EQ(rig.profiles.profiles[0].settings.block.brightness, 1);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const QString& line) {
+                                return line.contains(QStringLiteral("the keyboard changed brightness of profile 1; "
+                                                                    "its change replaces the unapplied edit"));
+                            }),
+              1);
+    EXPECT_TRUE(rig.sync.WriteProfileToDevice(true, false));
+    EXPECT_EQ(rig.model.image().settings.block.brightness, 1);
+    EXPECT_EQ(storedProfile().settings.block.brightness, 1);
+}
+
+TEST_F(EditsKept, AReplugKeepsTheEditsAndTheNextApplyWritesThem) {
+    rig.profiles.EditEdited([](ProfileRecord& r) {
+        r.keyColours.maps[2].red[7] = 0x51;
+        r.settings.block.gameMode = 1;
+        r.repeatSpeed.set(12);
+    });
+    rig.model.unplug();
+    rig.backend->pump();
+    ASSERT_TRUE(WaitFor([&] { return !rig.connection.present(); }));
+    rig.model.plug();
+    rig.backend->pump();
+    ASSERT_TRUE(WaitFor([&] { return rig.connection.present() && rig.link.idle(); }));
+    // Read again, and nothing written: the edits wait for Apply.
+    EXPECT_TRUE(rig.profiles.image == sim::FirmwareModel::FactoryImage());
+    const ProfileRecord& profile = rig.profiles.profiles[0];
+    EXPECT_EQ(profile.keyColours.maps[2].red[7], 0x51);
+    EXPECT_EQ(profile.settings.block.gameMode, 1);
+    EXPECT_EQ(profile.repeatSpeed.get(), 12);
+
+    EXPECT_TRUE(rig.sync.WriteProfileToDevice(true, false));
+    EXPECT_EQ(rig.model.image().colours.maps[2].red[7], 0x51);
+    EXPECT_EQ(rig.model.image().settings.block.gameMode, 1);
+    EXPECT_EQ(storedProfile().repeatSpeed.get(), 12);
+}
+
+// A full write is 47 commands. The keyboard's brightness keys are pressed
+// after each of them in turn: the report 0x01 that follows comes in the
+// middle of the write (or, after the last, just after it), a moment late as
+// over USB, when the next command has gone out already.
+TEST(StateReportDuringAFullWrite, AtEveryPointTheWriteEndsAndTheKeyboardsChangeIsKeptEverywhere) {
+    for (int point = 1; point <= 47; ++point) {
+        SCOPED_TRACE(point);
+        LinkRig rig(5000, sim::UsbLatency{0, 1});
+        rig.sync.TimerDeviceDataChange.setInterval(10);  // the re-read's wait is not the point here
+        ASSERT_TRUE(rig.connect());
+        rig.profiles.EditEdited([](ProfileRecord& r) {
+            r.settings.block.brightness = 2;
+            r.keyColours.maps[1].blue[4] = 0x5C;
+        });
+        int acks = 0;
+        QObject::connect(rig.backend->opened(), &hid::HidDevice::inputReport, &rig.link, [&](const QByteArray& report) {
+            const uint8_t code = static_cast<uint8_t>(report.at(1));
+            if (code != device::kBeginProfileWrite && code != device::kWriteMemory && code != device::kWriteSlotMemory &&
+                code != device::kEndProfileWrite)
+                return;
+            if (++acks == point) PressBrightnessKeys(rig, 3);
+        });
+        EXPECT_TRUE(rig.sync.WriteProfileToDevice(true, true));
+        ASSERT_GE(acks, 47);
+        ASSERT_TRUE(WaitFor([&] {
+            return rig.link.idle() && !rig.sync.TimerDeviceDataChange.isActive() &&
+                   rig.backend->opened()->pendingDeliveries() == 0 && rig.profiles.image == rig.model.image();
+        }));
+        const ProfileRecord& profile = rig.profiles.profiles[0];
+        EXPECT_EQ(profile.settings.block.brightness, 3);
+        EXPECT_EQ(rig.model.image().settings.block.brightness, 3);
+        EXPECT_EQ(rig.model.image().colours.maps[1].blue[4], 0x5C);
+        EXPECT_EQ(std::memcmp(&rig.model.image().settings, &profile.settings, sizeof(SettingsArea)), 0);
+        rig.store.flush();
+        EXPECT_EQ(ReadProfileFile(ProfileFilePath(rig.folder.path(), 0))->settings.block.brightness, 3);
     }
 }
 
