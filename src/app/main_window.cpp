@@ -69,7 +69,8 @@ MainWindow::MainWindow(ProgramCore& core, const QString& programFolder)
         TextDialog* dialog = textDialog();
         if (!dialog ||
             dialog->runTextDialog(Utf8(request.skinFile), std::nullopt, QString::fromStdU16String(request.text),
-                                  Utf8(request.title), Utf8(request.hint), Utf8(request.secondHint)) != 1)
+                                  Utf8(request.title), Utf8(request.hint), Utf8(request.secondHint),
+                                  request.pathNamesFile ? PathRule::ExistingFile : PathRule::Any) != 1)
             return false;
         chosen = dialog->pathBox().text().toStdU16String();
         return true;
@@ -567,7 +568,10 @@ void MainWindow::editProfileNameAndProgram(bool fill) {
         name = QString::fromStdU16String(edited.name.text());
         path = QString::fromStdU16String(edited.programPath.text());
     }
-    if (dialog->runTextDialog(QString::fromLatin1(kProfileDialogSkin), name, path, {}, {}, {}) != 1) return;
+    const QString title = text(fill ? text::kEditProfileTitle : text::kCreateProfileTitle);
+    if (dialog->runTextDialog(QString::fromLatin1(kProfileDialogSkin), name, path, title,
+                              text(text::kProfileDialogHint), {}) != 1)
+        return;
     core_.profiles.Edit(index, [&](ProfileRecord& record) {
         record.name.setText(dialog->nameBox().text().toStdU16String());
         record.programPath.setText(dialog->pathBox().text().toStdU16String());

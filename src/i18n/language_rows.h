@@ -206,6 +206,18 @@ constexpr int kTrayInstallRule = 194;  // Install the udev rule 70-varkel.rules,
 constexpr int kNoModifier = 210;  // None
 constexpr int kSecondsUnit = 211;  // Sec.
 constexpr int kTimesPerSecondUnit = 212;  // T/S.
+// Rows 220 to 229: the profile dialog's title, labels and hint, the text
+// dialog's warning, and the repeated-key dialog's labels and tooltips.
+constexpr int kCreateProfileTitle = 220;  // Create profile
+constexpr int kEditProfileTitle = 221;  // Edit profile
+constexpr int kProfileNameLabel = 222;  // Profile name
+constexpr int kGameProgramLabel = 223;  // Game program
+constexpr int kProfileDialogHint = 224;  // Name the profile (up to 20 characters) and, if you like, ...
+constexpr int kNoFileAtPath = 225;  // No file has this path. Press OK again to keep it anyway.
+constexpr int kRepeatedKeyLabel = 226;  // Key
+constexpr int kRepeatedKeyTip = 227;  // Click the box, then press the key to repeat
+constexpr int kRepeatTimesLabel = 228;  // Times
+constexpr int kRepeatTimesTip = 229;  // How many times the key is pressed, 0 to 255 (0: ...)
 // The effect names follow in effect-id order.
 constexpr int kEffectNameFirst = kLightTrails;
 

@@ -224,6 +224,24 @@ constexpr std::string_view kEnglish[kLanguageRows] = {
     "None",  // 210
     "Sec.",  // 211
     "T/S.",  // 212
+    "",  // 213
+    "",  // 214
+    "",  // 215
+    "",  // 216
+    "",  // 217
+    "",  // 218
+    "",  // 219
+    // The profile dialog, the text dialog's warning, the repeated-key dialog.
+    "Create profile",  // 220
+    "Edit profile",  // 221
+    "Profile name",  // 222
+    "Game program",  // 223
+    "Name the profile (up to 20 characters) and, if you like, the game program it belongs to.",  // 224
+    "No file has this path. Press OK again to keep it anyway.",  // 225
+    "Key",  // 226
+    "Click the box, then press the key to repeat",  // 227
+    "Times",  // 228
+    "How many times the key is pressed, 0 to 255 (0: until the key is released)",  // 229
 };
 
 // Simplified Chinese.
@@ -443,6 +461,24 @@ constexpr std::string_view kSimplifiedChinese[kLanguageRows] = {
     "无",  // 210
     "秒",  // 211
     "次/秒",  // 212
+    "",  // 213
+    "",  // 214
+    "",  // 215
+    "",  // 216
+    "",  // 217
+    "",  // 218
+    "",  // 219
+    // The profile dialog, the text dialog's warning, the repeated-key dialog.
+    "新建配置文件",  // 220
+    "编辑配置文件",  // 221
+    "配置文件名称",  // 222
+    "游戏程序",  // 223
+    "为配置文件命名（最多 20 个字符），也可以指定它所属的游戏程序。",  // 224
+    "此路径下没有文件。再次按“确定”仍会保留它。",  // 225
+    "按键",  // 226
+    "点击此框，然后按下要重复的按键",  // 227
+    "次数",  // 228
+    "按键被按下的次数，0 到 255（0：直到松开按键）",  // 229
 };
 
 // Traditional Chinese.
@@ -662,6 +698,24 @@ constexpr std::string_view kTraditionalChinese[kLanguageRows] = {
     "無",  // 210
     "秒",  // 211
     "次/秒",  // 212
+    "",  // 213
+    "",  // 214
+    "",  // 215
+    "",  // 216
+    "",  // 217
+    "",  // 218
+    "",  // 219
+    // The profile dialog, the text dialog's warning, the repeated-key dialog.
+    "新增設定檔",  // 220
+    "編輯設定檔",  // 221
+    "設定檔名稱",  // 222
+    "遊戲程式",  // 223
+    "為設定檔命名（最多 20 個字元），也可以指定它所屬的遊戲程式。",  // 224
+    "此路徑下沒有檔案。再按一次「確定」仍會保留它。",  // 225
+    "按鍵",  // 226
+    "點擊此框，然後按下要重複的按鍵",  // 227
+    "次數",  // 228
+    "按鍵被按下的次數，0 到 255（0：直到放開按鍵）",  // 229
 };
 
 }  // namespace

@@ -21,7 +21,8 @@ bool assignSlotText(ProfileRecord& record, const FunctionEntry& entry, int slot,
     if (!dialogs.runTextDialog) return false;
     TextDialogRequest request{skinFile, field.text(), entryCaption(entry, texts),
                               std::string(texts.LanguageText(hintRow)),
-                              std::string(texts.LanguageText(text::kNeedsSoftwareNote))};
+                              std::string(texts.LanguageText(text::kNeedsSoftwareNote)),
+                              entry.name == "AssignLaunch"};
     std::u16string chosen;
     if (!dialogs.runTextDialog(request, chosen)) return false;
     field.setText(chosen);

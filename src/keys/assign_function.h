@@ -23,6 +23,7 @@ struct TextDialogRequest {
     std::string title;
     std::string hint;
     std::string secondHint;
+    bool pathNamesFile = false;  // the text is a program's path: OK warns when no file has it
 };
 
 struct AssignmentDialogs {

@@ -24,6 +24,10 @@ constexpr int kCancel = 2;
 
 constexpr char kNamePlace[] = "Profile name";
 constexpr char kPathPlace[] = "Gaming path to executeable";
+constexpr char kHintCaption[] = "Hint Caption";
+// The labels of the profile dialog's two boxes.
+constexpr char kNameLabel[] = "Name Caption";
+constexpr char kProgramLabel[] = "Program Caption";
 constexpr std::array<std::string_view, 3> kOkButtons = {"OK", "Ok", "BUTTON_OK"};
 constexpr std::array<std::string_view, 5> kCancelButtons = {"Cancel", "Cancle", "Exit", "BUTTON_EXIT",
                                                             "BUTTON_CANCEL"};
@@ -94,6 +98,12 @@ TextDialog::TextDialog(const QString& skinFolder, const Localisation& texts, QWi
     setContextMenuPolicy(Qt::NoContextMenu);
     nameBox_ = MakeBox(this, "TntEditName", kNameBoxLength);
     pathBox_ = MakeBox(this, "TntEditExeName", kPathBoxLength);
+    // A changed path is checked afresh by the next OK.
+    connect(pathBox_.get(), &QLineEdit::textChanged, this, [this] {
+        if (!warnedPath_) return;
+        warnedPath_.reset();
+        showHint(hint_, false);
+    });
 }
 
 TextDialog::~TextDialog() {
@@ -108,18 +118,59 @@ void TextDialog::onPageClick(SkinControl* control) {
         const QString chosen = chooseProgramFile ? chooseProgramFile(this, pathBox_->text()) : QString();
         if (!chosen.isEmpty()) pathBox_->setText(chosen);
     } else if (IndexOfControlName(kOkButtons, control->name) >= 0) {
-        done(kOk);
+        confirm();
     } else if (IndexOfControlName(kCancelButtons, control->name) >= 0) {
         done(kCancel);
     }
 }
 
+void TextDialog::showHint(const QString& text, bool warning) {
+    hintWarns_ = warning;
+    if (!page_) return;
+    const PackedColour colour = warning ? kWarningRed : kWhite;
+    page_->SetControlText(kHintCaption, text, -1, 12, colour, kFontBold, false, true, false);
+    page_->SetControlTextColour(kHintCaption, colour, true);
+}
+
+QString TextDialog::pathWarning() const {
+    if (pathRule_ == PathRule::ExistingFile && !QFileInfo(pathBox_->text()).isFile())
+        return Row(texts_, text::kNoFileAtPath);
+    return {};
+}
+
+// OK on a path to warn about shows the warning first; OK on the warning (the
+// path unchanged) takes the path as it is: the user may fix it later.
+void TextDialog::confirm() {
+    const QString warning = pathWarning();
+    if (!warning.isEmpty() && warnedPath_ != pathBox_->text()) {
+        warnedPath_ = pathBox_->text();
+        showHint(warning, true);
+        return;
+    }
+    done(kOk);
+}
+
+// The profile dialog is the one with a name box: its boxes get labels, and
+// the same words as placeholders for skins that have no place for labels.
+void TextDialog::labelProfileBoxes() {
+    const bool profile = nameBox_->isVisibleTo(this);
+    const QString name = profile ? Row(texts_, text::kProfileNameLabel) : QString();
+    const QString program = profile ? Row(texts_, text::kGameProgramLabel) : QString();
+    page_->SetControlText(kNameLabel, name, -1, 10, kWhite, kFontBold, false, false, false);
+    page_->SetControlText(kProgramLabel, program, -1, 10, kWhite, kFontBold, false, false, false);
+    nameBox_->setPlaceholderText(name);
+    pathBox_->setPlaceholderText(program);
+}
+
 int TextDialog::runTextDialog(const QString& descriptionFile, const std::optional<QString>& name,
                               const std::optional<QString>& path, const QString& title, const QString& hint,
-                              const QString& secondHint) {
+                              const QString& secondHint, PathRule pathRule) {
     nameBox_->hide();
     pathBox_->hide();
     page_.reset();
+    hint_ = hint;
+    warnedPath_.reset();
+    pathRule_ = pathRule;
     SkinPageFont font;
     if (mainWindow_) font.name = mainWindow_->font().family();
     page_ = SkinPage::CreateSkinPage(
@@ -129,7 +180,7 @@ int TextDialog::runTextDialog(const QString& descriptionFile, const std::optiona
 
     page_->FitOwnerToSkin(DialogCentreArea(mainWindow_), kWhite);
     page_->SetControlText("Title Caption", title, -1, 12, kWhite, kFontBold, false, false, false);
-    page_->SetControlText("Hint Caption", hint, -1, 12, kWhite, kFontBold, false, true, false);
+    showHint(hint, false);
     page_->SetControlText("Hint1 Caption", secondHint, -1, 10, kWhite, kFontBold, false, true, false);
     // Button captions centred in 10-point white bold, as on the other dialogs.
     for (std::string_view button : {"OK", "Ok", "BUTTON_OK"})
@@ -142,6 +193,7 @@ int TextDialog::runTextDialog(const QString& descriptionFile, const std::optiona
     // A box whose place the skin lacks stays hidden.
     pages::placeOverlayControl(page_.get(), kNamePlace, *nameBox_, false);
     pages::placeOverlayControl(page_.get(), kPathPlace, *pathBox_, false);
+    labelProfileBoxes();
     page_->RedrawSkinPage();
 
     if (nameBox_->isVisibleTo(this)) {

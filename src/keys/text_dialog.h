@@ -1,6 +1,8 @@
 // The text dialog: a small skinned window with up to two text boxes. It asks
 // for the program a key launches, the text a key types, and a profile's name
-// with its game program.
+// with its game program. The boxes take no more than their record fields
+// hold; the hint line says what the dialog wants, and turns red when OK is
+// pressed on a path it warns about.
 #pragma once
 
 #include <QDialog>
@@ -24,6 +26,12 @@ inline constexpr char kProfileDialogSkin[] = "skin_profile.ini";
 constexpr int kNameBoxLength = 20;
 constexpr int kPathBoxLength = 520;
 
+// What OK checks in the path box before the dialog ends.
+enum class PathRule {
+    Any,           // any text, a typed string
+    ExistingFile,  // a path that names no file is warned about once
+};
+
 class TextDialog : public QDialog {
     Q_OBJECT
 public:
@@ -34,10 +42,17 @@ public:
     // Shows the dialog drawn by `descriptionFile` with the boxes filled from
     // `name` and `path` (empty when none); 1 for OK, 2 for Cancel, and
     // Cancel at once when the description file is missing. The caller reads
-    // the boxes afterwards.
+    // the boxes afterwards. With `pathRule` ExistingFile, the first OK on a
+    // path that names no file keeps the dialog open with the hint in red;
+    // OK again takes the path as it is.
     int runTextDialog(const QString& descriptionFile, const std::optional<QString>& name,
                       const std::optional<QString>& path, const QString& title, const QString& hint,
-                      const QString& secondHint);
+                      const QString& secondHint, PathRule pathRule = PathRule::Any);
+
+    // The hint line: `text` in white, or in red when it is a `warning`.
+    void showHint(const QString& text, bool warning);
+    // Whether the hint line shows a warning.
+    bool hintWarns() const { return hintWarns_; }
 
     QLineEdit& nameBox() const { return *nameBox_; }
     QLineEdit& pathBox() const { return *pathBox_; }
@@ -54,6 +69,10 @@ Q_SIGNALS:
 
 private:
     void onPageClick(SkinControl* control);
+    void labelProfileBoxes();
+    // The warning OK gives for the path box's text, or empty when none.
+    QString pathWarning() const;
+    void confirm();
 
     QString skinFolder_;
     const Localisation& texts_;
@@ -61,6 +80,10 @@ private:
     std::unique_ptr<SkinPage> page_;
     std::unique_ptr<QLineEdit> nameBox_;
     std::unique_ptr<QLineEdit> pathBox_;
+    QString hint_;  // the hint the caller gave
+    bool hintWarns_ = false;
+    std::optional<QString> warnedPath_;  // the path OK warned about, while the warning shows
+    PathRule pathRule_ = PathRule::Any;
 };
 
 // The file chooser of the launch dialog: any existing file, with a filter

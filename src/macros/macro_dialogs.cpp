@@ -181,6 +181,26 @@ void MacroWindow::setUpRepeatedKey() {
     layOver(keyField_, "btn");
     layOver(speedEdit_, "speed");
     layOver(repeatEdit_, "times");
+    labelRepeatedKeyFields();
+}
+
+// Each field has a label, and a tooltip on the label and the field that
+// says what it takes.
+void MacroWindow::labelRepeatedKeyFields() {
+    struct Field {
+        const char* label;
+        QWidget* field;
+        int labelRow;
+        int tipRow;
+    };
+    const Field fields[] = {{"Key Caption", keyField_, text::kRepeatedKeyLabel, text::kRepeatedKeyTip},
+                            {"Speed Caption", speedEdit_, text::kFireSpeed, text::kFireSpeedHint},
+                            {"Times Caption", repeatEdit_, text::kRepeatTimesLabel, text::kRepeatTimesTip}};
+    for (const Field& f : fields) {
+        page_->SetControlText(f.label, text(f.labelRow), -1, 12, kWhite, kFontBold, false, false, false);
+        page_->SetControlToolTip(f.label, text(f.tipRow));
+        f.field->setToolTip(text(f.tipRow));
+    }
 }
 
 void MacroWindow::confirmRepeatedKey() {

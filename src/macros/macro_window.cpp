@@ -189,8 +189,10 @@ QString MacroWindow::text(int row) const {
 
 void MacroWindow::hideParts() {
     for (QWidget* part : std::initializer_list<QWidget*>{nameList_, eventList_, nameEditor_, repeatEdit_,
-                                                          fixedDelayEdit_, keyField_, speedEdit_})
+                                                          fixedDelayEdit_, keyField_, speedEdit_}) {
         part->hide();
+        part->setToolTip(QString());  // each face gives its own
+    }
 }
 
 bool MacroWindow::createPage(const char* skinFile) {

@@ -154,6 +154,7 @@ private:
     // Dialogs.
     void setUpShortcut();
     void setUpRepeatedKey();
+    void labelRepeatedKeyFields();
     void onShortcutClick(std::string_view name);
     void confirmShortcut();
     void confirmRepeatedKey();

@@ -10,5 +10,7 @@ inline constexpr PackedColour kWhite = 0xFFFFFF;
 inline constexpr PackedColour kGrey = 0x808080;
 inline constexpr PackedColour kLightGrey = 0xC0C0C0;
 inline constexpr PackedColour kButtonDown = 0x8CC8FA;
+// A hint that warns: readable red on the dark dialogs.
+inline constexpr PackedColour kWarningRed = 0xFF5A4F;
 
 }  // namespace varkel

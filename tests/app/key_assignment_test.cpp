@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include <cstring>
+#include <functional>
+#include <map>
 #include <fstream>
 #include <iterator>
 
@@ -21,6 +23,7 @@
 #include "keys/text_dialog.h"
 #include "pages/assignment_page.h"
 #include "pages/performance_page.h"
+#include "skin/caption_colours.h"
 
 namespace varkel::app {
 namespace {
@@ -61,17 +64,28 @@ public:
     void clickMain(const char* name) { window->onMainPageClick(window->pages().mainPage()->FindSkinControl(name)); }
     QString caption(int pageIndex, const char* name) { return control(pageIndex, name).caption; }
     AssignmentMenu& menu() { return *window->assignmentMenu(); }
-    // Answers the next text dialog: fills the boxes, then OK or Cancel.
+    // Answers the next text dialog: fills the boxes, then OK or Cancel (OK
+    // twice when the first warns about the path).
     void answerTextDialog(std::optional<QString> name, std::optional<QString> path, bool ok) {
+        whileTextDialogShown([=](TextDialog& dialog, SkinPage& page) {
+            if (name) dialog.nameBox().setText(*name);
+            if (path) dialog.pathBox().setText(*path);
+            page.FireControlClick(ok ? "OK" : "Cancel");
+            if (ok && dialog.isVisible() && dialog.hintWarns()) page.FireControlClick("OK");
+        });
+    }
+    // Runs `script` in the next text dialog's modal loop.
+    void whileTextDialogShown(std::function<void(TextDialog&, SkinPage&)> script) {
         TextDialog* dialog = window->textDialog();
         auto connection = std::make_shared<QMetaObject::Connection>();
         *connection = QObject::connect(dialog, &TextDialog::pageShown, dialog, [=](SkinPage* page) {
             QObject::disconnect(*connection);
-            if (name) dialog->nameBox().setText(*name);
-            if (path) dialog->pathBox().setText(*path);
-            // Clicked once the dialog runs its modal loop.
-            QTimer::singleShot(0, dialog, [page, ok] { page->FireControlClick(ok ? "OK" : "Cancel"); });
+            QTimer::singleShot(0, dialog, [=] { script(*dialog, *page); });
         });
+    }
+    QString row(int r) const {
+        const std::string_view t = core.texts.LanguageText(r);
+        return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
     }
 
     QStringList traceLines;
@@ -406,6 +420,83 @@ TEST(ProfileDialog, CreateAndEditStoreNameAndProgramWithinTheirLimits) {
     rig.clickMain("Create");
     EXPECT_EQ(edited.name.text(), std::u16string(19, u'n'));
     EXPECT_EQ(edited.programPath.text(), std::u16string(519, u'p'));
+}
+
+TEST(ProfileDialog, CreateAndEditSayWhatTheyAskFor) {
+    KeyRig rig;
+    ASSERT_TRUE(rig.built);
+    for (const auto& [command, title] : {std::pair{"Create", text::kCreateProfileTitle}, {"Edit", text::kEditProfileTitle}}) {
+        SCOPED_TRACE(command);
+        std::map<std::string, QString> captions;
+        QString namePlaceholder;
+        rig.whileTextDialogShown([&](TextDialog& dialog, SkinPage& page) {
+            for (const char* name : {"Title Caption", "Hint Caption", "Name Caption", "Program Caption"}) {
+                const SkinControl* control = page.FindSkinControl(name);
+                captions[name] = control && control->visible ? control->caption : QStringLiteral("(none)");
+            }
+            namePlaceholder = dialog.nameBox().placeholderText();
+            page.FireControlClick("Cancel");
+        });
+        rig.clickMain(command);
+        EXPECT_EQ(captions["Title Caption"], rig.row(title));
+        EXPECT_EQ(captions["Hint Caption"], rig.row(text::kProfileDialogHint));
+        EXPECT_EQ(captions["Name Caption"], rig.row(text::kProfileNameLabel));
+        EXPECT_EQ(captions["Program Caption"], rig.row(text::kGameProgramLabel));
+        EXPECT_EQ(namePlaceholder, rig.row(text::kProfileNameLabel));
+    }
+    EXPECT_NE(rig.row(text::kCreateProfileTitle), rig.row(text::kEditProfileTitle));
+}
+
+// OK on a launch path that names no file turns the hint red and keeps the
+// dialog open; OK again stores the path as typed. A path to a file, or a
+// text to type, needs one OK.
+TEST(LaunchDialog, APathThatNamesNoFileIsWarnedAboutOnceAndThenKept) {
+    KeyRig rig;
+    ASSERT_TRUE(rig.built);
+    ProfileRecord& edited = rig.core.profiles.edited();
+    QTimer::singleShot(0, [&] { rig.menu().close(); });
+    rig.click(kAssignmentPage, "Macro Button1");
+    const QString missing = QString::fromStdString((rig.folder.path() / "no such program").string());
+    const auto hintColour = [](SkinPage& page) { return page.FindSkinControl("Hint Caption")->fonts[kFontNormal].colour; };
+
+    rig.whileTextDialogShown([&](TextDialog& dialog, SkinPage& page) {
+        const SkinControl& hint = *page.FindSkinControl("Hint Caption");
+        EXPECT_EQ(hint.caption, rig.row(text::kEnterOrSelectProgram));
+        EXPECT_EQ(hintColour(page), kWhite);
+        dialog.pathBox().setText(missing);
+        page.FireControlClick("OK");
+        ASSERT_TRUE(dialog.isVisible());
+        EXPECT_EQ(hint.caption, rig.row(text::kNoFileAtPath));
+        EXPECT_EQ(hintColour(page), kWarningRed);
+        // A changed path takes the plain hint back, and is checked afresh.
+        dialog.pathBox().setText(missing + QStringLiteral("2"));
+        EXPECT_EQ(hint.caption, rig.row(text::kEnterOrSelectProgram));
+        EXPECT_EQ(hintColour(page), kWhite);
+        page.FireControlClick("OK");
+        ASSERT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(dialog.hintWarns());
+        page.FireControlClick("OK");
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    rig.menu().entryAction("AssignLaunch")->trigger();
+    EXPECT_EQ(edited.launchPaths[0].text(), (missing + QStringLiteral("2")).toStdU16String());
+    EXPECT_EQ(edited.slots[0].block.events[0].get(), 0x3080);
+
+    const std::filesystem::path program = rig.folder.path() / "program";
+    std::ofstream(program) << "#!/bin/sh\n";
+    for (const auto& [entry, text] : {std::pair{"AssignLaunch", QString::fromStdString(program.string())},
+                                      {"AssignString", missing}}) {
+        bool closedAtOnce = false;
+        rig.whileTextDialogShown([&](TextDialog& dialog, SkinPage& page) {
+            dialog.pathBox().setText(text);
+            page.FireControlClick("OK");
+            closedAtOnce = !dialog.isVisible();
+            if (!closedAtOnce) page.FireControlClick("Cancel");
+        });
+        rig.menu().entryAction(entry)->trigger();
+        EXPECT_TRUE(closedAtOnce) << entry;
+    }
+    EXPECT_EQ(edited.launchPaths[0].text(), program.u16string());
 }
 
 TEST(AssignmentMenu, AfterApplyTheKeyboardHoldsTheSlotBlocksByteForByte) {

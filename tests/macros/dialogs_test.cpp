@@ -2,6 +2,7 @@
 // OK builds the block from the switches, the key and the numbers.
 #include "macro_window_fixture.h"
 
+#include "i18n/language_rows.h"
 #include "keys/assign_function.h"
 #include "keys/function_catalogue.h"
 #include "keys/slot_caption.h"
@@ -147,6 +148,45 @@ TEST_F(Dialogs, CaptionsFollowTheLanguage) {
         EXPECT_EQ(window.page()->FindSkinControl("Ctrl")->caption, "Ctrl");
         window.cancel();
     });
+}
+
+// The three fields of the repeated-key dialog say what they take: a label
+// beside each, and a tooltip on the label and the field, in each language.
+TEST_F(Dialogs, RepeatedKeyFieldsHaveLabelsAndTooltipsInEachLanguage) {
+    const auto row = [&](int r) {
+        const std::string_view t = texts.LanguageText(r);
+        return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+    };
+    QString englishTip;
+    for (const auto& [setting, systemId] : {std::pair{0, 0x0409}, {1, 0x0804}, {2, 0x0404}}) {
+        SCOPED_TRACE(setting);
+        texts.setting = setting;
+        texts.ChooseLanguage(systemId);
+        FunctionRecord working = FromTemplate("KeyboardRepeat");
+        runDialog("KeyboardRepeat", working, [&] {
+            const std::tuple<const char*, QWidget*, QString> fields[] = {
+                {"Key Caption", window.keyField(), row(text::kRepeatedKeyTip)},
+                {"Speed Caption", window.speedEdit(), row(text::kFireSpeedHint)},
+                {"Times Caption", window.repeatEdit(), row(text::kRepeatTimesTip)}};
+            for (const auto& [label, field, tip] : fields) {
+                const SkinControl* control = window.page()->FindSkinControl(label);
+                ASSERT_NE(control, nullptr) << label;
+                EXPECT_TRUE(control->visible) << label;
+                EXPECT_FALSE(control->caption.isEmpty()) << label;
+                EXPECT_FALSE(tip.isEmpty()) << label;
+                EXPECT_EQ(control->toolTip, tip) << label;
+                EXPECT_EQ(field->toolTip(), tip) << label;
+            }
+            EXPECT_EQ(window.page()->FindSkinControl("Key Caption")->caption, row(text::kRepeatedKeyLabel));
+            if (setting == 0) englishTip = window.keyField()->toolTip();
+            else EXPECT_NE(window.keyField()->toolTip(), englishTip);
+            window.cancel();
+        });
+    }
+    // The macro manager's own use of the times field carries no tooltip of
+    // the dialog.
+    FunctionRecord record{};
+    runManager(record, [&] { EXPECT_TRUE(window.repeatEdit()->toolTip().isEmpty()); });
 }
 
 }  // namespace

@@ -21,9 +21,10 @@ void AddOkCancel(SkinPage& page, int y) {
     page.add("OK", QRect(right - 110, y, 110, 36), Look::Button);
 }
 
-// A text dialog: a title, a wrapped hint, one or two boxes and a note.
+// A text dialog: a title, a wrapped hint, one or two boxes and a note. The
+// profile dialog's two boxes have a label each.
 SkinPage BuildTextDialog(const char* file, const char* stem, bool nameBox, bool browse) {
-    const int pathTop = nameBox ? 150 : 106;
+    const int pathTop = nameBox ? 196 : 106;
     const int hint1Top = pathTop + 44;
     const QSize size(480, hint1Top + 104);
     SkinPage page(file, stem, size);
@@ -34,7 +35,11 @@ SkinPage BuildTextDialog(const char* file, const char* stem, bool nameBox, bool 
     page.add("Title Caption", QRect(20, 12, 400, 28), Look::Label);
     page.add("Exit", QRect(432, 9, 36, 32), Look::FlatIcon, Glyph::Cross);
     page.add("Hint Caption", QRect(20, 58, 440, 42), Look::Label);
-    if (nameBox) page.add("Profile name", QRect(20, 106, 440, 34), Look::Field);
+    if (nameBox) {
+        page.add("Name Caption", QRect(20, 106, 440, 22), Look::Label);
+        page.add("Profile name", QRect(20, 130, 440, 34), Look::Field);
+        page.add("Program Caption", QRect(20, 172, 440, 22), Look::Label);
+    }
     page.add("Gaming path to executeable", QRect(20, pathTop, browse ? 388 : 440, 34), Look::Field);
     if (browse) page.add("browser1", QRect(416, pathTop, 44, 34), Look::IconButton, Glyph::Folder);
     page.add("Hint1 Caption", QRect(20, hint1Top, 440, 40), Look::Label);
@@ -140,9 +145,12 @@ SkinPage BuildFireClickDialog() {
     };
     page.add("Title Msg Caption", QRect(20, 12, 360, 28), Look::Label);
     page.add("Exit", QRect(392, 9, 36, 32), Look::FlatIcon, Glyph::Cross);
-    page.add("btn", QRect(54, 62, 366, 38), Look::Field);
-    page.add("speed", QRect(54, 114, 304, 38), Look::Field);
-    page.add("times", QRect(54, 166, 304, 38), Look::Field);
+    page.add("Key Caption", QRect(50, 62, 96, 38), Look::Label);
+    page.add("Speed Caption", QRect(50, 114, 96, 38), Look::Label);
+    page.add("Times Caption", QRect(50, 166, 96, 38), Look::Label);
+    page.add("btn", QRect(150, 62, 270, 38), Look::Field);
+    page.add("speed", QRect(150, 114, 208, 38), Look::Field);
+    page.add("times", QRect(150, 166, 208, 38), Look::Field);
     AddOkCancel(page, 252);
     return page;
 }
