@@ -5,9 +5,9 @@
 # backlight page, the effect menu and the keyboard page with live colours and
 # a rubber band to docs/screenshots/: in English, in Simplified Chinese
 # (file names end in -zh-hans) and in Traditional Chinese (-zh-hant). In
-# English it also saves the performance page, the assignment page and its
-# menu, the macro window and the text dialogs, with keys and clicks sent
-# through the X server (XTest).
+# English it also saves the language menu, the performance page, the
+# assignment page and its menu, the macro window, the text dialogs and the
+# profile dialog, with keys and clicks sent through the X server (XTest).
 #
 #   scripts/screenshots.sh [BUILD_DIR]
 set -euo pipefail

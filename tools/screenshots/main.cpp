@@ -8,8 +8,9 @@
 // recorded in the macro window, P2 a program to launch, P3 a text to type
 // and P4 a multimedia function, each through the assignment menu, saving the
 // menu, the macro window (with its edit menu) and the text dialogs on the
-// way. The window is the program's own, driven through its pages; keys and
-// some clicks come through the X server (XTest), as the user's would.
+// way; it also opens the language menu and, last, the profile dialog of
+// "Edit". The window is the program's own, driven through its pages; keys
+// and some clicks come through the X server (XTest), as the user's would.
 //
 //   varkel-screenshots PROGRAM_FOLDER OUTPUT_FOLDER [--language 0|1|2] [--suffix TEXT]
 #include <QApplication>
@@ -195,7 +196,51 @@ void FillTextDialog(TextDialog& dialog, const QString& text, const QString& file
     dialog.pathBox().setText(text);
     Settle(300);
     ok = Save(dialog, file) && ok;
-    if (SkinPage* page = dialog.page()) page->FireControlClick("OK");
+    if (SkinPage* page = dialog.page()) {
+        page->FireControlClick("OK");
+        // A launch path that names no file here is warned about: OK again keeps it.
+        if (dialog.isVisible() && dialog.hintWarns()) page->FireControlClick("OK");
+    }
+}
+
+// The profile dialog of "Edit": the profile named and bound to a game
+// program, then OK.
+bool ShootProfileDialog(app::MainWindow& window, app::ProgramCore& core, const QString& out) {
+    TextDialog* dialog = window.textDialog();
+    SkinPage* main = window.pages().mainPage();
+    if (!dialog || !main) return false;
+    bool ok = true;
+    WhenShown fill(*dialog, [&] {
+        dialog->nameBox().setText(QStringLiteral("Arena"));
+        dialog->pathBox().setText(QStringLiteral("/usr/games/openarena"));
+        Settle(300);
+        ok = Save(*dialog, out + QStringLiteral("profile-dialog.png")) && ok;
+        if (SkinPage* page = dialog->page()) page->FireControlClick("OK");
+    });
+    main->FireControlClick("Edit");
+    const bool named = core.profiles.edited().name.text() == u"Arena";
+    if (!named) std::fprintf(stderr, "varkel-screenshots: the profile dialog did not name the profile\n");
+    return fill.ran() && named && ok;
+}
+
+// The language menu, open under its button in the title row.
+bool ShootLanguageMenu(app::MainWindow& window, const QString& file) {
+    SkinPage* main = window.pages().mainPage();
+    if (!main) return false;
+    Activate(window);
+    bool ok = false;
+    QTimer grabber;
+    QObject::connect(&grabber, &QTimer::timeout, [&] {
+        QWidget* menu = QApplication::activePopupWidget();
+        if (!menu || !menu->isVisible()) return;
+        grabber.stop();
+        Settle(200);
+        ok = Save(window, file, menu->geometry());
+        menu->close();
+    });
+    grabber.start(50);
+    main->FireControlClick("Language");
+    return ok;
 }
 
 // The performance page and the assignment page with its menu, the macro
@@ -288,7 +333,7 @@ bool ShootKeyPages(app::MainWindow& window, app::ProgramCore& core, const QStrin
     ok = WaitFor([&] { return (settings.gameModeOptions & kDisableAltTab) != 0; }, 3000) && ok;
     Settle(300);
     ok = Save(window, out + QStringLiteral("assignment.png")) && ok;
-    return ok;
+    return ShootProfileDialog(window, core, out) && ok;
 }
 
 }  // namespace
@@ -396,7 +441,10 @@ int main(int argc, char** argv) {
         keys->MouseEvent(end.x(), end.y(), false, true);
         keys->setPointerState(SystemPointerState());
     }
-    if (language == 0) ok = ShootKeyPages(window, core, out) && ok;
+    if (language == 0) {
+        ok = ShootLanguageMenu(window, out + QStringLiteral("language-menu.png")) && ok;
+        ok = ShootKeyPages(window, core, out) && ok;
+    }
     window.exitProgram();
     return ok ? 0 : 1;
 }
