@@ -12,8 +12,8 @@ packages=(
   libsimpleini-dev nlohmann-json3-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
-  xvfb
-  libwayland-dev sway grim wtype
+  xvfb trayer
+  libwayland-dev sway grim wtype dbus-daemon
   umockdev libumockdev-dev
   clang-14 libclang-rt-14-dev
   fonts-dejavu-core fonts-noto-cjk

@@ -213,6 +213,8 @@ void MainWindow::startTray(bool trayAvailable) {
     if (core_.connection) {
         connect(core_.connection.get(), &device::KeyboardConnection::connectionChanged, this,
                 &MainWindow::updateConnectionState);
+        connect(core_.connection.get(), &device::KeyboardConnection::keyboardFound, this,
+                &MainWindow::onKeyboardFound);
         connect(core_.connection.get(), &device::KeyboardConnection::keyboardConnected, this,
                 &MainWindow::onKeyboardConnected);
         connect(core_.connection.get(), &device::KeyboardConnection::cannotOpenChanged, this,
@@ -276,6 +278,17 @@ void MainWindow::updateTrayHint() {
     if (tray_) tray_->setHint(TrayHintText(keyboardState_, firmwareVersion_, core_.texts));
 }
 
+void MainWindow::onKeyboardFound() {
+    // With a tray the window opens for the first keyboard. It opens before
+    // the keyboard is read, as it does without a tray: the profiles from the
+    // files show at once and the keyboard's own values follow once read.
+    if (!trayAvailable_ || !firstShow_ || isVisible()) return;
+    core_.profiles.editedProfile = core_.profiles.currentProfile;
+    refreshAllPages();
+    pages_.showPage(pages_.lastPage());
+    openOnScreen();
+}
+
 void MainWindow::onKeyboardConnected() {
     // Without a tray a connection leaves the window as it is: open stays
     // open, and after "Hide" the program stays in the background until a
@@ -322,20 +335,23 @@ void MainWindow::showMainWindowNow(bool show, bool reload) {
             if (!keepEdits) core_.profiles.editedProfile = core_.profiles.currentProfile;
             refreshAllPages();
             pages_.showPage(pages_.lastPage());
-            // Opened fully on the screen it is on, however small that is.
             if (show && !isVisible()) KeepOnScreen(*this);
             setVisible(show);
             if (show && present) core_.leds.RefreshKeyLeds(true);
         }
-        if (show) {
-            if (isMinimized()) showNormal();
-            QWidget::show();
-            raise();
-            activateWindow();
-        }
+        if (show) openOnScreen();
     }
     // The key colour timer follows the window in and out of the front.
     if (!show) core_.leds.TimerKeyboardLed.stop();
+}
+
+void MainWindow::openOnScreen() {
+    // Opened fully on the screen it is on, however small that is.
+    if (!isVisible()) KeepOnScreen(*this);
+    if (isMinimized()) showNormal();
+    QWidget::show();
+    raise();
+    activateWindow();
 }
 
 void MainWindow::refreshAllPages() {

@@ -119,7 +119,10 @@ private:
     void updateConnectionState(bool present, const QString& firmwareVersion);
     void updateTrayHint();
     void makeTrayIcon();
+    void onKeyboardFound();
     void onKeyboardConnected();
+    // Shows, raises and activates the window, inside the screen it is on.
+    void openOnScreen();
     void applyCaptions();
     void setWindowFontFamily(const QString& face);
     void runWindowCommand(std::string_view name);

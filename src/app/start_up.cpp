@@ -43,6 +43,9 @@ int SignalFirstInstance(const QString& runtimeFolder, const StartOptions& option
 int RunProgram() {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QString::fromLatin1(kProgramTitle));
+    // Names the windows to the desktop after the program's desktop entry:
+    // the Wayland app id, which docks and trays match with the entry's icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("varkel"));
     const StartOptions options = ParseCommandLine(QCoreApplication::arguments().mid(1));
     const platform::ProgramFolders folders = platform::LocateProgramFolders();
     if (!platform::MakeWritableFolders(folders))

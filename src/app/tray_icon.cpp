@@ -1,6 +1,7 @@
 #include "app/tray_icon.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -44,11 +45,22 @@ TrayIcon::TrayIcon(const QString& programFolder, QObject* parent)
     config_->setEnabled(false);
     connect(config_, &QAction::triggered, this, &TrayIcon::showRequested);
     connect(exit_, &QAction::triggered, this, &TrayIcon::exitRequested);
-    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        // Disabled while the keyboard is written: clicks are ignored then.
-        if (reason == QSystemTrayIcon::DoubleClick && enabled_) Q_EMIT showRequested();
-    });
+    connect(tray_, &QSystemTrayIcon::activated, this, &TrayIcon::onActivated);
     tray_->setContextMenu(menu_.get());
+}
+
+void TrayIcon::onActivated(QSystemTrayIcon::ActivationReason reason) {
+    // One click opens the window: a StatusNotifierItem tray reports nothing
+    // else. An XEmbed tray reports a double click as a click followed by the
+    // double click, and the window has opened on the click already.
+    if (reason == QSystemTrayIcon::Trigger) {
+        sinceClick_.start();
+    } else if (reason != QSystemTrayIcon::DoubleClick ||
+               (sinceClick_.isValid() && sinceClick_.elapsed() <= QApplication::doubleClickInterval())) {
+        return;
+    }
+    // Disabled while the keyboard is written: clicks are ignored then.
+    if (enabled_) Q_EMIT showRequested();
 }
 
 TrayIcon::~TrayIcon() {

@@ -1,21 +1,25 @@
 // The notification-area icon: the normal icon while the keyboard is
 // connected, the unplugged one while it is not, a hint, and a menu with
 // Config (show the window; only while a keyboard is connected) and Exit.
+// A click on the icon opens the window. Qt shows it through an XEmbed tray
+// or, where a StatusNotifierWatcher runs on the session bus, as a
+// StatusNotifierItem.
 // Where the desktop has no notification area nothing is shown and the
 // program keeps its window instead.
 #pragma once
 
 #include "profiles/profile_set.h"
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QObject>
+#include <QSystemTrayIcon>
 #include <QString>
 
 #include <memory>
 
 class QAction;
 class QMenu;
-class QSystemTrayIcon;
 
 namespace varkel {
 class Localisation;
@@ -66,6 +70,8 @@ public:
     void setEnabled(bool enabled);
     bool isEnabled() const { return enabled_; }
     void show();
+    // What the tray reports of a click on the icon.
+    void onActivated(QSystemTrayIcon::ActivationReason reason);
 
 Q_SIGNALS:
     void showRequested();
@@ -79,6 +85,7 @@ private:
     QAction* exit_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     bool enabled_ = true;
+    QElapsedTimer sinceClick_;  // since the last single click
 };
 
 }  // namespace varkel::app

@@ -109,6 +109,8 @@ void KeyboardConnection::handleArrival() {
 
     sync_.clearPreviewState();
     profiles_.currentProfile = profiles_.homeProfile;
+    Q_EMIT keyboardFound();
+    if (!present()) return;  // the next device change checks it in
     // The keyboard wants a moment after it was opened; events go on meanwhile.
     if (options_.settleMs > 0 && !link_.pause(options_.settleMs)) return;
     leds_.ClearKeyboardDescription();

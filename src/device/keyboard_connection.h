@@ -51,6 +51,10 @@ Q_SIGNALS:
     void connectionChanged(bool present, const QString& firmwareVersion);
     // The keyboard went away: the main window closes (hides to the tray).
     void closeWindowRequested();
+    // A keyboard was opened and is about to be read: a window that opens
+    // for it may show now, with the files' values, and take the keyboard's
+    // own from keyboardConnected.
+    void keyboardFound();
     // A keyboard was connected: the window reloads its profiles and pages,
     // and shows itself when it is the first time.
     void keyboardConnected();

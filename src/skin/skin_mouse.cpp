@@ -250,8 +250,16 @@ void SkinPage::SetCursorFor(const SkinControl* control) {
     if (picture_->cursor().shape() != shape) picture_->setCursor(shape);
 }
 
+QPoint SkinPage::PointerOnScreen() const {
+    // Taken from the pointer event in hand, never asked of the system: a
+    // Wayland client learns no global pointer position.
+    return picture_ ? picture_->mapToGlobal(lastMouse_) : lastMouse_;
+}
+
 void SkinPage::StartDrag() {
-    dragStart_ = pointer_.cursorPos ? pointer_.cursorPos() : QPoint();
+    // The rubber band lives in page points; moving the owner needs screen
+    // points, as the page moves with it.
+    dragStart_ = selectionMode ? lastMouse_ : PointerOnScreen();
     dragActive_ = true;
     if (selectionMode || !owner_ || (pointer_.canPlaceWindows && pointer_.canPlaceWindows())) return;
     // The windowing system places windows itself: hand it the move.
@@ -263,7 +271,7 @@ void SkinPage::StartDrag() {
 }
 
 void SkinPage::MoveOwner() {
-    const QPoint pos = pointer_.cursorPos ? pointer_.cursorPos() : dragStart_;
+    const QPoint pos = PointerOnScreen();
     if (pos == dragStart_) return;
     if (dragAllowed && owner_) {
         QWidget* window = owner_->window();
@@ -274,8 +282,8 @@ void SkinPage::MoveOwner() {
 }
 
 SkinRect SkinPage::SelectionRect() const {
-    const QPoint a = picture_->mapFromGlobal(dragStart_);
-    const QPoint b = picture_->mapFromGlobal(pointer_.cursorPos ? pointer_.cursorPos() : dragStart_);
+    const QPoint a = dragStart_;
+    const QPoint b = lastMouse_;
     return {std::max(std::min(a.x(), b.x()), 1), std::max(std::min(a.y(), b.y()), 1),
             std::min(std::max(a.x(), b.x()), picture_->width() - 1),
             std::min(std::max(a.y(), b.y()), picture_->height() - 1)};

@@ -9,7 +9,6 @@
 #include "skin/window_placement.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
 #include <QWindow>
@@ -46,7 +45,6 @@ SkinPointerState SystemPointerState() {
     SkinPointerState s;
     s.leftButtonDown = [] { return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0; };
     s.ctrlDown = [] { return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0; };
-    s.cursorPos = [] { return QCursor::pos(); };
     s.ownerInFront = [](const QWidget* owner) { return owner != nullptr && owner->window()->isActiveWindow(); };
     s.canPlaceWindows = [] { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); };
     return s;
@@ -167,7 +165,12 @@ qsizetype SkinPage::pictureBytes() const {
 void SkinPage::FitOwnerToSkin(SkinRect centreIn, PackedColour transparent) {
     if (!owner_ || !picture_) return;
     const QRect area = picture_->geometry();
-    owner_->resize(area.right() + 1, area.bottom() + 1);
+    // Of fixed size, so that a tiling compositor floats the window at the
+    // size of its picture instead of stretching it around it.
+    QSize size(area.right() + 1, area.bottom() + 1);
+    if (owner_->isWindow() && pointer_.canPlaceWindows && !pointer_.canPlaceWindows())
+        size = size.boundedTo(ScreenAreaOf(*owner_).size());
+    owner_->setFixedSize(size);
     if (centreIn.width() > 0 && centreIn.height() > 0) {
         owner_->move(centreIn.left + (centreIn.width() - area.width()) / 2,
                      centreIn.top + (centreIn.height() - area.height()) / 2);

@@ -53,7 +53,6 @@ public:
 struct SkinPointerState {
     std::function<bool()> leftButtonDown;  // physical state now
     std::function<bool()> ctrlDown;
-    std::function<QPoint()> cursorPos;  // screen coordinates
     std::function<bool(const QWidget* owner)> ownerInFront;
     // False where the windowing system does not let a program place its own
     // windows (Wayland): a drag is then handed to the system.
@@ -225,6 +224,7 @@ private:
     void SetCursorFor(const SkinControl* control);
     void MoveOwner();
     void StartDrag();
+    QPoint PointerOnScreen() const;
     SkinRect SelectionRect() const;
     bool IsSelected(const SkinControl& control, const SkinRect& selection) const;
     void UpdateRubberBand();
@@ -258,7 +258,7 @@ private:
     QPointer<SkinPicture> picture_;
     std::vector<std::unique_ptr<SkinControl>> controls_;
     SkinControl* captured_ = nullptr;
-    QPoint dragStart_;
+    QPoint dragStart_;  // page point with the rubber band, else screen point
     bool dragActive_ = false;
     bool deferClicks_ = false;  // set while a real mouse event runs the routine
     bool dirty_ = false;

@@ -18,12 +18,16 @@ QPoint PlaceWithin(const QRect& window, const QRect& available) {
     return {x, y};
 }
 
+QRect ScreenAreaOf(const QWidget& window) {
+    const QScreen* screen = QGuiApplication::screenAt(window.frameGeometry().center());
+    if (!screen) screen = window.screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
 void KeepOnScreen(QWidget& window) {
     const QRect frame = window.frameGeometry();
-    const QScreen* screen = QGuiApplication::screenAt(frame.center());
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QPoint place = PlaceWithin(frame, screen->availableGeometry());
+    const QPoint place = PlaceWithin(frame, ScreenAreaOf(window));
     if (place != frame.topLeft()) window.move(place);
 }
 

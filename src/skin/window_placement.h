@@ -15,6 +15,11 @@ namespace varkel {
 // corner in the area, where its title row and commands are.
 QPoint PlaceWithin(const QRect& window, const QRect& available);
 
+// The free area of the screen a window's centre is on (the window's own
+// screen, or the primary one, when its centre is on none); empty without
+// any screen.
+QRect ScreenAreaOf(const QWidget& window);
+
 // Moves a top-level window onto the free area of the screen its centre is
 // on (the primary screen when its centre is on none).
 void KeepOnScreen(QWidget& window);

@@ -104,6 +104,11 @@ struct Outcome {
     bool opened = false;
     bool painted = false;
     bool closedByEscape = false;
+    // Stacked and placed by the window system as a child of the main
+    // window, which Wayland compositors need to centre dialogs and place
+    // pop-ups; and of one size, so that a tiling compositor floats it.
+    bool childOfMainWindow = false;
+    bool fixedSize = false;
 };
 
 class ClickedWindows : public testing::X11Test {
@@ -173,6 +178,9 @@ protected:
                 opened = find();
                 if (!opened) return;
                 outcome.opened = true;
+                const QWindow* handle = opened->windowHandle();
+                outcome.childOfMainWindow = handle && handle->transientParent() == rig_->window->windowHandle();
+                outcome.fixedSize = opened->minimumSize() == opened->maximumSize();
             }
             if (!closeDeadline) {
                 const bool exposed = opened->windowHandle() && opened->windowHandle()->isExposed();
@@ -208,20 +216,23 @@ TEST_F(ClickedWindows, EachIsPaintedAndEscapeClosesItWithoutAChange) {
         return true;
     };
 
+    EXPECT_EQ(rig_->window->minimumSize(), rig_->window->maximumSize());
     struct Case {
         const char* control;
         std::function<QWidget*()> find;
         std::function<bool(QWidget*)> painted;
+        bool skinned;  // drawn by a skin page, of the page's size
     };
     const Case cases[] = {
-        {"Default Setting", OpenModal, ShowsItsPage},
-        {"Language", OpenPopup, ShowsItsItems},
+        {"Default Setting", OpenModal, ShowsItsPage, true},
+        {"Language", OpenPopup, ShowsItsItems, false},
         {"Load", OpenModal,
          [](QWidget* window) {
              auto* dialog = qobject_cast<QFileDialog*>(window);
              return NotOneColour(window) &&
                     dialog->nameFilters() == QStringList({QStringLiteral("Varkel keyboard profile (*.pro)")});
-         }},
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control);
@@ -229,6 +240,8 @@ TEST_F(ClickedWindows, EachIsPaintedAndEscapeClosesItWithoutAChange) {
         EXPECT_TRUE(outcome.opened);
         EXPECT_TRUE(outcome.painted);
         EXPECT_TRUE(outcome.closedByEscape);
+        EXPECT_TRUE(outcome.childOfMainWindow);
+        EXPECT_TRUE(outcome.fixedSize || !c.skinned);
         EXPECT_TRUE(unchanged());
     }
 

@@ -113,12 +113,9 @@ protected:
         const QPoint start(4, keys().backBuffer().height() - 4);
         ASSERT_FALSE(HitsAControl(start));
         const QPoint end(b.right - 3, b.top + 3);
-        QWidget* picture = keys().picture();
         pointer.down = true;
-        pointer.cursor = picture->mapToGlobal(start);
         keys().MouseEvent(start.x(), start.y(), true, true);
         ASSERT_TRUE(keys().isDragActive());
-        pointer.cursor = picture->mapToGlobal(end);
         keys().MouseEvent(end.x(), end.y(), true, true);
         pointer.down = false;
         keys().MouseEvent(end.x(), end.y(), false, true);

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
+#include <optional>
 
 #include <QHelpEvent>
 #include <QScreen>
@@ -206,6 +209,78 @@ TEST(MainWindow, PluggingTheKeyboardConnectsItShowsTheWindowAndSwitchesTheTray) 
     ASSERT_TRUE(WaitFor([&] { return !tray.configEnabled(); }));
     EXPECT_EQ(tray.currentIcon().cacheKey(), tray.unplugIcon().cacheKey());
     EXPECT_FALSE(rig.window->isVisible());
+}
+
+// What the keyboard had been asked when the window showed.
+class ShowWatcher : public QObject {
+public:
+    explicit ShowWatcher(std::function<void()> onShow) : onShow_(std::move(onShow)) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Show) onShow_();
+        return false;
+    }
+
+private:
+    std::function<void()> onShow_;
+};
+
+std::vector<uint8_t> CommandsSent(const sim::FirmwareModel& model) {
+    std::vector<uint8_t> commands;
+    for (const sim::HostReport& r : model.recorded())
+        if (r.kind == sim::HostReport::Kind::Output && r.bytes.size() > 1) commands.push_back(r.bytes[1]);
+    return commands;
+}
+
+TEST(MainWindow, WithATrayTheWindowShowsBeforeTheKeyboardIsReadThenTakesItsState) {
+    ProgramRig rig;
+    ASSERT_TRUE(rig.window->buildMainWindow());
+    rig.start();
+    rig.window->showAtStart();
+    EXPECT_FALSE(rig.window->isVisible()) << "no keyboard yet: the tray holds the program";
+    rig.model.setRecording(true);
+    std::optional<std::vector<uint8_t>> sentWhenShown;
+    ShowWatcher watcher([&] {
+        if (!sentWhenShown) sentWhenShown = CommandsSent(rig.model);
+    });
+    rig.window->installEventFilter(&watcher);
+    ASSERT_TRUE(rig.plug());
+    ASSERT_TRUE(sentWhenShown.has_value());
+    EXPECT_EQ(std::count(sentWhenShown->begin(), sentWhenShown->end(), uint8_t(device::kReadMemory)), 0);
+    // Once read, the window is filled in as the connection always left it:
+    // the state is asked after the last memory read.
+    ASSERT_TRUE(WaitFor([&] {
+        const auto sent = CommandsSent(rig.model);
+        const auto lastRead = std::find(sent.rbegin(), sent.rend(), uint8_t(device::kReadMemory));
+        return lastRead != sent.rend() && std::find(sent.rbegin(), lastRead, uint8_t(device::kGetState)) != lastRead;
+    }));
+    EXPECT_TRUE(rig.window->isVisible());
+    rig.window->removeEventFilter(&watcher);
+}
+
+TEST(TrayIcon, AClickOpensTheWindowAndADoubleClickOpensItOnce) {
+    using Reason = QSystemTrayIcon::ActivationReason;
+    struct Case {
+        const char* what;
+        std::vector<Reason> reports;
+        bool enabled;
+        int opens;
+    };
+    const Case cases[] = {
+        {"a click (StatusNotifierItem Activate, XEmbed press)", {QSystemTrayIcon::Trigger}, true, 1},
+        {"an XEmbed double click", {QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick}, true, 1},
+        {"a double click alone", {QSystemTrayIcon::DoubleClick}, true, 1},
+        {"two clicks", {QSystemTrayIcon::Trigger, QSystemTrayIcon::Trigger}, true, 2},
+        {"the context and middle buttons", {QSystemTrayIcon::Context, QSystemTrayIcon::MiddleClick}, true, 0},
+        {"a click while the keyboard is written", {QSystemTrayIcon::Trigger}, false, 0},
+    };
+    ProgramFolderFixture folder;
+    for (const Case& c : cases) {
+        TrayIcon tray(folder.withSeparator());
+        tray.setEnabled(c.enabled);
+        QSignalSpy opened(&tray, &TrayIcon::showRequested);
+        for (Reason r : c.reports) tray.onActivated(r);
+        EXPECT_EQ(opened.count(), c.opens) << c.what;
+    }
 }
 
 TEST(MainWindow, TrayHintTellsTheKeyboardStateInTheCurrentLanguage) {

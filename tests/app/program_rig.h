@@ -27,6 +27,9 @@ public:
                std::unique_ptr<platform::KeyRepeatControl>(keyRepeat)) {
         WidgetApp();
         model.unplug();
+        // No device was open to take the unplug: it is not delivered later,
+        // to the first device that opens, as a removal.
+        model.takeEvents();
         core.loadSettings();
         core.chooseLanguage(QStringLiteral("en_GB"));
         core.loadProfilesAndMacros();

@@ -36,14 +36,12 @@ struct FakePointer {
     bool down = false;
     bool ctrl = false;
     bool front = true;
-    QPoint cursor;
     bool canPlaceWindows = true;
 
     SkinPointerState state() {
         SkinPointerState s;
         s.leftButtonDown = [this] { return down; };
         s.ctrlDown = [this] { return ctrl; };
-        s.cursorPos = [this] { return cursor; };
         s.ownerInFront = [this](const QWidget*) { return front; };
         s.canPlaceWindows = [this] { return canPlaceWindows; };
         return s;

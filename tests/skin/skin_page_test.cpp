@@ -260,24 +260,23 @@ TEST_F(PageTest, DraggingAnEmptySpotMovesTheOwnerAndPostsANoticeEachMove) {
     owner->move(100, 100);
     MoveCounter counter;
     owner->installEventFilter(&counter);
-    pointer.cursor = {500, 500};
+    // The positions are the events' own, on the page: as the owner follows
+    // the pointer, the pointer stays over the same page point.
     page->MouseEvent(80, 40, true, true);
     ASSERT_TRUE(page->isDragActive());
-    pointer.cursor = {510, 495};
     page->MouseEvent(90, 35, true, true);
-    pointer.cursor = {512, 495};
-    page->MouseEvent(92, 35, true, true);
-    page->MouseEvent(92, 35, true, true);  // no movement, no notice
+    ASSERT_EQ(owner->pos(), QPoint(110, 95));
+    page->MouseEvent(82, 40, true, true);
+    page->MouseEvent(80, 40, true, true);  // back on the grabbed point, no movement, no notice
     QCoreApplication::sendPostedEvents(owner.get());
     EXPECT_EQ(owner->pos(), QPoint(112, 95));
     EXPECT_EQ(counter.moves, 2);
-    page->MouseEvent(92, 35, false, true);
+    page->MouseEvent(80, 40, false, true);
     EXPECT_FALSE(page->isDragActive());
 
     // Selection mode without the selection enabled: nothing moves or selects.
     page->selectionMode = true;
     page->MouseEvent(80, 40, true, true);
-    pointer.cursor = {600, 600};
     page->MouseEvent(10, 10, true, true);
     page->MouseEvent(10, 10, false, true);
     EXPECT_EQ(owner->pos(), QPoint(112, 95));
@@ -291,9 +290,7 @@ TEST_F(PageTest, RubberBandChecksTheSelectedAndCtrlToggles) {
     page->selectionEnabled = true;
     page->SetControlChecked("K1", true);
     auto drag = [&](QPoint from, QPoint to) {
-        pointer.cursor = page->picture()->mapToGlobal(from);
         page->MouseEvent(from.x(), from.y(), true, true);
-        pointer.cursor = page->picture()->mapToGlobal(to);
         page->MouseEvent(to.x(), to.y(), true, true);
         page->MouseEvent(to.x(), to.y(), false, true);
     };
@@ -311,9 +308,7 @@ TEST_F(PageTest, RubberBandChecksTheSelectedAndCtrlToggles) {
     EXPECT_TRUE(page->IsControlChecked("K3"));
     // The band shows while dragging and the next flush erases it.
     auto* picture = static_cast<SkinPicture*>(page->picture());
-    pointer.cursor = picture->mapToGlobal(QPoint(5, 5));
     page->MouseEvent(5, 5, true, true);
-    pointer.cursor = picture->mapToGlobal(QPoint(30, 30));
     page->MouseEvent(30, 30, true, true);
     EXPECT_TRUE(picture->rubberBand().has_value());
     page->MouseEvent(30, 30, false, true);

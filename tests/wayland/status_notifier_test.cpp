@@ -1,0 +1,47 @@
+// The tray icon as a StatusNotifierItem, the tray of KDE Plasma, of GNOME
+// with its AppIndicator extension, of waybar: the program in a sway session
+// whose bus has a watcher registers its item, tells the keyboard's state in
+// its tooltip and opens its window when the tray activates the item.
+#include "status_notifier_watcher.h"
+#include "sway_program.h"
+
+#include <gtest/gtest.h>
+
+#include "app/tray_icon.h"
+#include "support/qt_app.h"
+
+namespace varkel::testing {
+namespace {
+
+TEST(StatusNotifierTray, TheItemRegistersTellsTheKeyboardStateAndActivateOpensTheWindowOnce) {
+    SwaySession sway;
+    if (!sway.running()) GTEST_SKIP() << "no compositor: " << sway.error();
+    PrivateSessionBus bus(sway);
+    ASSERT_TRUE(bus.running()) << bus.error();
+    SwayProgram program(sway);
+    // "Hide": the window stays in the tray when the keyboard is found.
+    ASSERT_TRUE(program.start(true, {"DBUS_SESSION_BUS_ADDRESS=" + bus.address()}, {"Hide"})) << program.error();
+
+    ASSERT_TRUE(Eventually([&] { return !bus.watcher().registrations().isEmpty(); })) << program.log();
+    const QString item = bus.watcher().registrations().front();
+    ASSERT_TRUE(program.waitForKeyboard()) << program.log();
+    std::optional<PrivateSessionBus::ToolTip> tip;
+    const bool told = Eventually([&] {
+        tip = bus.itemToolTip(item);
+        return tip && (tip->title + tip->text).contains(QStringLiteral("Keyboard connected, firmware 1.10"));
+    });
+    ASSERT_TRUE(tip.has_value());
+    EXPECT_TRUE(told) << tip->title.toStdString() << " / " << tip->text.toStdString();
+    EXPECT_TRUE(tip->title.startsWith(QString::fromLatin1(app::kProgramTitle))) << tip->title.toStdString();
+    EXPECT_TRUE(program.waitForWindow(0, 0).empty()) << "hidden in the tray";
+
+    // A click on the item: the window opens, once; a second click keeps it.
+    ASSERT_TRUE(bus.activateItem(item));
+    EXPECT_EQ(program.waitForWindow(1).size(), 1u) << program.log();
+    ASSERT_TRUE(bus.activateItem(item));
+    EXPECT_EQ(program.waitForWindow(1).size(), 1u);
+    EXPECT_EQ(bus.watcher().registrations().size(), 1);
+}
+
+}  // namespace
+}  // namespace varkel::testing

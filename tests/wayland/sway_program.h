@@ -1,0 +1,69 @@
+// The built program in a sway session of the test: a program folder of its
+// own in the session's home, the simulated keyboard plugged in over its
+// socket, and what a test asks of them: the program's windows as sway
+// places them, screenshots, the report trace, control positions from the
+// skin files, keys.
+#pragma once
+
+#include "support/sway_session.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace varkel::testing {
+
+// Polls `done` until it holds or `timeoutMs` passed; whether it held. The
+// test's own event loop, where it has one, runs meanwhile.
+bool Eventually(const std::function<bool()>& done, int timeoutMs = 10000);
+
+class SwayProgram {
+public:
+    explicit SwayProgram(const SwaySession& sway) : sway_(sway) {}
+
+    // Copies the built program folder, plugs the simulated keyboard in and
+    // starts the program with `arguments`; with `trace`, every report goes
+    // to the trace file.
+    bool start(bool trace, const std::vector<std::string>& extraEnvironment = {},
+               const std::vector<std::string>& arguments = {});
+    const std::string& error() const { return error_; }
+    // The program's standard error so far.
+    std::string log() const;
+    std::string trace() const;
+    // The commands of the output reports in the trace, in order.
+    std::vector<int> commandsSent() const;
+    std::string skinFolder() const { return folder_ + "/skins"; }
+
+    // Waits until the program shows `count` windows; their content areas on
+    // the output (first mapped first), as many as there are at the end.
+    std::vector<QRect> waitForWindow(std::size_t count, int timeoutMs = 10000) const;
+    // Waits until the keyboard has been read and connected, and the window
+    // has asked its state: the window takes clicks from then on.
+    bool waitForKeyboard(int timeoutMs = 10000) const;
+
+    QImage screenshot(const QRect& area) const;
+    // A key through the compositor's virtual keyboard (wtype), by its name.
+    bool pressKey(const std::string& name) const;
+
+    // The size of a skin page's picture, and a control's top-left corner and
+    // centre in it, plus `offset`; from the skin files.
+    QSize pageSize(const std::string& descriptionFile) const;
+    QPoint controlTopLeft(const std::string& descriptionFile, const std::string& control) const;
+    std::optional<QPoint> controlCentre(const std::string& descriptionFile, const std::string& control,
+                                        QPoint offset) const;
+
+private:
+    const SwaySession& sway_;
+    std::string folder_;
+    std::string error_;
+    SessionProgram keyboard_;
+    SessionProgram program_;
+};
+
+}  // namespace varkel::testing
