@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "platform/input/virtual_keyboard_typist.h"
+
 namespace varkel {
 
 namespace {
@@ -46,20 +48,20 @@ std::u32string CharactersOf(std::u16string_view text) {
     return out;
 }
 
-TextTyper::TextTyper(std::unique_ptr<platform::XTestTypist> x11, QString noX11Reason, Trace trace, QObject* parent)
-    : QObject(parent), x11_(std::move(x11)), noX11Reason_(std::move(noX11Reason)), trace_(std::move(trace)) {
+TextTyper::TextTyper(std::unique_ptr<platform::Typist> typist, QString noTypistReason, Trace trace, QObject* parent)
+    : QObject(parent), typist_(std::move(typist)), noTypistReason_(std::move(noTypistReason)), trace_(std::move(trace)) {
     continueTimer_.setSingleShot(true);
     continueTimer_.setTimerType(Qt::PreciseTimer);
     restoreTimer_.setSingleShot(true);
     connect(&continueTimer_, &QTimer::timeout, this, &TextTyper::typeIntoOtherProgram);
     connect(&restoreTimer_, &QTimer::timeout, this, [this] {
-        if (!x11_) return;
+        if (!typist_) return;
         // A key typed just before may not have been read yet by its program.
-        if (const auto left = x11_->untilAllSparesRested(); left.count() > 0) {
+        if (const auto left = typist_->untilAllSparesRested(); left.count() > 0) {
             restoreTimer_.start(left);
             return;
         }
-        x11_->restoreMapping();
+        typist_->restoreMapping();
     });
 }
 
@@ -67,17 +69,19 @@ TextTyper::~TextTyper() = default;
 
 std::unique_ptr<TextTyper> TextTyper::forSession(Trace trace, QObject* parent) {
     const QString platform = QGuiApplication::platformName();
-    std::unique_ptr<platform::XTestTypist> x11;
+    std::unique_ptr<platform::Typist> typist;
     QString reason;
     if (platform == QLatin1String("xcb")) {
-        x11 = platform::XTestTypist::open();
-        if (!x11) reason = QStringLiteral("the X display has no XTest extension");
+        typist = platform::XTestTypist::open();
+        if (!typist) reason = QStringLiteral("the X display has no XTest extension");
     } else if (platform.startsWith(QLatin1String("wayland"))) {
-        reason = QStringLiteral("a Wayland session lets no program type into another");
+        std::string why;
+        typist = platform::VirtualKeyboardTypist::open(why);
+        if (!typist) reason = QStringLiteral("no way to type into other programs: %1").arg(QString::fromStdString(why));
     } else {
-        reason = QStringLiteral("the program does not run on an X11 display (platform %1)").arg(platform);
+        reason = QStringLiteral("the program runs on neither X11 nor Wayland (platform %1)").arg(platform);
     }
-    return std::make_unique<TextTyper>(std::move(x11), reason, std::move(trace), parent);
+    return std::make_unique<TextTyper>(std::move(typist), reason, std::move(trace), parent);
 }
 
 void TextTyper::typeText(std::u16string_view text) {
@@ -87,11 +91,11 @@ void TextTyper::typeText(std::u16string_view text) {
         Q_EMIT typingFinished();
         return;
     }
-    if (!x11_) {
-        if (trace_) trace_(QStringLiteral("text key: nothing typed: ") + noX11Reason_);
+    if (!typist_) {
+        if (trace_) trace_(QStringLiteral("text key: nothing typed: ") + noTypistReason_);
         return;
     }
-    if (pending_.empty() && !x11_->hasFocusedWindow()) {
+    if (pending_.empty() && !typist_->hasFocusedWindow()) {
         if (trace_) trace_(QStringLiteral("text key: nothing typed: no window has the keyboard focus"));
         return;
     }
@@ -104,25 +108,25 @@ void TextTyper::typeIntoOtherProgram() {
     restoreTimer_.stop();
     while (!pending_.empty()) {
         std::u32string& text = pending_.front();
-        const std::size_t typed = x11_->typeSome(text);
-        if (typed == 0 && x11_->untilSpareRested().count() > 0) {
-            continueTimer_.start(x11_->untilSpareRested());
+        const std::size_t typed = typist_->typeSome(text);
+        if (typed == 0 && typist_->untilSpareRested().count() > 0) {
+            continueTimer_.start(typist_->untilSpareRested());
             return;
         }
         if (typed == 0) {
-            if (trace_) trace_(QStringLiteral("text key: nothing typed: the keyboard mapping cannot be read"));
+            if (trace_) trace_(QStringLiteral("text key: nothing typed: ") + QString::fromStdString(typist_->failure()));
             pending_.pop_front();
             continue;
         }
         if (typed < text.size()) {
             text.erase(0, typed);
             // The rest needs a spare keycode that has not rested yet.
-            continueTimer_.start(std::max(std::chrono::milliseconds(1), x11_->untilSpareRested()));
+            continueTimer_.start(std::max(std::chrono::milliseconds(1), typist_->untilSpareRested()));
             return;
         }
         pending_.pop_front();
     }
-    restoreTimer_.start(std::max(restorePause, x11_->untilAllSparesRested()));
+    restoreTimer_.start(std::max(restorePause, typist_->untilAllSparesRested()));
     Q_EMIT typingFinished();
 }
 

@@ -1,7 +1,8 @@
 // Typing a programmable key's text into the window that has the keyboard
 // focus: into our own focused widget directly, into another program's
-// window through XTest on X11. Where neither is possible (Wayland, no
-// focused window) nothing is typed and the trace says why.
+// window through the typist the session offers (XTest on X11, a virtual
+// keyboard on Wayland). Where neither is possible (no typist, no focused
+// window) nothing is typed and the trace says why.
 #pragma once
 
 #include <QObject>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/input/typist.h"
 #include "platform/input/xtest_typist.h"
 
 namespace varkel {
@@ -27,13 +29,15 @@ class TextTyper : public QObject {
 public:
     using Trace = std::function<void(const QString& line)>;
 
-    // `x11` types into other programs (null: only into our own widgets);
-    // `noX11Reason` says in the trace why other programs get nothing.
-    TextTyper(std::unique_ptr<platform::XTestTypist> x11, QString noX11Reason, Trace trace,
+    // `typist` types into other programs (null: only into our own widgets);
+    // `noTypistReason` says in the trace why other programs get nothing.
+    TextTyper(std::unique_ptr<platform::Typist> typist, QString noTypistReason, Trace trace,
               QObject* parent = nullptr);
     ~TextTyper() override;
 
-    // The typist for this session: XTest when the program runs on X11.
+    // The typer for this session; the one place that chooses the typist:
+    // XTest on X11; on Wayland a virtual keyboard where the compositor
+    // offers one.
     static std::unique_ptr<TextTyper> forSession(Trace trace, QObject* parent = nullptr);
 
     void typeText(std::u16string_view text);
@@ -44,7 +48,8 @@ public:
     std::chrono::milliseconds restorePause{200};
 
     bool busy() const { return !pending_.empty(); }
-    platform::XTestTypist* x11() const { return x11_.get(); }
+    platform::Typist* typist() const { return typist_.get(); }
+    platform::XTestTypist* x11() const { return dynamic_cast<platform::XTestTypist*>(typist_.get()); }
 
 Q_SIGNALS:
     // Every character of the texts asked for so far has been sent.
@@ -53,8 +58,8 @@ Q_SIGNALS:
 private:
     void typeIntoOtherProgram();
 
-    std::unique_ptr<platform::XTestTypist> x11_;
-    QString noX11Reason_;
+    std::unique_ptr<platform::Typist> typist_;
+    QString noTypistReason_;
     Trace trace_;
     std::deque<std::u32string> pending_;
     QTimer continueTimer_;

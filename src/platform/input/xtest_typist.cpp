@@ -14,7 +14,6 @@ namespace varkel::platform {
 
 namespace {
 
-constexpr unsigned long kUnicodeKeysymBase = 0x01000000;
 constexpr int kLevelsPerSpare = 2;  // plain and with Shift
 
 using Clock = std::chrono::steady_clock;
@@ -34,22 +33,6 @@ std::chrono::milliseconds RoundUp(Clock::duration d) {
 }
 
 }  // namespace
-
-unsigned long KeysymOfCharacter(char32_t c) {
-    if (c == U'\n' || c == U'\r') return XK_Return;
-    if (c == U'\t') return XK_Tab;
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-    if (c < 0x100) return c;
-    return kUnicodeKeysymBase | c;
-}
-
-char32_t CharacterOfKeysym(unsigned long keysym) {
-    if (keysym == XK_Return || keysym == XK_KP_Enter) return U'\n';
-    if (keysym == XK_Tab) return U'\t';
-    if ((keysym >= 0x20 && keysym < 0x7F) || (keysym >= 0xA0 && keysym < 0x100)) return static_cast<char32_t>(keysym);
-    if ((keysym & 0xFF000000) == kUnicodeKeysymBase) return static_cast<char32_t>(keysym & 0x00FFFFFF);
-    return 0;
-}
 
 struct XTestTypist::State {
     Display* display = nullptr;

@@ -23,20 +23,23 @@
 #include <string>
 #include <string_view>
 
+#include "platform/input/character_keysym.h"
+#include "platform/input/typist.h"
+
 namespace varkel::platform {
 
-class XTestTypist {
+class XTestTypist : public Typist {
 public:
     // The typist for `displayName` (null: the session's display); null when
     // the display does not open or has no XTest.
     static std::unique_ptr<XTestTypist> open(const char* displayName = nullptr);
-    ~XTestTypist();
+    ~XTestTypist() override;
     XTestTypist(const XTestTypist&) = delete;
     XTestTypist& operator=(const XTestTypist&) = delete;
 
     // Whether some window has the keyboard focus (with the focus following
     // the pointer: whether the pointer is over a window).
-    bool hasFocusedWindow() const;
+    bool hasFocusedWindow() const override;
 
     // How long a spare keycode rests at least after its last key before it
     // is bound to another character or emptied.
@@ -46,16 +49,17 @@ public:
     // needs a spare keycode while none has rested long enough; answers how
     // many characters were typed. The caller types the rest after
     // untilSpareRested().
-    std::size_t typeSome(std::u32string_view text);
+    std::size_t typeSome(std::u32string_view text) override;
     // How long until the least recently used spare keycode has rested
     // (zero when it has).
-    std::chrono::milliseconds untilSpareRested() const;
+    std::chrono::milliseconds untilSpareRested() const override;
 
     // Empties the spare keycodes bound for typing (nothing when none is).
     // The caller waits untilAllSparesRested() first.
-    void restoreMapping();
-    std::chrono::milliseconds untilAllSparesRested() const;
-    bool mappingBound() const;
+    void restoreMapping() override;
+    std::chrono::milliseconds untilAllSparesRested() const override;
+    bool mappingBound() const override;
+    std::string failure() const override { return "the keyboard mapping cannot be read"; }
     std::size_t spareKeycodes() const;
 
 private:
@@ -63,12 +67,5 @@ private:
     explicit XTestTypist(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };
-
-// The X keysym of a character: Latin-1 characters are their own keysym,
-// Return and Tab have their own, every other character its Unicode keysym.
-// 0 for a character that cannot be typed (other control characters).
-unsigned long KeysymOfCharacter(char32_t c);
-// The character of a keysym, 0 when it stands for none.
-char32_t CharacterOfKeysym(unsigned long keysym);
 
 }  // namespace varkel::platform
