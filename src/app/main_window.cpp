@@ -112,7 +112,13 @@ TextDialog* MainWindow::textDialog() {
 }
 
 TextTyper* MainWindow::textTyper() {
-    if (!typer_) typer_ = TextTyper::forSession([this](const QString& line) { traceNote(line); }, this);
+    if (!typer_)
+        typer_ = TextTyper::forSession([this](const QString& line) { traceNote(line); },
+                                       {[this](const char* key) { return core_.store.settingValue(key); },
+                                        [this](const char* key, const std::string& value) {
+                                            core_.store.saveSetting(key, value);
+                                        }},
+                                       this);
     return typer_.get();
 }
 

@@ -412,6 +412,15 @@ void ProfileSync::SetInterfaceEnabled(bool enabled) {
 void ProfileSync::ApplyKeyRepeat(int delay, int speed, bool permanent) {
     delay = std::clamp(delay, 0, platform::kMaxRepeatDelay);
     speed = std::clamp(speed, 0, platform::kMaxRepeatSpeed);
+    if (const std::string why = keyRepeat_.unavailableReason(); !why.empty()) {
+        if (permanent)
+            if (ReportTrace* trace = link_.trace())
+                trace->note(QStringLiteral("key repeat: delay %1, speed %2 kept in the profile only: %3")
+                                .arg(delay)
+                                .arg(speed)
+                                .arg(QString::fromStdString(why)));
+        return;
+    }
     if (const auto now = keyRepeat_.delay(); now && *now != delay) keyRepeat_.setDelay(delay, permanent);
     if (const auto now = keyRepeat_.speed(); now && *now != speed) keyRepeat_.setSpeed(speed, permanent);
 }

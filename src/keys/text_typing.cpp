@@ -67,7 +67,8 @@ TextTyper::TextTyper(std::unique_ptr<platform::Typist> typist, QString noTypistR
 
 TextTyper::~TextTyper() = default;
 
-std::unique_ptr<TextTyper> TextTyper::forSession(Trace trace, QObject* parent) {
+std::unique_ptr<TextTyper> TextTyper::forSession(Trace trace, platform::PortalTypist::Memory portalMemory,
+                                                 QObject* parent) {
     const QString platform = QGuiApplication::platformName();
     std::unique_ptr<platform::Typist> typist;
     QString reason;
@@ -75,9 +76,19 @@ std::unique_ptr<TextTyper> TextTyper::forSession(Trace trace, QObject* parent) {
         typist = platform::XTestTypist::open();
         if (!typist) reason = QStringLiteral("the X display has no XTest extension");
     } else if (platform.startsWith(QLatin1String("wayland"))) {
-        std::string why;
-        typist = platform::VirtualKeyboardTypist::open(why);
-        if (!typist) reason = QStringLiteral("no way to type into other programs: %1").arg(QString::fromStdString(why));
+        std::string noVirtualKeyboard;
+        std::string noPortal;
+        typist = platform::VirtualKeyboardTypist::open(noVirtualKeyboard);
+        if (!typist)
+            typist = platform::PortalTypist::open(
+                QDBusConnection::sessionBus(), std::move(portalMemory),
+                [trace](const std::string& line) {
+                    if (trace) trace(QString::fromStdString(line));
+                },
+                noPortal);
+        if (!typist)
+            reason = QStringLiteral("no way to type into other programs: %1; %2")
+                         .arg(QString::fromStdString(noVirtualKeyboard), QString::fromStdString(noPortal));
     } else {
         reason = QStringLiteral("the program runs on neither X11 nor Wayland (platform %1)").arg(platform);
     }

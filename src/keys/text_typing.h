@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/input/portal_typist.h"
 #include "platform/input/typist.h"
 #include "platform/input/xtest_typist.h"
 
@@ -37,8 +38,10 @@ public:
 
     // The typer for this session; the one place that chooses the typist:
     // XTest on X11; on Wayland a virtual keyboard where the compositor
-    // offers one.
-    static std::unique_ptr<TextTyper> forSession(Trace trace, QObject* parent = nullptr);
+    // offers one, else the desktop's RemoteDesktop portal, which keeps the
+    // user's answer in `portalMemory`.
+    static std::unique_ptr<TextTyper> forSession(Trace trace, platform::PortalTypist::Memory portalMemory,
+                                                 QObject* parent = nullptr);
 
     void typeText(std::u16string_view text);
 

@@ -99,6 +99,13 @@ int ProfileStore::LoadLanguageSetting(AppSettings& settings) {
     return varkel::LoadLanguageSetting(folder_, settings);
 }
 
+std::string ProfileStore::settingValue(const char* key) const {
+    SettingsDocument document;
+    if (const auto bytes = readFile(settingsFilePath(), kMaxSettingsBytes))
+        document.loadText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    return document.value(key);
+}
+
 bool ProfileStore::setSettingsKey(const char* key, const std::string& value) {
     const std::filesystem::path path = settingsFilePath();
     SettingsDocument document;

@@ -57,6 +57,9 @@ public:
     // CurrentProfile; false for an index outside 0 to 4.
     bool SaveCurrentProfile(int index = -1);
     void SaveLanguageSetting(int language);
+    // Any key of section "Setting" (empty when missing), and saving one.
+    std::string settingValue(const char* key) const;
+    bool saveSetting(const char* key, const std::string& value) { return setSettingsKey(key, value); }
 
     // Any file of the program: the bytes of a save still on its way, else
     // the file on disk (up to `limit` bytes; nullopt when it cannot be read or

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/repeat/compositor_choice.h"
+
 namespace varkel::platform {
 
 int RepeatDelayMs(int delay) { return (std::clamp(delay, 0, kMaxRepeatDelay) + 1) * 250; }
@@ -86,14 +88,16 @@ private:
 }  // namespace
 
 std::unique_ptr<KeyRepeatControl> MakeKeyRepeatControl(std::string_view qtPlatformName) {
-    if (qtPlatformName != "xcb") return std::make_unique<StoredOnlyKeyRepeat>();
+    if (qtPlatformName.starts_with("wayland")) return MakeCompositorKeyRepeat();
+    if (qtPlatformName != "xcb")
+        return std::make_unique<StoredOnlyKeyRepeat>("the program runs on neither X11 nor Wayland");
     int reason = 0;
     int event = 0;
     int error = 0;
     int major = XkbMajorVersion;
     int minor = XkbMinorVersion;
     Display* display = XkbOpenDisplay(nullptr, &event, &error, &major, &minor, &reason);
-    if (!display) return std::make_unique<StoredOnlyKeyRepeat>();
+    if (!display) return std::make_unique<StoredOnlyKeyRepeat>("the X display has no XKB extension");
     return std::make_unique<XkbKeyRepeat>(display);
 }
 

@@ -1,12 +1,14 @@
 // The system's keyboard auto-repeat, in the units a profile stores: a delay
 // of 0 to 3 ((delay + 1) x 250 ms) and a speed of 0 to 31 (2.5 + speed x
 // 27.5 / 31 characters per second). On an X11 session the values go to the
-// X server through XKB; elsewhere there is nothing to set and the values
-// only live in the profile.
+// X server through XKB, on Wayland to the compositor's own setting (sway,
+// GNOME, KDE); elsewhere there is nothing to set and the values only live
+// in the profile.
 #pragma once
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace varkel::platform {
@@ -32,19 +34,28 @@ public:
     // object goes away unless a permanent value follows.
     virtual bool setDelay(int delay, bool permanent) = 0;
     virtual bool setSpeed(int speed, bool permanent) = 0;
+    // Why nothing is set, where nothing can be (empty otherwise).
+    virtual std::string unavailableReason() const { return {}; }
 };
 
 // Where nothing can be set: reads fail, so nothing is ever applied.
 class StoredOnlyKeyRepeat : public KeyRepeatControl {
 public:
+    explicit StoredOnlyKeyRepeat(std::string reason = "the session has no key repeat setting the program knows")
+        : reason_(std::move(reason)) {}
     std::optional<int> delay() const override { return std::nullopt; }
     std::optional<int> speed() const override { return std::nullopt; }
     bool setDelay(int, bool) override { return false; }
     bool setSpeed(int, bool) override { return false; }
+    std::string unavailableReason() const override { return reason_; }
+
+private:
+    std::string reason_;
 };
 
-// The XKB control for the X display of the session when `qtPlatformName` is
-// "xcb" and the display opens; the stored-only control otherwise.
+// The control of the session: XKB when `qtPlatformName` is "xcb" and the
+// display opens; on Wayland sway's (SWAYSOCK set), GNOME's or KDE's (by
+// XDG_CURRENT_DESKTOP); the stored-only control, with its reason, otherwise.
 std::unique_ptr<KeyRepeatControl> MakeKeyRepeatControl(std::string_view qtPlatformName);
 
 }  // namespace varkel::platform

@@ -1,0 +1,26 @@
+// sway's key repeat, through its IPC socket ($SWAYSOCK): read from the first
+// keyboard of "get_inputs", written with "input type:keyboard repeat_delay
+// … repeat_rate …", which also holds for keyboards plugged in later.
+#pragma once
+
+#include <string>
+
+#include "platform/repeat/compositor_key_repeat.h"
+
+namespace varkel::platform {
+
+class SwayRepeatSetting : public RepeatSetting {
+public:
+    explicit SwayRepeatSetting(std::string socketPath) : socketPath_(std::move(socketPath)) {}
+    std::optional<RepeatValues> read() override;
+    bool write(const RepeatValues& values) override;
+
+private:
+    std::string socketPath_;
+};
+
+// One IPC exchange: the reply's payload, nullopt when the socket does not
+// answer as sway does.
+std::optional<std::string> SwayIpc(const std::string& socketPath, uint32_t type, const std::string& payload);
+
+}  // namespace varkel::platform
