@@ -18,7 +18,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   fonts-dejavu-core fonts-noto-cjk
   desktop-file-utils dpkg-dev file libfontconfig-dev
-  libwayland-dev libxkbcommon-dev
+  libxkbcommon-dev libglib2.0-dev gsettings-desktop-schemas dbus-daemon
 )
 
 missing=()

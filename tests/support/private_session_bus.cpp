@@ -57,7 +57,9 @@ PrivateSessionBus::~PrivateSessionBus() {
 }
 
 QDBusConnection PrivateSessionBus::connect(const QString& name) const {
-    return QDBusConnection::connectToBus(address_, name);
+    // Qt keeps connections by name: the same name on another bus must not
+    // find the connection to this one.
+    return QDBusConnection::connectToBus(address_, name + QLatin1Char('@') + address_);
 }
 
 }  // namespace varkel::testing
