@@ -1,0 +1,100 @@
+// Typing and key repeat through a real compositor: a headless sway of the
+// test's own, a window of the test that records what it receives, and a
+// keyboard of the test that gives the seat its layout first.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cmath>
+#include <filesystem>
+
+#include "keys/text_typing.h"
+#include "platform/input/virtual_keyboard_typist.h"
+#include "platform/repeat/compositor_key_repeat.h"
+#include "platform/repeat/sway_repeat_setting.h"
+#include "support/qt_app.h"
+#include "support/sway_session.h"
+#include "support/temp_folder.h"
+#include "test_keyboard.h"
+
+namespace varkel::testing {
+namespace {
+
+constexpr uint32_t kKeyQ = 16;
+
+// The receiving window, started in the session and focused, after the
+// test's keyboard has typed "q" into it (so the seat has a keymap).
+struct FocusedReceiver {
+    explicit FocusedReceiver(const SwaySession& sway) : folder(sway.homeFolder() + "/receiver"), keyboard(sway) {
+        std::filesystem::create_directories(folder);
+        sway.handOver(folder.string());
+        program = sway.start({VARKEL_TEXT_RECEIVER, folder.string()}, {}, sway.homeFolder() + "/receiver.log");
+    }
+    bool ready() {
+        if (!program.started() || !keyboard.ready()) return false;
+        if (!WaitFor([&] { return std::filesystem::exists(folder / "focused"); }, 10000)) return false;
+        keyboard.tap(kKeyQ, 1);
+        return WaitFor([&] { return text() == "q"; });
+    }
+    std::string text() const { return ReadText(folder / "text"); }
+    std::string lastKeymap() const { return ReadText(folder / "keymap-last"); }
+
+    std::filesystem::path folder;
+    TestKeyboard keyboard;
+    SessionProgram program;
+};
+
+TEST(SwayTyping, ATextArrivesWholeTwiceAndTheSeatKeymapIsPutBack) {
+    WidgetApp();
+    SwaySession sway;
+    if (!sway.running()) GTEST_SKIP() << sway.error();
+    FocusedReceiver receiver(sway);
+    ASSERT_TRUE(receiver.ready()) << receiver.keyboard.error();
+    const std::string before = receiver.lastKeymap();
+    ASSERT_FALSE(before.empty());
+
+    std::string why;
+    auto typist = platform::VirtualKeyboardTypist::open(why, sway.socketPath().c_str());
+    ASSERT_TRUE(typist) << why;
+    EXPECT_FALSE(typist->seatKeymap().empty());
+    QStringList trace;
+    TextTyper typer(std::move(typist), {}, [&](const QString& line) { trace << line; });
+    const std::u16string text = u"Héllo, wörld – 世界 ✓ 😀";
+    typer.typeText(text);
+    typer.typeText(text);
+    const std::string utf8 = QString::fromStdU16String(text).toStdString();
+    EXPECT_TRUE(WaitFor([&] { return receiver.text() == "q" + utf8 + utf8; })) << receiver.text();
+    EXPECT_TRUE(trace.isEmpty()) << trace.join(QLatin1Char('\n')).toStdString();
+
+    // The keymap is put back, and programs end with the one they had.
+    EXPECT_TRUE(WaitFor([&] { return !typer.typist()->mappingBound(); }));
+    EXPECT_TRUE(WaitFor([&] { return receiver.lastKeymap() == before; }));
+    // The seat's own keyboard still types with its layout.
+    receiver.keyboard.tap(kKeyQ, 2);
+    EXPECT_TRUE(WaitFor([&] { return receiver.text() == "q" + utf8 + utf8 + "q"; })) << receiver.text();
+}
+
+// sway 1.7 does not list the repeat values in get_inputs: the test reads
+// what the focused program receives (wl_keyboard.repeat_info).
+TEST(SwayRepeat, AppliedValuesReachThePrograms) {
+    SwaySession sway;
+    if (!sway.running()) GTEST_SKIP() << sway.error();
+    FocusedReceiver receiver(sway);
+    ASSERT_TRUE(receiver.ready()) << receiver.keyboard.error();
+    const auto repeat = [&] { return ReadText(receiver.folder / "repeat"); };
+    const std::string rate = std::to_string(std::lround(platform::RepeatRate(20)));
+    {
+        auto control = platform::CompositorKeyRepeat::open(std::make_unique<platform::SwayRepeatSetting>(sway.ipcSocket()));
+        ASSERT_TRUE(control);
+        ASSERT_TRUE(control->setDelay(1, true));
+        ASSERT_TRUE(control->setSpeed(20, true));
+        EXPECT_TRUE(WaitFor([&] { return repeat() == rate + " 500"; })) << repeat();
+        // A preview, then the control ends: the applied values come back.
+        ASSERT_TRUE(control->setDelay(3, false));
+        EXPECT_TRUE(WaitFor([&] { return repeat() == rate + " 1000"; })) << repeat();
+    }
+    EXPECT_TRUE(WaitFor([&] { return repeat() == rate + " 500"; })) << repeat();
+}
+
+}  // namespace
+}  // namespace varkel::testing
