@@ -6,6 +6,10 @@
 #include <QApplication>
 
 #include <cmath>
+#include <functional>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
 #include <filesystem>
 
 #include "keys/text_typing.h"
@@ -94,6 +98,58 @@ TEST(SwayRepeat, AppliedValuesReachThePrograms) {
         EXPECT_TRUE(WaitFor([&] { return repeat() == rate + " 1000"; })) << repeat();
     }
     EXPECT_TRUE(WaitFor([&] { return repeat() == rate + " 500"; })) << repeat();
+}
+
+// The app id of the window with the keyboard focus, from sway's tree.
+std::string FocusedAppId(const SwaySession& sway) {
+    const auto tree = sway.swaymsg("get_tree");
+    if (!tree) return {};
+    std::function<std::string(const nlohmann::json&)> find = [&](const nlohmann::json& node) -> std::string {
+        if (node.value("focused", false) && node.contains("app_id") && node["app_id"].is_string())
+            return node["app_id"].get<std::string>();
+        for (const char* children : {"nodes", "floating_nodes"})
+            if (node.contains(children))
+                for (const auto& child : node[children])
+                    if (std::string id = find(child); !id.empty()) return id;
+        return {};
+    };
+    return find(nlohmann::json::parse(*tree, nullptr, false));
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(SwayRecording, KeysAreRecordedWithTheirOwnGapsAndOnlyFromTheProgramsWindow) {
+    SwaySession sway;
+    if (!sway.running()) GTEST_SKIP() << sway.error();
+    FocusedReceiver receiver(sway);
+    ASSERT_TRUE(receiver.ready()) << receiver.keyboard.error();
+    const std::string file = sway.homeFolder() + "/recorded";
+    SessionProgram probe = sway.start({VARKEL_KEY_CAPTURE_PROBE, file}, {}, sway.homeFolder() + "/probe.log");
+    ASSERT_TRUE(WaitFor([&] { return FocusedAppId(sway) == "key-capture-probe"; }, 10000)) << FocusedAppId(sway);
+
+    // A, B and C at known gaps, in the compositor's milliseconds.
+    TestKeyboard& keys = receiver.keyboard;
+    keys.key(30, true, 10000);
+    keys.key(30, false, 10037);
+    keys.key(48, true, 10160);
+    keys.key(48, false, 10162);
+    keys.key(46, true, 12000);
+    keys.key(46, false, 12004);
+    ASSERT_TRUE(WaitFor([&] { return Lines(ReadText(file)).size() == 6; })) << ReadText(file);
+    const std::vector<std::string> expected{"A down 0", "A up 37", "B down 123", "B up 2", "C down 1838", "C up 4"};
+    EXPECT_EQ(Lines(ReadText(file)), expected);
+
+    // Keys typed into the other program are never seen.
+    ASSERT_TRUE(sway.swaymsg("command", "[app_id=\"text-receiver\"] focus"));
+    ASSERT_TRUE(WaitFor([&] { return FocusedAppId(sway) == "text-receiver"; }));
+    keys.tap(32, 13000);
+    ASSERT_TRUE(WaitFor([&] { return receiver.text() == "qd"; })) << receiver.text();
+    EXPECT_EQ(Lines(ReadText(file)), expected);
 }
 
 }  // namespace
