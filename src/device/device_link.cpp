@@ -132,12 +132,12 @@ bool DeviceLink::pause(int ms) {
     return expired && !terminating_ && isPresent();
 }
 
-bool DeviceLink::GetFeatureReport(uint8_t id, uint8_t* destination, int n) {
+bool DeviceLink::GetFeatureReport(uint8_t id, uint8_t* destination, int n, bool liveRead) {
     if (n <= 0 || !isPresent()) return false;
     ++waitDepth_;
     const std::optional<QByteArray> answer = device_->getFeature(id, n + 1);
     endWait();
-    if (trace_) trace_->featureGet(id, n + 1, answer);
+    if (trace_) trace_->featureGet(id, n + 1, answer, liveRead);
     if (!answer || answer->isEmpty() || static_cast<uint8_t>(answer->at(0)) != id) return false;
     if (destination) {
         // A short answer leaves the rest as a zeroed buffer would.

@@ -85,7 +85,9 @@ public:
                               std::span<const uint8_t> data = {});
     // Reads feature report `id` of `n` data bytes into `destination` (may be
     // null: only the success counts). False when the answer carries another id.
-    bool GetFeatureReport(uint8_t id, uint8_t* destination, int n);
+    // A live read (the key colours, ten times a second while the keyboard page
+    // is in front) reaches the trace only when it asks for live reads.
+    bool GetFeatureReport(uint8_t id, uint8_t* destination, int n, bool liveRead = false);
     bool SetFeatureReport(uint8_t id, const uint8_t* source, int n);
     // `length` bytes from `address` in 59-byte commands 0x03; the answers
     // land in the device image. The result of the first command that failed.

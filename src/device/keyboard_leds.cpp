@@ -89,7 +89,7 @@ KeyLedColours KeyboardLeds::keyColours() const {
 
 void KeyboardLeds::RefreshKeyLeds(bool readDevice) {
     if (!view_ || !valid_) return;
-    if (!readDevice || link_.GetFeatureReport(kFeatureLedColours, ledColours_.data(), ledColourBytes()))
+    if (!readDevice || link_.GetFeatureReport(kFeatureLedColours, ledColours_.data(), ledColourBytes(), true))
         view_->showKeyColours(keyColours());
     if (readDevice && TimerKeyboardLed.isActive()) TimerKeyboardLed.start();  // a full interval from now
 }

@@ -6,6 +6,8 @@
 #include <QTime>
 
 #include <cstdio>
+#include <system_error>
+#include <utility>
 
 #include "device/protocol.h"
 
@@ -28,6 +30,44 @@ QString CommandMeaning(std::span<const uint8_t> report) {
     }
     return text;
 }
+
+// The trace file, begun anew beside one older file once it is full.
+class TraceFile {
+public:
+    TraceFile(std::filesystem::path path, std::int64_t limit) : path_(std::move(path)), limit_(limit) {}
+
+    bool open() {
+        out_.setFileName(QString::fromStdString(path_.string()));
+        if (!out_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return false;
+        size_ = out_.size();
+        return true;
+    }
+
+    void append(const QString& line) {
+        const QByteArray bytes = line.toUtf8() + '\n';
+        if (size_ > 0 && size_ + bytes.size() > limit_) startNewFile();
+        if (!out_.isOpen()) return;
+        out_.write(bytes);
+        out_.flush();  // a trace is read after a crash too
+        size_ += bytes.size();
+    }
+
+private:
+    void startNewFile() {
+        out_.close();
+        std::error_code error;
+        std::filesystem::rename(path_, std::filesystem::path(path_.string() + ".1"), error);
+        // When the rename fails the file is begun again in place rather
+        // than left to grow.
+        if (!out_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return;
+        size_ = 0;
+    }
+
+    std::filesystem::path path_;
+    std::int64_t limit_;
+    QFile out_;
+    std::int64_t size_ = 0;
+};
 
 QString FeatureMeaning(uint8_t id) {
     const std::string_view name = FeatureName(id);
@@ -67,8 +107,9 @@ void ReportTrace::inputReport(const QByteArray& report, bool accepted) {
              CommandMeaning(Bytes(report)) + (accepted ? QString() : QStringLiteral(" [ignored]")));
 }
 
-void ReportTrace::featureGet(uint8_t id, int length, const std::optional<QByteArray>& answer) {
-    if (!enabled_) return;
+void ReportTrace::featureGet(uint8_t id, int length, const std::optional<QByteArray>& answer, bool liveRead) {
+    // A live read that failed or came short is traced all the same.
+    if (!enabled_ || (liveRead && !liveReads_ && answer && answer->size() >= length)) return;
     if (answer && answer->size() < length)
         emitLine(QStringLiteral("get"), Hex(Bytes(*answer)),
                  FeatureMeaning(id) + QStringLiteral(" [short: %1 of %2 bytes]").arg(answer->size()).arg(length));
@@ -106,22 +147,20 @@ std::unique_ptr<ReportTrace> TraceToStderr() {
     });
 }
 
-std::unique_ptr<ReportTrace> TraceToFile(const std::filesystem::path& file) {
-    auto out = std::make_shared<QFile>(QString::fromStdString(file.string()));
-    if (!out->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return nullptr;
-    return std::make_unique<ReportTrace>([out](const QString& line) {
-        out->write(line.toUtf8());
-        out->write("\n");
-        out->flush();  // a trace is read after a crash too
-    });
+std::unique_ptr<ReportTrace> TraceToFile(const std::filesystem::path& file, std::int64_t limit) {
+    auto out = std::make_shared<TraceFile>(file, limit);
+    if (!out->open()) return nullptr;
+    return std::make_unique<ReportTrace>([out](const QString& line) { out->append(line); });
 }
 
 std::unique_ptr<ReportTrace> TraceFromSettings(const SettingsDocument& settings,
                                                const std::filesystem::path& programFolder) {
     const std::string value = settings.value("Trace");
-    if (value == "1") return TraceToFile(programFolder / kTraceFileName);
     if (value == "2") return TraceToStderr();
-    return nullptr;
+    if (value != "1" && value != "3") return nullptr;
+    auto trace = TraceToFile(programFolder / kTraceFileName);
+    if (trace) trace->setLiveReads(value == "3");
+    return trace;
 }
 
 }  // namespace varkel::device
