@@ -7,7 +7,9 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <cerrno>
 #include <csignal>
+#include <utility>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <sys/socket.h>
@@ -124,26 +126,54 @@ void InstanceChannel::onReadyRead(platform::LocalSocket* socket) {
 }
 
 std::optional<pid_t> InstanceChannel::SendToFirst(const QString& folder, quint32 message) {
-    InstanceChannel names(folder);
-    platform::LocalSocket socket;
-    if (!socket.connectTo(names.socketPath(), kConnectTimeout)) return std::nullopt;
-    const auto peer = PeerProcess(socket.descriptor());
-    if (!PeerIsUser(socket.descriptor(), geteuid())) return std::nullopt;
-    if (!socket.write(EncodeInstanceMessage({message, kInstanceGuardW, kInstanceGuardL}), kConnectTimeout))
-        return std::nullopt;
-    socket.abort();
-    return peer;
+    std::optional<FirstInstance> first = FirstInstance::Reach(folder);
+    if (!first || !first->send(message)) return std::nullopt;
+    return first->pid();
 }
 
-void InstanceChannel::EndFirstInstance(pid_t pid, std::chrono::milliseconds timeout) {
-    if (pid <= 0 || pid == getpid()) return;
+FirstInstance::FirstInstance(std::unique_ptr<platform::LocalSocket> socket, pid_t pid, int process)
+    : socket_(std::move(socket)), pid_(pid), process_(process) {}
+
+FirstInstance::FirstInstance(FirstInstance&& other) noexcept
+    : socket_(std::move(other.socket_)), pid_(other.pid_), process_(std::exchange(other.process_, -1)) {}
+
+FirstInstance::~FirstInstance() {
+    if (process_ >= 0) close(process_);
+}
+
+std::optional<FirstInstance> FirstInstance::Reach(const QString& folder) {
+    InstanceChannel names(folder);
+    auto socket = std::make_unique<platform::LocalSocket>();
+    if (!socket->connectTo(names.socketPath(), kConnectTimeout)) return std::nullopt;
+    const auto peer = PeerProcess(socket->descriptor());
+    if (!peer || !PeerIsUser(socket->descriptor(), geteuid())) return std::nullopt;
     // Through syscall(): the C library's own wrappers are not declared for C++ here.
-    const int process = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    if (process < 0) return;  // already gone
-    pollfd ended{process, POLLIN, 0};
-    const int ready = poll(&ended, 1, static_cast<int>(timeout.count()));
-    if (ready == 0) syscall(SYS_pidfd_send_signal, process, SIGKILL, nullptr, 0);
-    close(process);
+    const int process = static_cast<int>(syscall(SYS_pidfd_open, *peer, 0));
+    if (process < 0 && errno != ENOSYS) return std::nullopt;  // already gone
+    // The id is the first instance's only while its end of the connection
+    // is open: a first instance that ended before the descriptor was taken
+    // has hung up on us, and its id may be another process's by now.
+    pollfd connection{socket->descriptor(), POLLRDHUP, 0};
+    if (poll(&connection, 1, 0) != 0) {
+        if (process >= 0) close(process);
+        return std::nullopt;
+    }
+    return FirstInstance(std::move(socket), *peer, process);
+}
+
+bool FirstInstance::send(quint32 message) {
+    const bool sent = socket_->write(EncodeInstanceMessage({message, kInstanceGuardW, kInstanceGuardL}), kConnectTimeout);
+    socket_->abort();
+    return sent;
+}
+
+void FirstInstance::end(std::chrono::milliseconds timeout) {
+    // Without process descriptors (a kernel before 5.3) an id cannot be held,
+    // so nothing is ended by force.
+    if (process_ < 0 || pid_ == getpid()) return;
+    pollfd ended{process_, POLLIN, 0};
+    if (poll(&ended, 1, static_cast<int>(timeout.count())) == 0)
+        syscall(SYS_pidfd_send_signal, process_, SIGKILL, nullptr, 0);
 }
 
 }  // namespace varkel::app

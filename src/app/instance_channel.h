@@ -80,11 +80,6 @@ public:
     // The first instance's process id when it was delivered, else nullopt.
     static std::optional<pid_t> SendToFirst(const QString& folder, quint32 message);
 
-    // Second instance in destroy mode: waits up to `timeout` for process
-    // `pid` to end and ends it when it does not. Uses a process descriptor,
-    // so a recycled id is never hit.
-    static void EndFirstInstance(pid_t pid, std::chrono::milliseconds timeout);
-
 Q_SIGNALS:
     void showRequested();
     void quitRequested();
@@ -97,6 +92,35 @@ private:
     std::unique_ptr<QLockFile> lock_;
     platform::LocalServer* server_ = nullptr;
     uid_t allowedUser_;
+};
+
+// The first instance as a second one reaches it: connected, and its process
+// held by a process descriptor from before any message is sent. Once the
+// first instance has ended, its process id may be handed to any new
+// process; the descriptor still names the one that ended, so ending the
+// first instance can never hit another program.
+class FirstInstance {
+public:
+    // Connects to the first instance listening in `folder`; nullopt when
+    // none answers, it runs as another user, or it ended meanwhile.
+    static std::optional<FirstInstance> Reach(const QString& folder);
+    FirstInstance(FirstInstance&& other) noexcept;
+    FirstInstance& operator=(FirstInstance&&) = delete;
+    ~FirstInstance();
+
+    pid_t pid() const { return pid_; }
+    // Sends `message` with the guard pair; false when it could not be sent.
+    bool send(quint32 message);
+    // Waits up to `timeout` for the first instance to end, and ends it when
+    // it does not.
+    void end(std::chrono::milliseconds timeout);
+
+private:
+    FirstInstance(std::unique_ptr<platform::LocalSocket> socket, pid_t pid, int process);
+
+    std::unique_ptr<platform::LocalSocket> socket_;
+    pid_t pid_;
+    int process_;  // the process descriptor, -1 when the system has none
 };
 
 }  // namespace varkel::app

@@ -5,12 +5,16 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHideEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
+#include <QStringList>
 #include <QUrl>
+
+#include <algorithm>
 
 #include "app/language_menu.h"
 #include "app/program_core.h"
@@ -30,6 +34,8 @@
 #include "macros/slot_dialogs.h"
 #include "skin/skin_message.h"
 #include "skin/window_placement.h"
+#include "profiles/background_file_writer.h"
+#include "profiles/profile_files.h"
 
 namespace varkel::app {
 
@@ -78,9 +84,18 @@ MainWindow::MainWindow(ProgramCore& core, const QString& programFolder)
     dialogs_.runRecordDialog = [this](const FunctionEntry& entry, int, FunctionRecord& working) {
         return runRecordDialog(entry, working);
     };
+    // Saves fail on the writer's thread; the window says so on its own.
+    core_.store.setWriteFailureHandler([self = QPointer<MainWindow>(this)](const FileWriteFailure& failure) {
+        QMetaObject::invokeMethod(
+            qApp, [self, failure] {
+                if (self) self->onWriteFailure(failure);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 MainWindow::~MainWindow() {
+    core_.store.setWriteFailureHandler(nullptr);
     core_.leds.TimerKeyboardLed.stop();
     // The macro window, the message box and the text dialog draw over this
     // window; they go first, the macro window before the message box it uses.
@@ -101,7 +116,11 @@ MacroWindow* MainWindow::macroWindow() {
 }
 
 SkinMessageBox* MainWindow::hint() {
-    if (!hint_ && mainWindowBuilt_) hint_ = std::make_unique<SkinMessageBox>(SkinFolderOf(programFolder_), core_.texts, this);
+    if (!hint_ && mainWindowBuilt_) {
+        hint_ = std::make_unique<SkinMessageBox>(SkinFolderOf(programFolder_), core_.texts, this);
+        // A failure that came while the box asked something else is said next.
+        connect(hint_.get(), &QDialog::finished, this, &MainWindow::showFailures, Qt::QueuedConnection);
+    }
     return hint_.get();
 }
 
@@ -640,8 +659,25 @@ void MainWindow::SwitchLanguage(int tag) {
 void MainWindow::loadProfileFile() {
     const QString file = QFileDialog::getOpenFileName(this, QString(), FolderText(core_.folders.settings / "config"),
                                                       QString::fromLatin1(kProfileFilter));
-    if (file.isEmpty()) return;
-    if (core_.store.ImportProfile(PathOf(file))) refreshAllPages();
+    if (!file.isEmpty()) importProfileFile(file);
+}
+
+void MainWindow::importProfileFile(const QString& file) {
+    const ProfileFileCheck check = core_.store.ImportProfile(PathOf(file));
+    if (check) {
+        refreshAllPages();
+        return;
+    }
+    QString reason;
+    switch (check.problem) {
+    case ProfileFileProblem::NotAPlainFile: reason = text(text::kNotAPlainFile); break;
+    case ProfileFileProblem::WrongSize:
+        reason = text(text::kProfileWrongSize).arg(check.size).arg(sizeof(ProfileRecord));
+        break;
+    case ProfileFileProblem::Damaged: reason = text(text::kProfileDamaged); break;
+    default: reason = QString::fromStdString(check.error.message()); break;
+    }
+    tellFailure(text(text::kNotAProfileFile).arg(QFileInfo(file).fileName(), reason), text(text::kProfileUnchanged));
 }
 
 void MainWindow::saveProfileFile() {
@@ -651,7 +687,54 @@ void MainWindow::saveProfileFile() {
     dialog.setNameFilter(QString::fromLatin1(kProfileFilter));
     dialog.setDirectory(FolderText(core_.folders.settings / "config"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    // A file that cannot be written is said when the writer finds out.
     core_.store.ExportProfile(PathOf(dialog.selectedFiles().front()));
+}
+
+void MainWindow::onWriteFailure(const FileWriteFailure& failure) {
+    const QString reason = QString::fromStdString(failure.error.message());
+    traceNote(QStringLiteral("%1 could not be written: %2").arg(FolderText(failure.path), reason));
+    const UnsavedFile file{QString::fromStdString(failure.path.filename().string()), reason, failure.kept};
+    // The writer's failures of one save come one by one; they are said once
+    // the events of this moment are handled, together.
+    if (unsaved_.empty()) QTimer::singleShot(0, this, &MainWindow::tellWriteFailures);
+    if (std::none_of(unsaved_.begin(), unsaved_.end(), [&](const UnsavedFile& f) { return f.name == file.name; }))
+        unsaved_.push_back(file);
+}
+
+void MainWindow::tellWriteFailures() {
+    while (!unsaved_.empty()) {
+        const UnsavedFile first = unsaved_.front();
+        QStringList names;
+        for (auto it = unsaved_.begin(); it != unsaved_.end();) {
+            if (it->reason != first.reason || it->kept != first.kept) {
+                ++it;
+                continue;
+            }
+            names.push_back(it->name);
+            it = unsaved_.erase(it);
+        }
+        tellFailure(text(text::kFileNotWritten).arg(names.join(QStringLiteral(", ")), first.reason),
+                    text(first.kept ? text::kChangeKept : text::kChooseAnotherFolder));
+    }
+}
+
+void MainWindow::tellFailure(const QString& message, const QString& note) {
+    if (failures_.empty() || failures_.back().first != message) failures_.emplace_back(message, note);
+    showFailures();
+}
+
+void MainWindow::showFailures() {
+    SkinMessageBox* box = hint();
+    // One box at a time: a box shown now calls this again when it closes.
+    if (!box || showingFailures_ || box->isVisible()) return;
+    showingFailures_ = true;
+    while (!failures_.empty()) {
+        const auto [message, note] = failures_.front();
+        failures_.erase(failures_.begin());
+        box->ShowSkinMessage(QString::fromLatin1(kMessageSkin), message, QString(), note);
+    }
+    showingFailures_ = false;
 }
 
 void MainWindow::resetToFactory() {
@@ -686,11 +769,15 @@ void MainWindow::reloadProfiles() {
 }
 
 void MainWindow::openWebAddress() {
-    const QUrl url = QUrl::fromUserInput(QString::fromStdString(core_.settings.www));
+    const QString address = QString::fromStdString(core_.settings.www);
+    const QUrl url = QUrl::fromUserInput(address);
     // Only a web page: the address comes from a file, and must not be able to
     // open or run a local file.
-    if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
-        QDesktopServices::openUrl(url);
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+        tellFailure(text(text::kNotAWebAddress).arg(address), text(text::kSetWebAddress));
+        return;
+    }
+    if (!QDesktopServices::openUrl(url)) tellFailure(text(text::kNoWebBrowser).arg(address), text(text::kSetWebBrowser));
 }
 
 }  // namespace varkel::app

@@ -11,6 +11,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/interface_font.h"
 #include "app/main_pages.h"
@@ -19,6 +21,7 @@
 #include "keys/key_actions.h"
 
 namespace varkel {
+struct FileWriteFailure;
 class MacroWindow;
 class SkinMessageBox;
 struct FunctionEntry;
@@ -84,6 +87,9 @@ public:
     // MacroSelect); true when it ended with OK.
     bool runRecordDialog(const FunctionEntry& entry, FunctionRecord& working);
 
+    // "Load" after its file dialog: the profile in `file` becomes the edited
+    // one; a file that is no profile changes nothing, and the window says why.
+    void importProfileFile(const QString& file);
     // What a click on a main page control does.
     void onMainPageClick(SkinControl* control);
     // What a click on a content page or the keyboard page does.
@@ -132,6 +138,14 @@ private:
     void resetToFactory();
     void reloadProfiles();
     void openWebAddress();
+    // Says a failure in the message box: at once, or after the message shown
+    // now. The same message twice in a row is said once.
+    void tellFailure(const QString& message, const QString& note);
+    void showFailures();
+    // Files that could not be saved are said together, one message for all
+    // that failed for the same reason since the last one was shown.
+    void onWriteFailure(const FileWriteFailure& failure);
+    void tellWriteFailures();
     void setUpContentPages();
     bool assignToSlot(const FunctionEntry& entry, int slot);
     void editProfileNameAndProgram(bool fill);
@@ -167,6 +181,14 @@ private:
     bool mainWindowBuilt_ = false;
     bool trayAvailable_ = false;
     KeyboardState keyboardState_ = KeyboardState::Absent;
+    std::vector<std::pair<QString, QString>> failures_;  // message and note, to be shown
+    struct UnsavedFile {
+        QString name;
+        QString reason;
+        bool kept = false;
+    };
+    std::vector<UnsavedFile> unsaved_;  // write failures not said yet
+    bool showingFailures_ = false;
     QString firmwareVersion_;
 };
 

@@ -32,9 +32,9 @@ void ShowPlainMessage(const QString& text) {
 // to quit, and ends it when it does not. An instance still starting up (no
 // listener yet) is left alone.
 int SignalFirstInstance(const QString& runtimeFolder, const StartOptions& options) {
-    const auto firstProcess =
-        InstanceChannel::SendToFirst(runtimeFolder, options.destroy ? kMessageQuit : kMessageShow);
-    if (firstProcess && options.destroy) InstanceChannel::EndFirstInstance(*firstProcess, kDestroyWait);
+    std::optional<FirstInstance> first = FirstInstance::Reach(runtimeFolder);
+    if (!first || !first->send(options.destroy ? kMessageQuit : kMessageShow)) return 0;
+    if (options.destroy) first->end(kDestroyWait);
     return 0;
 }
 

@@ -90,6 +90,17 @@ std::string Hex4(int value) {
     return text;
 }
 
+// What a missing keyboard means: none there, or one held by another program
+// (the program itself, most often), which a virtual keyboard shows by saying
+// nothing to a second host.
+CommandError NoKeyboard(const hid::DeviceList& devices, int vid, int pid) {
+    const QStringList held = devices.heldElsewhere();
+    if (!held.isEmpty())
+        return CommandError("the keyboard is in use by another program (" + held.join(QStringLiteral(", ")).toStdString() +
+                            " answers only that program); close it and try again");
+    return CommandError("no keyboard found (vendor " + Hex4(vid) + ", product " + Hex4(pid) + ")");
+}
+
 std::string IdList(const std::vector<uint8_t>& ids) {
     std::string text;
     for (uint8_t id : ids) text += (text.empty() ? "" : ",") + std::to_string(id);
@@ -112,8 +123,7 @@ public:
         devices_.waitForProbes();
         keyboard_ = devices_.checkOutFirst(
             [vid, pid](const hid::DeviceInfo& d) { return device::IsKeyboard(d, vid, pid); });
-        if (!keyboard_)
-            throw CommandError("no keyboard found (vendor " + Hex4(vid) + ", product " + Hex4(pid) + ")");
+        if (!keyboard_) throw NoKeyboard(devices_, vid, pid);
         CopyRecordToImage(profiles_.current(), profiles_.image);
         link_.attach(keyboard_.get());
         link_.setReady(true);
@@ -216,8 +226,11 @@ void ListDevices(const DeviceOptions& options, bool keyboardOnly) {
                     l.featureLength, IdList(l.featureIds).c_str(), d.productName.toStdString().c_str(),
                     verdict.c_str());
     }
-    if (keyboardOnly && keyboards == 0)
-        throw CommandError("no keyboard found (vendor " + Hex4(vid) + ", product " + Hex4(pid) + ")");
+    for (const QString& held : devices.heldElsewhere())
+        if (!keyboardOnly) std::printf("%s  in use by another program\n", held.toStdString().c_str());
+    // A keyboard that is there but held elsewhere cannot be listed: that is
+    // a failure, as it is for the other commands.
+    if (keyboards == 0 && (keyboardOnly || !devices.heldElsewhere().isEmpty())) throw NoKeyboard(devices, vid, pid);
 }
 
 }  // namespace
@@ -247,8 +260,9 @@ void AddDeviceCommands(CLI::App& app) {
         PrintImage(session.profiles().image);
         if (!readOutput->empty()) {
             const auto* bytes = reinterpret_cast<const uint8_t*>(&session.profiles().image);
-            if (!WriteFileAtomically(*readOutput, std::span<const uint8_t>(bytes, sizeof(DeviceImage))))
-                throw CommandError(*readOutput + ": cannot be written");
+            std::error_code error;
+            if (!WriteFileAtomically(*readOutput, std::span<const uint8_t>(bytes, sizeof(DeviceImage)), &error))
+                throw CommandError(*readOutput + ": cannot be written: " + error.message());
         }
     });
 

@@ -42,8 +42,9 @@ void AddProfileCommands(CLI::App& app) {
     factory->callback([factoryIndex, factoryOutput] {
         ProfileRecord record;
         ResetRecord(record, *factoryIndex);
-        if (!WriteFileAtomically(*factoryOutput, std::span<const uint8_t>(record.bytes(), sizeof record)))
-            throw CommandError(*factoryOutput + ": cannot be written");
+        std::error_code error;
+        if (!WriteFileAtomically(*factoryOutput, std::span<const uint8_t>(record.bytes(), sizeof record), &error))
+            throw CommandError(*factoryOutput + ": cannot be written: " + error.message());
     });
 
     auto showPath = std::make_shared<std::string>();

@@ -201,6 +201,20 @@ constexpr int kTrayNoKeyboard = 191;  // No keyboard connected
 constexpr int kTrayConnected = 192;  // Keyboard connected, firmware
 constexpr int kTrayCannotOpen = 193;  // Keyboard found but cannot be opened
 constexpr int kTrayInstallRule = 194;  // Install the udev rule 70-varkel.rules, then plug the keyboard in again
+// Failures said in the window: files that cannot be written or read, and
+// a web address that cannot be opened. %1 and %2 are filled in.
+constexpr int kFileNotWritten = 195;  // %1 could not be written: %2
+constexpr int kChangeKept = 196;  // The change is kept and written again with the next save.
+constexpr int kChooseAnotherFolder = 197;  // Choose another folder and save again.
+constexpr int kNotAProfileFile = 198;  // %1 is not a profile file: %2
+constexpr int kProfileUnchanged = 199;  // The profile was not changed.
+constexpr int kProfileWrongSize = 200;  // it has %1 bytes, a profile file has %2
+constexpr int kProfileDamaged = 201;  // its checksum does not match: the file is damaged
+constexpr int kNotAPlainFile = 202;  // it is not a plain file
+constexpr int kNoWebBrowser = 203;  // No web browser could open %1
+constexpr int kSetWebBrowser = 204;  // Set a default web browser for the desktop, then try again.
+constexpr int kNotAWebAddress = 205;  // %1 is not a web address
+constexpr int kSetWebAddress = 206;  // Set WWW in config.ini to an http or https address.
 // The shortcut dialog's no-modifier switch; the units of the performance
 // page's repeat captions.
 constexpr int kNoModifier = 210;  // None

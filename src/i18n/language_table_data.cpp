@@ -204,19 +204,19 @@ constexpr std::string_view kEnglish[kLanguageRows] = {
     "Keyboard connected, firmware",  // 192
     "Keyboard found but cannot be opened",  // 193
     "Install the udev rule 70-varkel.rules, then plug the keyboard in again",  // 194
-    // Rows 195 to 209 are kept for texts not written yet.
-    "",  // 195
-    "",  // 196
-    "",  // 197
-    "",  // 198
-    "",  // 199
-    "",  // 200
-    "",  // 201
-    "",  // 202
-    "",  // 203
-    "",  // 204
-    "",  // 205
-    "",  // 206
+    "%1 could not be written: %2",  // 195
+    "The change is kept and written again with the next save.",  // 196
+    "Choose another folder and save again.",  // 197
+    "%1 is not a profile file: %2",  // 198
+    "The profile was not changed.",  // 199
+    "it has %1 bytes, a profile file has %2",  // 200
+    "its checksum does not match: the file is damaged",  // 201
+    "it is not a plain file",  // 202
+    "No web browser could open %1",  // 203
+    "Set a default web browser for the desktop, then try again.",  // 204
+    "%1 is not a web address",  // 205
+    "Set WWW in config.ini to an http or https address.",  // 206
+    // Rows 207 to 209 are kept for texts not written yet.
     "",  // 207
     "",  // 208
     "",  // 209
@@ -441,19 +441,19 @@ constexpr std::string_view kSimplifiedChinese[kLanguageRows] = {
     "键盘已连接,固件版本",  // 192
     "已找到键盘,但无法打开",  // 193
     "请安装 udev 规则 70-varkel.rules,然后重新插入键盘",  // 194
-    // Rows 195 to 209 are kept for texts not written yet.
-    "",  // 195
-    "",  // 196
-    "",  // 197
-    "",  // 198
-    "",  // 199
-    "",  // 200
-    "",  // 201
-    "",  // 202
-    "",  // 203
-    "",  // 204
-    "",  // 205
-    "",  // 206
+    "无法写入 %1:%2",  // 195
+    "更改已保留,将在下次保存时重新写入。",  // 196
+    "请选择其他文件夹后重新保存。",  // 197
+    "%1 不是配置文件:%2",  // 198
+    "配置文件未被更改。",  // 199
+    "文件大小为 %1 字节,配置文件应为 %2 字节",  // 200
+    "校验和不符:文件已损坏",  // 201
+    "不是普通文件",  // 202
+    "没有可打开 %1 的网页浏览器",  // 203
+    "请为桌面设置默认网页浏览器,然后重试。",  // 204
+    "%1 不是网址",  // 205
+    "请将 config.ini 中的 WWW 设为 http 或 https 网址。",  // 206
+    // Rows 207 to 209 are kept for texts not written yet.
     "",  // 207
     "",  // 208
     "",  // 209
@@ -678,19 +678,19 @@ constexpr std::string_view kTraditionalChinese[kLanguageRows] = {
     "鍵盤已連接,韌體版本",  // 192
     "已找到鍵盤,但無法開啟",  // 193
     "請安裝 udev 規則 70-varkel.rules,然後重新插入鍵盤",  // 194
-    // Rows 195 to 209 are kept for texts not written yet.
-    "",  // 195
-    "",  // 196
-    "",  // 197
-    "",  // 198
-    "",  // 199
-    "",  // 200
-    "",  // 201
-    "",  // 202
-    "",  // 203
-    "",  // 204
-    "",  // 205
-    "",  // 206
+    "無法寫入 %1:%2",  // 195
+    "變更已保留,將在下次儲存時重新寫入。",  // 196
+    "請選擇其他資料夾後重新儲存。",  // 197
+    "%1 不是設定檔:%2",  // 198
+    "設定檔未被變更。",  // 199
+    "檔案大小為 %1 位元組,設定檔應為 %2 位元組",  // 200
+    "檢查碼不符:檔案已損毀",  // 201
+    "不是一般檔案",  // 202
+    "沒有可開啟 %1 的網頁瀏覽器",  // 203
+    "請為桌面設定預設網頁瀏覽器,然後再試一次。",  // 204
+    "%1 不是網址",  // 205
+    "請將 config.ini 中的 WWW 設為 http 或 https 網址。",  // 206
+    // Rows 207 to 209 are kept for texts not written yet.
     "",  // 207
     "",  // 208
     "",  // 209

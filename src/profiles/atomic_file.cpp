@@ -36,11 +36,15 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+bool WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::error_code* error) {
+    const auto fail = [error](int code) {
+        if (error) *error = std::error_code(code, std::generic_category());
+        return false;
+    };
     const std::filesystem::path folder = path.parent_path();
     std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
+    if (fd < 0) return fail(errno);
 
     // Keep the permissions of the file being replaced; new files get the
     // usual 0666 less the umask rather than mkstemp's 0600.
@@ -53,17 +57,20 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::span<const uint
         ::fchmod(fd, 0666 & ~mask);
     }
 
-    const bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+    int code = 0;
+    if (!WriteAll(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0) code = errno;
+    if (::close(fd) != 0 && code == 0) code = errno;
+    if (code == 0 && ::rename(temp.c_str(), path.c_str()) != 0) code = errno;
+    if (code != 0) {
         ::unlink(temp.c_str());
-        return false;
+        return fail(code);
     }
     SyncFolder(folder);
     return true;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view text) {
-    return WriteFileAtomically(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view text, std::error_code* error) {
+    return WriteFileAtomically(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), error);
 }
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::size_t limit) {

@@ -7,15 +7,18 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace varkel {
 
 // Writes `bytes` to a temporary file in the target's folder, flushes it to
 // disk and renames it over `path`, so a reader sees either the old or the new
-// content, never a part. Returns false (and leaves the old file) on failure.
-bool WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view text);
+// content, never a part. Returns false (and leaves the old file) on failure,
+// with the reason in `error` when given.
+bool WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                         std::error_code* error = nullptr);
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view text, std::error_code* error = nullptr);
 
 // Reads the whole file; nullopt when it cannot be opened or read.
 // Files larger than `limit` bytes are not read.

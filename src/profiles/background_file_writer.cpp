@@ -7,7 +7,18 @@
 
 namespace varkel {
 
-BackgroundFileWriter::BackgroundFileWriter() : worker_([this] { run(); }) {}
+namespace {
+
+std::error_code WriteAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+    std::error_code error;
+    if (WriteFileAtomically(path, bytes, &error)) return {};
+    // A failure always carries a reason.
+    return error ? error : std::make_error_code(std::errc::io_error);
+}
+
+}  // namespace
+
+BackgroundFileWriter::BackgroundFileWriter() : writeFile_(WriteAtomically), worker_([this] { run(); }) {}
 
 BackgroundFileWriter::~BackgroundFileWriter() {
     {
@@ -18,24 +29,33 @@ BackgroundFileWriter::~BackgroundFileWriter() {
     worker_.join();
 }
 
-void BackgroundFileWriter::write(std::filesystem::path path, std::vector<uint8_t> bytes) {
+void BackgroundFileWriter::write(std::filesystem::path path, std::vector<uint8_t> bytes, bool keep) {
     {
         std::lock_guard lock(mutex_);
+        // Kept writes go first, in their order; one for this path is replaced.
+        for (Job& job : kept_)
+            if (job.path != path) queue_.push_back(std::move(job));
+        kept_.clear();
         auto pending = std::find_if(queue_.begin(), queue_.end(), [&](const Job& j) { return j.path == path; });
-        if (pending != queue_.end())
+        if (pending != queue_.end()) {
             pending->bytes = std::move(bytes);
-        else
-            queue_.push_back(Job{std::move(path), std::move(bytes)});
+            pending->keep = keep;
+        } else {
+            queue_.push_back(Job{std::move(path), std::move(bytes), keep});
+        }
     }
     wake_.notify_one();
 }
 
 std::optional<std::vector<uint8_t>> BackgroundFileWriter::pending(const std::filesystem::path& path) const {
     std::lock_guard lock(mutex_);
-    // The newest content wins: a queued job replaces the one being written.
+    // The newest content wins: a queued job replaces the one being written,
+    // which replaces one kept from before.
     for (auto it = queue_.rbegin(); it != queue_.rend(); ++it)
         if (it->path == path) return it->bytes;
     if (busy_ && current_.path == path) return current_.bytes;
+    for (const Job& job : kept_)
+        if (job.path == path) return job.bytes;
     return std::nullopt;
 }
 
@@ -49,6 +69,16 @@ int BackgroundFileWriter::failures() const {
     return failures_;
 }
 
+void BackgroundFileWriter::setFailureHandler(FailureHandler handler) {
+    std::lock_guard lock(mutex_);
+    onFailure_ = std::move(handler);
+}
+
+void BackgroundFileWriter::setWriteFunction(WriteFunction write) {
+    std::lock_guard lock(mutex_);
+    writeFile_ = std::move(write);
+}
+
 void BackgroundFileWriter::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -57,13 +87,32 @@ void BackgroundFileWriter::run() {
         current_ = std::move(queue_.front());
         queue_.pop_front();
         busy_ = true;
+        const WriteFunction writeFile = writeFile_;
         lock.unlock();
         // current_ is only changed by this thread; readers copy it under the lock.
-        const bool ok = WriteFileAtomically(current_.path, current_.bytes);
+        const std::error_code error = writeFile(current_.path, current_.bytes);
         lock.lock();
+        const auto said = std::find_if(said_.begin(), said_.end(), [&](const Job& j) { return j.path == current_.path; });
+        if (!error && said != said_.end()) said_.erase(said);
+        if (error) {
+            ++failures_;
+            const bool news = said == said_.end() || said->bytes != current_.bytes;
+            if (said != said_.end()) said_.erase(said);
+            said_.push_back(current_);
+            const FileWriteFailure failure{current_.path, error, current_.keep};
+            // A newer write of the same file, queued meanwhile, makes this one moot.
+            const bool superseded = std::any_of(queue_.begin(), queue_.end(),
+                                                [&](const Job& j) { return j.path == current_.path; });
+            if (current_.keep && !superseded) kept_.push_back(current_);
+            // Still busy while the handler runs, so a flush waits for it.
+            if (const FailureHandler onFailure = news ? onFailure_ : nullptr) {
+                lock.unlock();
+                onFailure(failure);
+                lock.lock();
+            }
+        }
         busy_ = false;
         current_ = Job{};
-        if (!ok) ++failures_;
         if (queue_.empty()) idle_.notify_all();
     }
 }

@@ -30,6 +30,17 @@ std::optional<ProfileRecord> ParseProfileFile(std::span<const uint8_t> bytes) {
     return record;
 }
 
+ProfileFileCheck CheckProfileFile(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error) return {ProfileFileProblem::Unreadable, error, 0};
+    if (!std::filesystem::is_regular_file(status)) return {ProfileFileProblem::NotAPlainFile, {}, 0};
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) return {ProfileFileProblem::Unreadable, error, 0};
+    if (size != sizeof(ProfileRecord)) return {ProfileFileProblem::WrongSize, {}, size};
+    return {};
+}
+
 std::optional<ProfileRecord> ReadProfileFile(const std::filesystem::path& path) {
     // Only plain files: reading a pipe or a device could block for ever.
     std::error_code error;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <system_error>
 
 #include "profiles/profile_set.h"
 
@@ -18,6 +19,17 @@ std::filesystem::path ProfileFilePath(const std::filesystem::path& programFolder
 // A profile file is exactly one record whose stored checksum matches; the
 // area checksums inside are not looked at. nullopt for anything else.
 std::optional<ProfileRecord> ParseProfileFile(std::span<const uint8_t> bytes);
+
+// Why a file is no profile file, as far as can be told without reading it
+// (a plain file of one record's length), or after parsing it (Damaged).
+enum class ProfileFileProblem { None, Unreadable, NotAPlainFile, WrongSize, Damaged };
+struct ProfileFileCheck {
+    ProfileFileProblem problem = ProfileFileProblem::None;
+    std::error_code error;   // Unreadable: the system's reason
+    std::uintmax_t size = 0; // WrongSize: the file's size
+    explicit operator bool() const { return problem == ProfileFileProblem::None; }
+};
+ProfileFileCheck CheckProfileFile(const std::filesystem::path& path);
 std::optional<ProfileRecord> ReadProfileFile(const std::filesystem::path& path);
 
 // Loads profile `index` (or all five for -1) from its file; a missing or

@@ -1,5 +1,6 @@
 #include "profiles/profile_store.h"
 
+#include <cerrno>
 #include <string>
 #include <system_error>
 
@@ -76,15 +77,24 @@ void ProfileStore::SaveProfiles(int index) {
 }
 
 void ProfileStore::ExportProfile(const std::filesystem::path& path) {
-    writeFile(path, RecordBytes(profiles_.edited()));
+    writer_.write(path, RecordBytes(profiles_.edited()), false);
 }
 
-bool ProfileStore::ImportProfile(const std::filesystem::path& path) {
-    const auto bytes = readFile(path, sizeof(ProfileRecord) + 1);
-    const auto record = bytes ? ParseProfileFile(*bytes) : std::nullopt;
-    if (!record) return false;
+ProfileFileCheck ProfileStore::ImportProfile(const std::filesystem::path& path) {
+    ProfileFileCheck check;
+    std::optional<std::vector<uint8_t>> bytes = writer_.pending(path);
+    if (!bytes) {
+        check = CheckProfileFile(path);
+        if (!check) return check;
+        bytes = ReadWholeFile(path, sizeof(ProfileRecord) + 1);
+        if (!bytes) return {ProfileFileProblem::Unreadable, std::error_code(errno, std::generic_category()), 0};
+    }
+    const auto record = ParseProfileFile(*bytes);
+    if (!record)
+        return bytes->size() == sizeof(ProfileRecord) ? ProfileFileCheck{ProfileFileProblem::Damaged, {}, 0}
+                                                      : ProfileFileCheck{ProfileFileProblem::WrongSize, {}, bytes->size()};
     profiles_.EditEdited([&](ProfileRecord& edited) { edited = *record; });
-    return true;
+    return {};
 }
 
 AppSettings ProfileStore::LoadSettings() {

@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "profiles/background_file_writer.h"
+#include "profiles/profile_files.h"
 #include "profiles/profile_set.h"
 #include "profiles/settings_file.h"
 
@@ -42,11 +44,12 @@ public:
     // Stores the record checksum of profile `index` (-1: all five) and queues
     // its file; refreshes the action texts.
     void SaveProfiles(int index);
-    // The edited profile into `path` (queued like every save).
+    // The edited profile into `path` (queued like every save; a failure is
+    // said to the failure handler, and the bytes are not kept).
     void ExportProfile(const std::filesystem::path& path);
-    // Replaces the edited profile with a valid profile file; false and
-    // nothing changed otherwise. Nothing is saved.
-    bool ImportProfile(const std::filesystem::path& path);
+    // Replaces the edited profile with a valid profile file; nothing is
+    // changed otherwise, and the answer says why. Nothing is saved.
+    ProfileFileCheck ImportProfile(const std::filesystem::path& path);
 
     // The settings file: created from the factory copy when missing, missing
     // keys written back, the profile selected from CurrentProfile. Throws
@@ -71,6 +74,12 @@ public:
     void flush() { writer_.flush(); }
     // Saves that could not be written since the start.
     int failures() const { return writer_.failures(); }
+    // Told of every save that could not be written, on the writer's thread.
+    void setWriteFailureHandler(BackgroundFileWriter::FailureHandler handler) {
+        writer_.setFailureHandler(std::move(handler));
+    }
+    // Replaces the writing of the files (tests: a disk that fails).
+    void setWriteFunction(BackgroundFileWriter::WriteFunction write) { writer_.setWriteFunction(std::move(write)); }
 
 private:
     bool setSettingsKey(const char* key, const std::string& value);

@@ -102,8 +102,12 @@ TEST(VarkelctlProfile, FactoryWritesTheFactoryRecord) {
         EXPECT_EQ(run.status, 1) << bad;
         EXPECT_FALSE(std::filesystem::exists(file)) << bad;
     }
-    ExpectOneLineError(Varkelctl(folder, {"profile", "factory", "0", "-o", (folder / "no/such/folder.pro").string()}),
-                       "unwritable output");
+    // A file that cannot be written is named with the system's reason.
+    const ToolRun unwritable =
+        Varkelctl(folder, {"profile", "factory", "0", "-o", (folder / "no/such/folder.pro").string()});
+    ExpectOneLineError(unwritable, "unwritable output");
+    EXPECT_NE(unwritable.err.find("folder.pro: cannot be written: No such file or directory"), std::string::npos)
+        << unwritable.err;
 }
 
 TEST(VarkelctlProfile, ShowDecodesEveryPart) {

@@ -1,6 +1,7 @@
 """varkel-sim seen from a host written to the wire contract alone."""
 
 import os
+import shutil
 import socket
 import stat
 import struct
@@ -224,3 +225,39 @@ class GoingAway(SimulatedKeyboardCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class KeyboardInUse(SimulatedKeyboardCase):
+    """While the program holds the keyboard, varkelctl says so, and fails,
+    rather than finding nothing."""
+
+    def start_program(self):
+        if not os.access(program("varkel"), os.X_OK):
+            self.skipTest("varkel is not built")
+        # A portable copy of the program folder, so that the program's files
+        # are written in the sandbox and not beside the build.
+        folder = os.path.join(self.sandbox.root, "program")
+        os.mkdir(folder)
+        for name in ("varkel", "config-set.ini", "Icon.ico", "IconUnplug.ico"):
+            if os.path.exists(program(name)):
+                shutil.copy2(program(name), folder)
+        os.symlink(program("skins"), os.path.join(folder, "skins"))
+        return self.sandbox.start([os.path.join(folder, "varkel"), "Hide"])
+
+    def test_list_and_read_say_the_keyboard_is_in_use(self):
+        app = self.start_program()
+
+        def held():
+            # The program asks for HELLO on a connection of its own first,
+            # then opens the keyboard and keeps it.
+            text = self.sim.text()
+            return text.count("host connected") >= 2 and \
+                text.count("host connected") > text.count("host disconnected")
+
+        self.assertTrue(wire.wait_until(held, START_TIMEOUT),
+                        "the program did not take the keyboard:\n" + app.text() + self.sim.text())
+        for command in ("list", "read"):
+            with self.subTest(command=command):
+                result = self.sandbox.run([program("varkelctl"), "device", command])
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                self.assertIn("the keyboard is in use by another program", result.stderr)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 #include "profiles/atomic_file.h"
@@ -38,6 +40,54 @@ TEST(BackgroundFileWriter, CountsFailuresAndFinishesQueuedWritesWhenDestroyed) {
         for (int i = 0; i < 20; ++i) writer.write(folder.path() / ("f" + std::to_string(i)), Bytes("data"));
     }
     for (int i = 0; i < 20; ++i) EXPECT_EQ(ReadWholeFile(folder.path() / ("f" + std::to_string(i))), Bytes("data"));
+}
+
+// A full disk: the old file stays, the failure is said, readers get the
+// kept bytes, and the next save of any file writes them. An export is said
+// but not kept: it is not the program's file to write later.
+TEST(BackgroundFileWriter, AFailedSaveIsSaidKeptForReadersAndWrittenWithTheNextSave) {
+    TempFolder folder;
+    const std::filesystem::path file = folder / "profile";
+    const std::filesystem::path exported = folder / "export";
+    varkel::testing::WriteText(file, "old");
+    BackgroundFileWriter writer;
+    std::atomic<bool> full = true;
+    writer.setWriteFunction([&](const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+        if (full) return std::make_error_code(std::errc::no_space_on_device);
+        std::error_code error;
+        WriteFileAtomically(path, bytes, &error);
+        return error;
+    });
+    std::mutex mutex;
+    std::vector<FileWriteFailure> said;
+    writer.setFailureHandler([&](const FileWriteFailure& failure) {
+        std::lock_guard lock(mutex);
+        said.push_back(failure);
+    });
+
+    writer.write(file, Bytes("new"));
+    writer.write(exported, Bytes("copy"), false);
+    writer.flush();
+    {
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(said.size(), 2u);
+        EXPECT_EQ(said[0].path, file);
+        EXPECT_EQ(said[0].error, std::errc::no_space_on_device);
+        EXPECT_TRUE(said[0].kept);
+        EXPECT_EQ(said[1].path, exported);
+        EXPECT_FALSE(said[1].kept);
+    }
+    EXPECT_EQ(varkel::testing::ReadText(file), "old");
+    EXPECT_EQ(writer.pending(file), Bytes("new"));
+    EXPECT_FALSE(writer.pending(exported).has_value());
+
+    full = false;
+    writer.write(folder / "other", Bytes("other"));
+    writer.flush();
+    EXPECT_EQ(varkel::testing::ReadText(file), "new");
+    EXPECT_FALSE(writer.pending(file).has_value());
+    EXPECT_FALSE(std::filesystem::exists(exported));
+    EXPECT_EQ(writer.failures(), 2);
 }
 
 TEST(BackgroundFileWriter, QueuedProfileSavesMatchTheSynchronousOnes) {

@@ -117,6 +117,12 @@ void DeviceList::checkIn(std::unique_ptr<HidDevice>& device) {
     device.reset();
 }
 
+QStringList DeviceList::heldElsewhere() const {
+    QStringList held;
+    for (const auto& backend : backends_) held += backend->heldElsewhere();
+    return held;
+}
+
 bool DeviceList::probesPending() const {
     for (const auto& backend : backends_)
         if (backend->busy()) return true;

@@ -77,6 +77,10 @@ public:
     // Whether a backend is still finding out about a device.
     bool probesPending() const;
 
+    // Devices that are there but held by another program (see
+    // HidBackend::heldElsewhere).
+    QStringList heldElsewhere() const;
+
     // Messages of backends that could not start (e.g. an unsafe virtual
     // device folder); empty when all is well.
     QStringList problems() const { return problems_; }

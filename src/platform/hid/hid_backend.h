@@ -5,6 +5,7 @@
 #include "platform/hid/hid_device.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -40,6 +41,10 @@ public:
     }
     // Why the backend cannot work, or empty.
     virtual QString problem() const { return {}; }
+    // Devices that are there but held by another program, so that nothing
+    // more is known of them (a virtual device serves one host at a time, and
+    // says nothing to the next until the first has gone).
+    virtual QStringList heldElsewhere() const { return {}; }
 
 Q_SIGNALS:
     // The set of devices (or what is known about one) may have changed.

@@ -26,7 +26,7 @@ HelloProbe::HelloProbe(const QString& socketPath, std::chrono::milliseconds time
     : QObject(parent), socketPath_(socketPath), done_(std::move(done)), socket_(new platform::LocalSocket(this)),
       timer_(new QTimer(this)) {
     timer_->setSingleShot(true);
-    connect(timer_, &QTimer::timeout, this, [this] { finish(std::nullopt); });
+    connect(timer_, &QTimer::timeout, this, [this] { finish(std::nullopt, socket_->isConnected()); });
     connect(socket_, &platform::LocalSocket::readyRead, this, &HelloProbe::onReadyRead);
     connect(socket_, &platform::LocalSocket::disconnected, this, [this] {
         onReadyRead();  // a HELLO that came just before the close still counts
@@ -65,7 +65,7 @@ void HelloProbe::onReadyRead() {
     if (reader_.broken()) finish(std::nullopt);
 }
 
-void HelloProbe::finish(std::optional<wire::Hello> hello) {
+void HelloProbe::finish(std::optional<wire::Hello> hello, bool silent) {
     if (finished_) return;
     finished_ = true;
     timer_->stop();
@@ -75,10 +75,10 @@ void HelloProbe::finish(std::optional<wire::Hello> hello) {
     socket_->abort();
     QMetaObject::invokeMethod(
         this,
-        [this, hello = std::move(hello)]() mutable {
+        [this, hello = std::move(hello), silent]() mutable {
             Done done = std::move(done_);
             deleteLater();
-            if (done) done(std::move(hello));
+            if (done) done(std::move(hello), silent);
         },
         Qt::QueuedConnection);
 }
@@ -162,17 +162,19 @@ void VirtualBackend::startProbe(const QString& socketPath, Entry& entry) {
     entry.probeId = probeId;
     entry.probe = new HelloProbe(
         socketPath, timeouts_.hello,
-        [this, socketPath, probeId](std::optional<wire::Hello> hello) {
-            onProbeDone(socketPath, probeId, std::move(hello));
+        [this, socketPath, probeId](std::optional<wire::Hello> hello, bool silent) {
+            onProbeDone(socketPath, probeId, std::move(hello), silent);
         },
         this);
 }
 
-void VirtualBackend::onProbeDone(const QString& socketPath, uint64_t probeId, std::optional<wire::Hello> hello) {
+void VirtualBackend::onProbeDone(const QString& socketPath, uint64_t probeId, std::optional<wire::Hello> hello,
+                                 bool silent) {
     const auto it = entries_.find(socketPath);
     if (it == entries_.end() || it->second.probeId != probeId) return;
     Entry& entry = it->second;
     entry.probe = nullptr;
+    entry.held = !hello && silent;
     if (!hello) {
         entry.state = State::Unplugged;
         return;
@@ -187,6 +189,13 @@ std::vector<DeviceInfo> VirtualBackend::devices() const {
     for (const auto& [path, entry] : entries_)
         if (entry.state == State::Plugged) list.push_back(entry.info);
     return list;
+}
+
+QStringList VirtualBackend::heldElsewhere() const {
+    QStringList held;
+    for (const auto& [path, entry] : entries_)
+        if (entry.state == State::Unplugged && entry.held) held.push_back(VirtualDevicePath(path));
+    return held;
 }
 
 bool VirtualBackend::busy() const {

@@ -40,6 +40,7 @@ public:
     std::unique_ptr<HidDevice> open(const QString& path) override;
     bool busy() const override;
     QString problem() const override { return problem_; }
+    QStringList heldElsewhere() const override;
     QString folder() const { return folder_; }
 
 private:
@@ -55,11 +56,12 @@ private:
         DeviceInfo info;
         QPointer<HelloProbe> probe;
         uint64_t probeId = 0;
+        bool held = false;  // Unplugged because it took the connection but said nothing
     };
 
     void scan(bool retryUnplugged);
     void startProbe(const QString& socketPath, Entry& entry);
-    void onProbeDone(const QString& socketPath, uint64_t probeId, std::optional<wire::Hello> hello);
+    void onProbeDone(const QString& socketPath, uint64_t probeId, std::optional<wire::Hello> hello, bool silent);
     void onDeviceRemoved(const QString& socketPath, FileId file);
 
     VirtualHidDevice::Timeouts timeouts_;
@@ -73,10 +75,12 @@ private:
 // Connects to one socket and waits for its HELLO, then closes the
 // connection. Calls `done` once (from the event loop, never from inside a
 // socket signal) and then deletes itself; cancel() ends it without a call.
+// `silent`: the device took the connection but sent nothing in time, as a
+// device does while another host holds it.
 class HelloProbe : public QObject {
     Q_OBJECT
 public:
-    using Done = std::function<void(std::optional<wire::Hello>)>;
+    using Done = std::function<void(std::optional<wire::Hello> hello, bool silent)>;
     HelloProbe(const QString& socketPath, std::chrono::milliseconds timeout, Done done, QObject* parent);
     void cancel();
 
@@ -84,7 +88,7 @@ private:
     void connectNow();
     void onReadyRead();
     void onConnectFailed();
-    void finish(std::optional<wire::Hello> hello);
+    void finish(std::optional<wire::Hello> hello, bool silent = false);
 
     QString socketPath_;
     Done done_;
