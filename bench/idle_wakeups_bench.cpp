@@ -1,7 +1,9 @@
 // What the program costs while it sits in the tray: the context switches
 // (voluntary and involuntary, summed over every thread) of the real program
 // started with "Hide" against the simulated keyboard in a process of its
-// own, over 10 s once the keyboard has been read. Goal: 0.
+// own, over 10 s once the keyboard has been read. Goal: 0. The second run
+// (/3) gives three profiles a game program each (copies of sleep that do not
+// run): watching them costs nothing either.
 //
 // A second case counts the switches of the hidraw reader thread alone while
 // its device sends nothing (the simulated keyboard travels over a socket, so
@@ -10,6 +12,7 @@
 //   build/bench/bench_idle                   # offscreen
 //   DISPLAY=:5 build/bench/bench_idle        # on an X server
 #include "platform/hid/report_reader.h"
+#include "profiles/profile_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -117,6 +120,18 @@ void BM_ProgramInTrayWithKeyboard(benchmark::State& state) {
     }
     copy.write(factory.readAll() + "\nTrace=2\n");
     copy.close();
+    // Profiles 2 to 4 with game programs, when asked for.
+    const int games = static_cast<int>(state.range(0));
+    varkel::ProfileSet profiles;
+    for (int p = 1; p <= games; ++p) {
+        const QString game = root.filePath(QStringLiteral("game%1").arg(p));
+        QFile::copy(QStringLiteral("/bin/sleep"), game);
+        profiles.profiles[p].programPath.setText(game.toStdU16String());
+    }
+    if (games > 0 && !varkel::SaveProfiles(profiles, program.path().toStdString(), -1)) {
+        state.SkipWithError("the profiles cannot be written");
+        return;
+    }
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("runtime")));
@@ -167,10 +182,12 @@ void BM_ProgramInTrayWithKeyboard(benchmark::State& state) {
     state.counters["switches_10s"] = static_cast<double>(switches);
     state.counters["threads"] = ThreadCount(varkel.processId());
     state.counters["trace_bytes_idle"] = static_cast<double>(varkel.readAllStandardError().size());
+    state.counters["games_watched"] =
+        static_cast<double>(trace.count(" watched: ") - trace.count(" not watched: "));
     Stop(varkel);
     Stop(sim);
 }
-BENCHMARK(BM_ProgramInTrayWithKeyboard)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ProgramInTrayWithKeyboard)->Arg(0)->Arg(3)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_HidrawReaderThreadIdle(benchmark::State& state) {
     App();

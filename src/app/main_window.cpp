@@ -16,6 +16,7 @@
 
 #include <algorithm>
 
+#include "app/game_path_hint.h"
 #include "app/language_menu.h"
 #include "app/program_core.h"
 #include "app/program_folder.h"
@@ -222,6 +223,7 @@ void MainWindow::applyCaptions() {
     assignment_->refreshSlotCaptions(-1);
     if (assignmentMenu_) assignmentMenu_->applyLanguageCaptions();
     if (tray_) tray_->setMenuTexts(text(text::kConfiguration), text(text::kExit));
+    if (tray_) tray_->setGameProfilesEntry(text(text::kSwitchProfilesForGames), core_.settings.gameProfiles);
     updateTrayHint();
 }
 
@@ -265,6 +267,8 @@ void MainWindow::startTray(bool trayAvailable) {
         if (tray_) tray_->setEnabled(enabled);
     });
     connect(&core_.sync, &device::ProfileSync::pagesRefreshRequested, this, &MainWindow::refreshAllPages);
+    // A profile key or a game made another profile the edited one.
+    connect(&core_.switcher, &ProfileSwitcher::editedProfileChanged, this, &MainWindow::refreshAllPages);
     connect(&core_.link, &device::DeviceLink::lightingReported, this, &MainWindow::refreshAllPages);
 
     updateConnectionState(false, QString());
@@ -275,6 +279,8 @@ void MainWindow::makeTrayIcon() {
     tray_ = std::make_unique<TrayIcon>(programFolder_);
     if (!tray_->normalIcon().isNull()) QApplication::setWindowIcon(tray_->normalIcon());
     tray_->setMenuTexts(text(text::kConfiguration), text(text::kExit));
+    tray_->setGameProfilesEntry(text(text::kSwitchProfilesForGames), core_.settings.gameProfiles);
+    connect(tray_.get(), &TrayIcon::gameProfilesToggled, this, [this](bool on) { core_.setGameProfiles(on); });
     connect(tray_.get(), &TrayIcon::showRequested, this, [this] { ShowMainWindow(true, false); });
     connect(tray_.get(), &TrayIcon::exitRequested, this, &MainWindow::exitProgram);
     tray_->setPlugged(keyboardState_ == KeyboardState::Connected);
@@ -474,33 +480,7 @@ bool MainWindow::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void MainWindow::SwitchProfile(int index) {
-    QPointer<MainWindow> self(this);
-    core_.link.runJob([self, index] {
-        if (!self) return;
-        if (index >= 0 && index < kProfileCount && self->pages_.mainPage()) {
-            self->core_.profiles.editedProfile = index;
-            self->refreshAllPages();
-        }
-        self->core_.sync.WriteProfileToDevice(true, false);
-    });
-}
-
-void MainWindow::switchProfileByKey(int code) {
-    // One switch at a time, each counted from the profile the one before
-    // made current: the job reads currentProfile when it starts.
-    QPointer<MainWindow> self(this);
-    core_.link.runJob([self, code] {
-        if (!self) return;
-        const int current = self->core_.profiles.currentProfile;
-        if (code == kActionProfileCycle)
-            self->SwitchProfile(current + 1 >= kProfileCount ? 0 : current + 1);
-        else if (code == kActionProfileUp && current < kProfileCount - 1)
-            self->SwitchProfile(current + 1);
-        else if (code == kActionProfileDown && current > 0)
-            self->SwitchProfile(current - 1);
-    });
-}
+void MainWindow::SwitchProfile(int index) { core_.switcher.SwitchProfile(index); }
 
 void MainWindow::performKeyAction(int code) {
     switch (code) {
@@ -510,7 +490,7 @@ void MainWindow::performKeyAction(int code) {
     case kActionProfileCycle:
     case kActionProfileUp:
     case kActionProfileDown:
-        switchProfileByKey(code);
+        core_.switcher.switchProfileByKey(code);
         return;
     default:
         break;
@@ -609,6 +589,7 @@ void MainWindow::editProfileNameAndProgram(bool fill) {
         name = QString::fromStdU16String(edited.name.text());
         path = QString::fromStdU16String(edited.programPath.text());
     }
+    const GamePathHint pathHint(*dialog, text(text::kGamePathNotWatched));
     const QString title = text(fill ? text::kEditProfileTitle : text::kCreateProfileTitle);
     if (dialog->runTextDialog(QString::fromLatin1(kProfileDialogSkin), name, path, title,
                               text(text::kProfileDialogHint), {}) != 1)

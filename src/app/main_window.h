@@ -121,7 +121,6 @@ private:
     void showMainWindowNow(bool show, bool reload);
     // Ends the dialogs, menus and the macro window opened from this window.
     void closeOwnedWindows();
-    void switchProfileByKey(int code);
     void updateConnectionState(bool present, const QString& firmwareVersion);
     void updateTrayHint();
     void makeTrayIcon();

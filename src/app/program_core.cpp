@@ -13,9 +13,12 @@ ProgramCore::ProgramCore(platform::ProgramFolders programFolders, std::unique_pt
       devices(std::move(deviceList)),
       link(profiles, linkOptions),
       leds(link, profiles),
-      sync(link, leds, profiles, macros, *keyRepeat, &store) {}
+      sync(link, leds, profiles, macros, *keyRepeat, &store),
+      switcher(profiles, link, sync),
+      games(profiles, link, switcher) {}
 
 ProgramCore::~ProgramCore() {
+    store.setProfilesChangedHandler(nullptr);
     // The connection checks the keyboard in; it goes before the link.
     connection.reset();
     trace.reset();
@@ -45,6 +48,25 @@ device::KeyboardConnection& ProgramCore::connectKeyboard(int settleMs) {
     options.settleMs = settleMs;
     connection = std::make_unique<device::KeyboardConnection>(*devices, link, leds, sync, profiles, options);
     return *connection;
+}
+
+void ProgramCore::startGameProfiles() {
+    store.setProfilesChangedHandler([this] { games.profilesChanged(); });
+    if (connection) {
+        QObject::connect(connection.get(), &device::KeyboardConnection::keyboardConnected, &games,
+                         &GameProfiles::keyboardConnected);
+        QObject::connect(connection.get(), &device::KeyboardConnection::connectionChanged, &games,
+                         [this](bool present) {
+                             if (!present) games.keyboardRemoved();
+                         });
+    }
+    games.setEnabled(settings.gameProfiles);
+}
+
+void ProgramCore::setGameProfiles(bool on) {
+    settings.gameProfiles = on;
+    store.SaveGameProfilesSetting(on);
+    games.setEnabled(on);
 }
 
 }  // namespace varkel::app

@@ -1,7 +1,8 @@
 // Everything the program keeps for the whole run apart from its windows: the
 // settings, the five profiles with the device image, the macro table, the
-// interface language, the device list and the link to the keyboard. Owned
-// by the start-up code and handed to the main window.
+// interface language, the device list, the link to the keyboard, the profile
+// switches and the game profiles. Owned by the start-up code and handed to
+// the main window.
 #pragma once
 
 #include "profiles/profile_set.h"
@@ -9,6 +10,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/game_profiles.h"
+#include "app/profile_switcher.h"
 #include "device/device_link.h"
 #include "device/keyboard_connection.h"
 #include "device/keyboard_leds.h"
@@ -39,6 +42,12 @@ struct ProgramCore {
     void loadProfilesAndMacros();
     // The connection to the keyboard named by the settings; after loadSettings.
     device::KeyboardConnection& connectKeyboard(int settleMs = 100);
+    // The game profiles, on or off as the settings say; after the profiles
+    // are loaded and the keyboard's connection exists.
+    void startGameProfiles();
+    // The tray's switch: turns the game profiles on or off and keeps it in
+    // the settings.
+    void setGameProfiles(bool on);
 
     // Where the files are read and written; the one place that decides it.
     platform::ProgramFolders folders;
@@ -54,6 +63,8 @@ struct ProgramCore {
     device::KeyboardLeds leds;
     device::ProfileSync sync;
     std::unique_ptr<device::KeyboardConnection> connection;
+    ProfileSwitcher switcher;
+    GameProfiles games;
     // Started by loadSettings, once the settings file exists.
     std::unique_ptr<TraceSetting> trace;
 };

@@ -85,6 +85,7 @@ int RunProgram() {
     window.setFirstShow(options.firstShow);
     const bool trayAvailable = TrayIcon::available();
     window.startTray(trayAvailable);
+    core.startGameProfiles();
 
     hid::TerminationSignals termination;
     QObject::connect(&termination, &hid::TerminationSignals::received, &window, &MainWindow::exitProgram);

@@ -40,11 +40,15 @@ TrayIcon::TrayIcon(const QString& programFolder, QObject* parent)
       menu_(std::make_unique<QMenu>()),
       tray_(new QSystemTrayIcon(this)) {
     config_ = menu_->addAction(QString());
+    games_ = menu_->addAction(QString());
+    games_->setObjectName(QStringLiteral("GameProfiles"));
+    games_->setCheckable(true);
     exit_ = menu_->addAction(QString());
     menu_->setDefaultAction(config_);
     config_->setEnabled(false);
     connect(config_, &QAction::triggered, this, &TrayIcon::showRequested);
     connect(exit_, &QAction::triggered, this, &TrayIcon::exitRequested);
+    connect(games_, &QAction::triggered, this, &TrayIcon::gameProfilesToggled);
     connect(tray_, &QSystemTrayIcon::activated, this, &TrayIcon::onActivated);
     tray_->setContextMenu(menu_.get());
 }
@@ -79,6 +83,13 @@ void TrayIcon::setMenuTexts(const QString& config, const QString& exit) {
     config_->setText(config);
     exit_->setText(exit);
 }
+
+void TrayIcon::setGameProfilesEntry(const QString& text, bool checked) {
+    games_->setText(text);
+    games_->setChecked(checked);
+}
+
+bool TrayIcon::gameProfilesChecked() const { return games_->isChecked(); }
 
 void TrayIcon::setPlugged(bool present) {
     config_->setEnabled(present);

@@ -1,9 +1,9 @@
 // The notification-area icon: the normal icon while the keyboard is
 // connected, the unplugged one while it is not, a hint, and a menu with
-// Config (show the window; only while a keyboard is connected) and Exit.
-// A click on the icon opens the window. Qt shows it through an XEmbed tray
-// or, where a StatusNotifierWatcher runs on the session bus, as a
-// StatusNotifierItem.
+// Config (show the window; only while a keyboard is connected), the game
+// profiles' switch and Exit. A click on the icon opens the window. Qt shows
+// it through an XEmbed tray or, where a StatusNotifierWatcher runs on the
+// session bus, as a StatusNotifierItem.
 // Where the desktop has no notification area nothing is shown and the
 // program keeps its window instead.
 #pragma once
@@ -63,6 +63,9 @@ public:
     void setHint(const QString& hint);
     QString hint() const;
     void setMenuTexts(const QString& config, const QString& exit);
+    // The check entry that turns the game profiles on and off.
+    void setGameProfilesEntry(const QString& text, bool checked);
+    bool gameProfilesChecked() const;
     // The keyboard's connection state: icon and the Config entry.
     void setPlugged(bool present);
     bool configEnabled() const;
@@ -76,6 +79,7 @@ public:
 Q_SIGNALS:
     void showRequested();
     void exitRequested();
+    void gameProfilesToggled(bool on);
 
 private:
     QIcon normal_;
@@ -83,6 +87,7 @@ private:
     std::unique_ptr<QMenu> menu_;
     QAction* config_ = nullptr;
     QAction* exit_ = nullptr;
+    QAction* games_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     bool enabled_ = true;
     QElapsedTimer sinceClick_;  // since the last single click

@@ -232,6 +232,9 @@ constexpr int kRepeatedKeyLabel = 226;  // Key
 constexpr int kRepeatedKeyTip = 227;  // Click the box, then press the key to repeat
 constexpr int kRepeatTimesLabel = 228;  // Times
 constexpr int kRepeatTimesTip = 229;  // How many times the key is pressed, 0 to 255 (0: ...)
+// The game profiles: the tray's check entry and the profile dialog's hint.
+constexpr int kSwitchProfilesForGames = 230;  // Switch profiles for games
+constexpr int kGamePathNotWatched = 231;  // This is not an executable file: the game will not be watched.
 // The effect names follow in effect-id order.
 constexpr int kEffectNameFirst = kLightTrails;
 

@@ -242,6 +242,9 @@ constexpr std::string_view kEnglish[kLanguageRows] = {
     "Click the box, then press the key to repeat",  // 227
     "Times",  // 228
     "How many times the key is pressed, 0 to 255 (0: until the key is released)",  // 229
+    // The game profiles: the tray entry and the profile dialog's hint.
+    "Switch profiles for games",  // 230
+    "This is not an executable file: the game will not be watched.",  // 231
 };
 
 // Simplified Chinese.
@@ -479,6 +482,9 @@ constexpr std::string_view kSimplifiedChinese[kLanguageRows] = {
     "点击此框，然后按下要重复的按键",  // 227
     "次数",  // 228
     "按键被按下的次数，0 到 255（0：直到松开按键）",  // 229
+    // The game profiles: the tray entry and the profile dialog's hint.
+    "运行游戏时切换配置文件",  // 230
+    "这不是可执行文件:不会监视此游戏。",  // 231
 };
 
 // Traditional Chinese.
@@ -716,6 +722,9 @@ constexpr std::string_view kTraditionalChinese[kLanguageRows] = {
     "點擊此框，然後按下要重複的按鍵",  // 227
     "次數",  // 228
     "按鍵被按下的次數，0 到 255（0：直到放開按鍵）",  // 229
+    // The game profiles: the tray entry and the profile dialog's hint.
+    "執行遊戲時切換設定檔",  // 230
+    "這不是可執行檔:不會監視此遊戲。",  // 231
 };
 
 }  // namespace

@@ -65,6 +65,7 @@ void ProfileStore::LoadProfiles(int index) {
     profiles_.RefreshActionTexts();
     profiles_.appliedDelay = current.repeatDelay.get();
     profiles_.appliedSpeed = current.repeatSpeed.get();
+    if (profilesChanged_) profilesChanged_();
 }
 
 void ProfileStore::SaveProfiles(int index) {
@@ -74,6 +75,7 @@ void ProfileStore::SaveProfiles(int index) {
         writeFile(profileFilePath(i), RecordBytes(profiles_.profiles[i]));
     }
     profiles_.RefreshActionTexts();
+    if (profilesChanged_) profilesChanged_();
 }
 
 void ProfileStore::ExportProfile(const std::filesystem::path& path) {
@@ -140,5 +142,7 @@ bool ProfileStore::SaveCurrentProfile(int index) {
 }
 
 void ProfileStore::SaveLanguageSetting(int language) { setSettingsKey("Language", std::to_string(language)); }
+
+void ProfileStore::SaveGameProfilesSetting(bool on) { setSettingsKey("GameProfiles", on ? "1" : "0"); }
 
 }  // namespace varkel

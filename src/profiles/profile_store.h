@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <utility>
@@ -64,6 +65,12 @@ public:
     std::string settingValue(const char* key) const;
     bool saveSetting(const char* key, const std::string& value) { return setSettingsKey(key, value); }
 
+    void SaveGameProfilesSetting(bool on);
+
+    // Told after profiles were read from or saved to their files (the game
+    // profiles follow their programs from there).
+    void setProfilesChangedHandler(std::function<void()> handler) { profilesChanged_ = std::move(handler); }
+
     // Any file of the program: the bytes of a save still on its way, else
     // the file on disk (up to `limit` bytes; nullopt when it cannot be read or
     // is not a plain file).
@@ -88,6 +95,7 @@ private:
     std::filesystem::path factoryFolder_;
     ProfileSet& profiles_;
     BackgroundFileWriter writer_;
+    std::function<void()> profilesChanged_;
 };
 
 }  // namespace varkel

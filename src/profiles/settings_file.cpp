@@ -177,6 +177,7 @@ bool ReadStartupSettings(SettingsDocument& document, AppSettings& settings) {
     changed |= ReadInteger(document, "PID", IntegerFormat::Hexadecimal, -1, settings.pid);
     changed |= ReadInteger(document, "CurrentProfile", IntegerFormat::Decimal, 0, settings.currentProfile);
     settings.www = document.value("WWW");
+    settings.gameProfiles = document.value("GameProfiles") != "0";
     return changed;
 }
 

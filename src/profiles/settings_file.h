@@ -1,5 +1,5 @@
 // The settings file "config.ini" in the program folder (section "Setting":
-// VID, PID, CurrentProfile, WWW, Language), created from the factory copy
+// VID, PID, CurrentProfile, WWW, Language, GameProfiles), created from the factory copy
 // "config-set.ini" on first run. Keys and sections are matched without regard
 // to case; a write keeps every other key, section and comment of the file.
 #pragma once
@@ -23,6 +23,7 @@ struct AppSettings {
     int currentProfile = 0;
     std::string www;
     int language = -1;  // 0 English, 1 Simplified, 2 Traditional Chinese, else the system's
+    bool gameProfiles = true;  // GameProfiles: 0 turns the game profiles off
 };
 
 // A settings value that is not a number. Start-up stops on it; what() is the
@@ -66,9 +67,10 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Reads VID, PID, CurrentProfile and WWW from the document; integer keys that
-// are missing or empty get their defaults, which are also set in the
-// document. Returns whether the document changed.
+// Reads VID, PID, CurrentProfile, WWW and GameProfiles from the document;
+// integer keys that are missing or empty get their defaults, which are also
+// set in the document (GameProfiles is only read: any value but 0 is on).
+// Returns whether the document changed.
 bool ReadStartupSettings(SettingsDocument& document, AppSettings& settings);
 // Reads Language the same way.
 bool ReadLanguageSetting(SettingsDocument& document, AppSettings& settings);

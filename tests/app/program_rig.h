@@ -40,6 +40,7 @@ public:
     void start(bool trayAvailable = true) {
         core.connectKeyboard(0);
         window->startTray(trayAvailable);
+        core.startGameProfiles();
         window->setReady(true);
         core.link.setReady(true);
         core.devices->enumerateNow();
