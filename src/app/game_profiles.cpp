@@ -223,7 +223,7 @@ void GameProfiles::gameEnded(Game& game) {
 }
 
 void GameProfiles::keyboardConnected() {
-    if (!enabled_) return;
+    if (!choice_.inCharge()) return;
     // Decided at once: inside the connection's job it runs before any key
     // or window job queued behind it.
     choice_.keyboardConnected();
@@ -233,7 +233,7 @@ void GameProfiles::keyboardConnected() {
 void GameProfiles::keyboardRemoved() {
     // A profile key pressed before the removal is the user's choice; the
     // next connection must not take it for its own reset.
-    if (enabled_) requestDecision();
+    if (choice_.inCharge()) requestDecision();
 }
 
 void GameProfiles::requestDecision() {

@@ -42,6 +42,8 @@ public:
     void reset();
 
     bool running(int profile) const;
+    // The games made the current profile what it is.
+    bool inCharge() const { return applied_.has_value(); }
     // The profile that comes back when the last game ends, while the games
     // are in charge.
     std::optional<int> remembered() const { return applied_ ? base_ : std::nullopt; }

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTimer>
 
@@ -265,13 +266,16 @@ TEST_F(GameProfilesTest, TurnedOffNothingIsWatched) {
     {
         Game game(game_);
         ASSERT_TRUE(game.started());
+        // (Qt may follow its own child with a pidfd as well.)
+        const int pidfdsBefore = OpenDescriptors("[pidfd]");
         // Turned on from the tray while the game runs: it is found at once.
         Q_EMIT tray.gameProfilesToggled(true);
         EXPECT_EQ(OpenDescriptors("inotify"), inotifyBefore + 1);
         EXPECT_TRUE(settlesOn(1));
+        EXPECT_EQ(OpenDescriptors("[pidfd]"), pidfdsBefore + 1);
         Q_EMIT tray.gameProfilesToggled(false);
         EXPECT_EQ(OpenDescriptors("inotify"), inotifyBefore);
-        EXPECT_EQ(OpenDescriptors("[pidfd]"), 0);
+        EXPECT_EQ(OpenDescriptors("[pidfd]"), pidfdsBefore);
     }
     core().store.flush();
     SettingsDocument settings;

@@ -30,7 +30,7 @@ struct Script {
     std::vector<Step> steps;
 };
 
-void Run(const Script& script) {
+void RunScript(const Script& script) {
     GameProfileChoice choice;
     int current = script.current;
     int home = script.current;
@@ -85,7 +85,7 @@ TEST(GameProfileChoice, Scripts) {
         {"Apply while unplugged, then a connection: the user's choice", 0,
          {{'+', 1}, {'?', 1, Reason::GameStarted}, {'u', 2}, {'c', 0}, {'?', -1, Reason::UserChoiceKept}}},
     };
-    for (const Script& script : scripts) Run(script);
+    for (const Script& script : scripts) RunScript(script);
 }
 
 TEST(GameProfileChoice, RemembersTheProfileBeforeTheGamesOnlyWhileInCharge) {
