@@ -84,11 +84,9 @@ bool Save(const QWidget& window, const QString& file, QRect extra = {}) {
 // What the keyboard page reads instead of the mouse: a drag the tool draws.
 struct DrawnDrag {
     bool down = false;
-    QPoint cursor;
     SkinPointerState state() {
         SkinPointerState s = SystemPointerState();
         s.leftButtonDown = [this] { return down; };
-        s.cursorPos = [this] { return cursor; };
         return s;
     }
 };
@@ -431,9 +429,7 @@ int main(int argc, char** argv) {
         const QPoint start(4, keys->backBuffer().height() - 4);
         const QPoint end = last ? QPoint(last->main.rect.left + 40, last->main.rect.top - 50) : QPoint(300, 150);
         drag.down = true;
-        drag.cursor = keys->picture()->mapToGlobal(start);
         keys->MouseEvent(start.x(), start.y(), true, true);
-        drag.cursor = keys->picture()->mapToGlobal(end);
         keys->MouseEvent(end.x(), end.y(), true, true);
         Settle(200);
         ok = Save(window, out + QStringLiteral("keyboard") + tail) && ok;
