@@ -273,6 +273,7 @@ TEST(TrayIcon, AClickOpensTheWindowAndADoubleClickOpensItOnce) {
         {"the context and middle buttons", {QSystemTrayIcon::Context, QSystemTrayIcon::MiddleClick}, true, 0},
         {"a click while the keyboard is written", {QSystemTrayIcon::Trigger}, false, 0},
     };
+    testing::WidgetApp();  // the tray's menu is a widget
     ProgramFolderFixture folder;
     for (const Case& c : cases) {
         TrayIcon tray(folder.withSeparator());
