@@ -19,7 +19,9 @@ echo "== build (address and undefined-behaviour sanitizers)"
 bash "$root/scripts/build.sh" "$root/build-asan" -DVARKEL_WERROR=ON -DVARKEL_SANITIZE=ON -DVARKEL_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=Debug
 echo "== tests (sanitizers)"
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# The hidraw tests run under two preloads, so the sanitizers' runtime is not
+# first in the library list there; it works all the same.
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:verify_asan_link_order=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" --timeout 600
 
 if [ -f "$root/fuzz/CMakeLists.txt" ] && [ "$fuzz_seconds" -gt 0 ]; then
