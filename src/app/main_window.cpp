@@ -260,6 +260,7 @@ void MainWindow::startTray(bool trayAvailable) {
     connect(&core_.link, &device::DeviceLink::keyActionRequested, this, &MainWindow::performKeyAction);
     connect(&core_.sync, &device::ProfileSync::interfaceEnabledChanged, this, [this](bool enabled) {
         setEnabled(enabled);
+        traceNote(enabled ? QStringLiteral("window enabled") : QStringLiteral("window disabled: the keyboard is busy"));
         if (enabled)
             unsetCursor();
         else
@@ -369,6 +370,7 @@ void MainWindow::showMainWindowNow(bool show, bool reload) {
             if (show && !isVisible()) KeepOnScreen(*this);
             setVisible(show);
             if (show && present) core_.leds.RefreshKeyLeds(true);
+            if (present) traceNote(QStringLiteral("window shows the keyboard's state"));
         }
         if (show) openOnScreen();
     }

@@ -5,14 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/input-event-codes.h>
+
 #include <QImage>
 
 #include <algorithm>
 #include <cstdlib>
-#include <sstream>
 
 #include "app/main_pages.h"
 #include "pages/assignment_page.h"
+#include "support/test_keyboard.h"
 
 namespace varkel::testing {
 namespace {
@@ -33,10 +35,32 @@ bool OneColour(const QImage& image) {
     return true;
 }
 
+// The bounding box of the pixels in which two pictures of one size differ;
+// empty where they are the same.
+QRect ChangedArea(const QImage& before, const QImage& after) {
+    QRect changed;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+    return changed;
+}
+
+// Whether `shown` is mostly the page picture `page`: the parts of a page
+// that no control covers are drawn from its picture as they are.
+bool ShowsPage(const QImage& shown, const QImage& page) {
+    if (shown.size() != page.size()) return false;
+    long same = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) same += shown.pixel(x, y) == page.pixel(x, y);
+    return same * 2 > static_cast<long>(page.width()) * page.height();
+}
+
 class MainWindowOnSway : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!sway_.running()) GTEST_SKIP() << "no compositor: " << sway_.error();
+        ASSERT_TRUE(pointer_.ready()) << pointer_.error();
+        ASSERT_TRUE(keyboard_.ready()) << keyboard_.error();
         ASSERT_TRUE(program_.start(/*withTrace=*/true)) << program_.error();
         window_ = program_.waitForWindow(1);
         ASSERT_FALSE(window_.empty()) << program_.log();
@@ -45,8 +69,25 @@ protected:
 
     // The window's top-left corner on the output.
     QPoint origin() const { return window_.front().topLeft(); }
+    QRect output() const { return QRect(0, 0, sway_.width(), sway_.height()); }
+    // A control of a content page, on the output.
+    QPoint contentControl(int page, const std::string& control) const {
+        const QPoint place = program_.controlTopLeft(app::kMainPageFile, "Page Pos");
+        return origin() + program_.controlCentre(app::kContentPageFiles[page], control, place).value_or(QPoint());
+    }
+    // Waits until the content area shows `page`.
+    bool waitForPage(int page) const {
+        const QImage picture = program_.pagePicture(app::kContentPageFiles[page]);
+        const QRect area(origin() + program_.controlTopLeft(app::kMainPageFile, "Page Pos"), picture.size());
+        return Eventually([&] { return ShowsPage(program_.screenshot(area), picture); });
+    }
 
     SwaySession sway_;
+    // The seat's pointer and keyboard are there before the program starts and
+    // stay: events of a device the program has not yet taken up reach
+    // nobody, and a keyboard that comes and goes takes the focus with it.
+    VirtualPointer pointer_{sway_};
+    TestKeyboard keyboard_{sway_};
     SwayProgram program_{sway_};
     std::vector<QRect> window_;
 };
@@ -61,6 +102,65 @@ TEST_F(MainWindowOnSway, MapsAsAFloatingWindowOfItsPictureAndDrawsIt) {
     const QImage shown = program_.screenshot(main);
     EXPECT_FALSE(OneColour(shown));
     KeepForReadme(shown, "sway-main.png");
+}
+
+TEST_F(MainWindowOnSway, AClickOnAnEffectSlotPreviewsItOnTheKeyboard) {
+    ASSERT_TRUE(waitForPage(app::kBacklightPage));
+    const std::size_t before = program_.commandsSent().size();
+    const QPoint slot = contentControl(app::kBacklightPage, "LightEffect2");
+    pointer_.click(slot.x(), slot.y());
+
+    // Slot 1 previewed: begin, three memory writes, end.
+    const std::vector<int> preview = {0x21, 0x05, 0x05, 0x05, 0x22};
+    std::vector<int> sent;
+    const bool previewed = Eventually([&] {
+        const std::vector<int> all = program_.commandsSent();
+        sent.assign(all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())), all.end());
+        return std::search(sent.begin(), sent.end(), preview.begin(), preview.end()) != sent.end();
+    });
+    EXPECT_TRUE(previewed) << "sent after the click: " << ::testing::PrintToString(sent) << "\n" << program_.trace();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), 0x21), 1) << "one preview";
+}
+
+TEST_F(MainWindowOnSway, TheAssignmentMenuAndADialogOpenDrawnOnTheOutputAndEscapeClosesThem) {
+    uint32_t time = 1;
+
+    const QPoint tab = origin() + program_.controlCentre(app::kMainPageFile,
+                                                         std::string(app::kPageTabs[app::kAssignmentPage]), {})
+                                      .value_or(QPoint());
+    pointer_.click(tab.x(), tab.y());
+    ASSERT_TRUE(waitForPage(app::kAssignmentPage)) << "the assignment page shows";
+
+    // The menu of the first key: a pop-up drawn below its button, over the
+    // page (the keyboard's picture below it changes by itself).
+    const QRect page(origin() + program_.controlTopLeft(app::kMainPageFile, "Page Pos"),
+                     program_.pageSize(app::kContentPageFiles[app::kAssignmentPage]));
+    const QImage closed = program_.screenshot(page);
+    const QPoint button = contentControl(app::kAssignmentPage, std::string(pages::kSlotButtons[0]));
+    pointer_.click(button.x(), button.y());
+    QRect menu;
+    ASSERT_TRUE(Eventually([&] {
+        menu = ChangedArea(closed, program_.screenshot(page)).translated(page.topLeft());
+        return menu.height() > 80;
+    })) << "no menu drawn";
+    EXPECT_TRUE(output().contains(menu));
+    EXPECT_GT(menu.bottom(), button.y() + 80) << "the menu opens below its button";
+    KeepForReadme(program_.screenshot(window_.front()), "sway-assignment-menu.png");
+    keyboard_.tap(KEY_ESC, time++);
+    EXPECT_TRUE(Eventually([&] { return ChangedArea(closed, program_.screenshot(page)).height() < 80; }))
+        << "Escape closes the menu";
+
+    // A message box: a window of its own, floating over the main window.
+    const QPoint reset = origin() + program_.controlCentre(app::kMainPageFile, "Default Setting", {}).value_or(QPoint());
+    pointer_.click(reset.x(), reset.y());
+    const std::vector<QRect> windows = program_.waitForWindow(2);
+    ASSERT_EQ(windows.size(), 2u) << program_.log();
+    const QRect dialog = windows.back();
+    EXPECT_TRUE(output().contains(dialog)) << "inside the output";
+    EXPECT_TRUE(window_.front().contains(dialog.center())) << "over its main window";
+    EXPECT_TRUE(Eventually([&] { return !OneColour(program_.screenshot(dialog)); }));
+    keyboard_.tap(KEY_ESC, time++);
+    EXPECT_EQ(program_.waitForWindow(1).size(), 1u) << "Escape closes the dialog";
 }
 
 }  // namespace

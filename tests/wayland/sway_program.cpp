@@ -13,6 +13,7 @@
 
 #include "skin/image_file.h"
 #include "skin/skin_description.h"
+#include "skin/skin_pixels.h"
 #include "support/temp_folder.h"
 
 namespace varkel::testing {
@@ -114,13 +115,14 @@ std::vector<int> SwayProgram::commandsSent() const {
 }
 
 bool SwayProgram::waitForKeyboard(int timeoutMs) const {
-    constexpr int kGetState = 0x01;
-    constexpr int kReadMemory = 0x03;
     return Eventually(
         [&] {
-            const std::vector<int> sent = commandsSent();
-            const auto lastRead = std::find(sent.rbegin(), sent.rend(), kReadMemory);
-            return lastRead != sent.rend() && std::find(sent.rbegin(), lastRead, kGetState) != lastRead;
+            const std::string lines = trace();
+            const std::size_t shown = lines.rfind("window shows the keyboard's state");
+            const std::size_t disabled = lines.rfind("window disabled");
+            const std::size_t enabled = lines.rfind("window enabled");
+            const bool locked = disabled != std::string::npos && (enabled == std::string::npos || enabled < disabled);
+            return shown != std::string::npos && !locked;
         },
         timeoutMs);
 }
@@ -132,17 +134,12 @@ QImage SwayProgram::screenshot(const QRect& area) const {
     return QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
 }
 
-bool SwayProgram::pressKey(const std::string& name) const {
-    // wtype makes a new keyboard for each run; the key waits until the seat
-    // has handed its keymap to the focused window.
-    return sway_.run({"wtype", "-s", "200", "-k", name}).has_value();
-}
-
-QSize SwayProgram::pageSize(const std::string& descriptionFile) const {
+QImage SwayProgram::pagePicture(const std::string& descriptionFile) const {
     const fs::path folder(skinFolder());
     const auto description = ReadSkinDescription(SkinFilePath(folder, descriptionFile));
     if (!description) return {};
-    return QImage(QString::fromStdString(SkinFilePath(folder, description->normal).string())).size();
+    const auto picture = LoadSkinImage(SkinFilePath(folder, description->normal));
+    return picture ? ToPageImage(*picture).convertToFormat(QImage::Format_RGB32) : QImage();
 }
 
 QPoint SwayProgram::controlTopLeft(const std::string& descriptionFile, const std::string& control) const {

@@ -43,17 +43,17 @@ public:
     // Waits until the program shows `count` windows; their content areas on
     // the output (first mapped first), as many as there are at the end.
     std::vector<QRect> waitForWindow(std::size_t count, int timeoutMs = 10000) const;
-    // Waits until the keyboard has been read and connected, and the window
-    // has asked its state: the window takes clicks from then on.
+    // Waits until the keyboard has been read and connected, the window shows
+    // its state and is enabled (as the trace tells): the window takes clicks
+    // from then on.
     bool waitForKeyboard(int timeoutMs = 10000) const;
 
     QImage screenshot(const QRect& area) const;
-    // A key through the compositor's virtual keyboard (wtype), by its name.
-    bool pressKey(const std::string& name) const;
 
-    // The size of a skin page's picture, and a control's top-left corner and
+    // A skin page's picture, its size, and a control's top-left corner and
     // centre in it, plus `offset`; from the skin files.
-    QSize pageSize(const std::string& descriptionFile) const;
+    QImage pagePicture(const std::string& descriptionFile) const;
+    QSize pageSize(const std::string& descriptionFile) const { return pagePicture(descriptionFile).size(); }
     QPoint controlTopLeft(const std::string& descriptionFile, const std::string& control) const;
     std::optional<QPoint> controlCentre(const std::string& descriptionFile, const std::string& control,
                                         QPoint offset) const;

@@ -19,7 +19,7 @@
 #include "support/qt_app.h"
 #include "support/sway_session.h"
 #include "support/temp_folder.h"
-#include "test_keyboard.h"
+#include "support/test_keyboard.h"
 
 namespace varkel::testing {
 namespace {

@@ -3,15 +3,14 @@
 #include <QSocketNotifier>
 
 #include <wayland-client.h>
-#include <xkbcommon/xkbcommon.h>
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 
+#include "platform/input/keymap_file.h"
 #include "platform/input/typing_keymap.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
@@ -25,40 +24,6 @@ constexpr uint32_t kKeyReleased = 0;
 uint32_t NowMs() {
     using namespace std::chrono;
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-// A keymap text as the compositor receives it: in a sealed memory file,
-// with its terminating zero.
-int KeymapFile(const std::string& text) {
-    const int fd = memfd_create("varkel-keymap", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd < 0) return -1;
-    const std::size_t size = text.size() + 1;
-    std::size_t written = 0;
-    while (written < size) {
-        const ssize_t n = write(fd, text.c_str() + written, size - written);
-        if (n <= 0) {
-            close(fd);
-            return -1;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
-    return fd;
-}
-
-std::string DefaultKeymap() {
-    std::string text;
-    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    if (!context) return text;
-    if (xkb_keymap* keymap = xkb_keymap_new_from_names(context, nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS)) {
-        if (char* s = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1)) {
-            text = s;
-            free(s);
-        }
-        xkb_keymap_unref(keymap);
-    }
-    xkb_context_unref(context);
-    return text;
 }
 
 }  // namespace
@@ -96,7 +61,7 @@ struct VirtualKeyboardTypist::State {
     }
 
     bool upload(const std::string& text) {
-        const int fd = KeymapFile(text);
+        const int fd = SealedKeymapFile(text);
         if (fd < 0) {
             failure = "no memory file for the keymap";
             return false;
@@ -224,7 +189,7 @@ void VirtualKeyboardTypist::restoreMapping() {
     State& s = *state_;
     if (!s.bound || !s.alive()) return;
     s.bound = false;
-    const std::string keymap = s.seatKeymap.empty() ? DefaultKeymap() : s.seatKeymap;
+    const std::string keymap = s.seatKeymap.empty() ? LayoutKeymapText() : s.seatKeymap;
     if (keymap.empty() || !s.upload(keymap)) return;
     wl_display_roundtrip(s.display);
 }

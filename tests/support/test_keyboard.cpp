@@ -1,13 +1,12 @@
-#include "test_keyboard.h"
+#include "support/test_keyboard.h"
 
 #include <wayland-client.h>
-#include <xkbcommon/xkbcommon.h>
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstring>
 
+#include "platform/input/keymap_file.h"
 #include "support/sway_session.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
@@ -26,20 +25,6 @@ void Global(void* data, wl_registry* registry, uint32_t name, const char* interf
 void GlobalRemove(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener kRegistry{Global, GlobalRemove};
 
-std::string DefaultKeymap() {
-    std::string text;
-    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
-    const xkb_rule_names us{"evdev", "pc105", "us", "", ""};
-    if (xkb_keymap* keymap = xkb_keymap_new_from_names(context, &us, XKB_KEYMAP_COMPILE_NO_FLAGS)) {
-        char* s = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
-        text = s;
-        free(s);
-        xkb_keymap_unref(keymap);
-    }
-    xkb_context_unref(context);
-    return text;
-}
-
 }  // namespace
 
 TestKeyboard::TestKeyboard(const SwaySession& session) {
@@ -57,9 +42,9 @@ TestKeyboard::TestKeyboard(const SwaySession& session) {
         error_ = "the compositor offers no seat or no virtual keyboard";
         return;
     }
-    keymap_ = DefaultKeymap();
-    const int fd = memfd_create("test-keymap", MFD_CLOEXEC);
-    if (keymap_.empty() || fd < 0 || write(fd, keymap_.c_str(), keymap_.size() + 1) != static_cast<ssize_t>(keymap_.size() + 1)) {
+    keymap_ = platform::LayoutKeymapText("us");
+    const int fd = keymap_.empty() ? -1 : platform::SealedKeymapFile(keymap_);
+    if (fd < 0) {
         error_ = "no keymap";
         return;
     }

@@ -1,5 +1,5 @@
 // A keyboard of the tests in a sway session: a virtual keyboard with the
-// default layout, whose keys carry the time stamps the test gives them.
+// "us" layout, whose keys carry the time stamps the test gives them.
 // Each call returns once the compositor has taken the event.
 #pragma once
 
