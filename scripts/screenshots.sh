@@ -8,6 +8,9 @@
 # English it also saves the language menu, the performance page, the
 # assignment page and its menu, the macro window, the text dialogs and the
 # profile dialog, with keys and clicks sent through the X server (XTest).
+# The pictures of the README's Wayland section (file names sway-*) come from
+# the sway tests, which keep them on request: the program natively under a
+# headless sway, clicked by the tests' virtual pointer.
 #
 #   scripts/screenshots.sh [BUILD_DIR]
 set -euo pipefail
@@ -49,3 +52,17 @@ mkdir -p "$out"
 "$shooter" "$bin" "$out" --language 0
 "$shooter" "$bin" "$out" --language 1 --suffix -zh-hans
 "$shooter" "$bin" "$out" --language 2 --suffix -zh-hant
+
+# Under sway: the main window and the assignment menu. sway refuses to run
+# as root; the tests then run it as an unprivileged user.
+if command -v sway >/dev/null && [ -x "$build/tests/test_wayland" ]; then
+  VARKEL_PROGRAM_DIR="$bin" VARKEL_SWAY_SCREENSHOTS="$out" "$build/tests/test_wayland" \
+    --gtest_filter='MainWindowOnSway.MapsAsAFloatingWindowOfItsPictureAndDrawsIt:MainWindowOnSway.TheAssignmentMenu*' \
+    >"$work/sway.log" 2>&1 || { cat "$work/sway.log" >&2; exit 1; }
+  if grep -q "SKIPPED" "$work/sway.log"; then
+    echo "no sway pictures: the compositor did not start" >&2
+    cat "$work/sway.log" >&2
+  fi
+else
+  echo "no sway pictures: sway or build/tests/test_wayland missing" >&2
+fi
