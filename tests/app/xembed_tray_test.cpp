@@ -1,0 +1,163 @@
+// The tray icon in a real XEmbed tray (trayer) on the test's X server,
+// clicked through the server: a double click and a click each open the
+// window once.
+#include "x11_test.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <optional>
+#include <string>
+
+#include "app/tray_icon.h"
+#include "app_test_support.h"
+
+namespace varkel::testing {
+namespace {
+
+using app::TrayIcon;
+
+// The tray, and the test's own view of the display: the tray's selection
+// and where the tray put the icon.
+class TrayHost {
+public:
+    TrayHost() : display_(XOpenDisplay(nullptr)) {}
+    ~TrayHost() {
+        if (tray_.state() != QProcess::NotRunning) {
+            tray_.terminate();
+            tray_.waitForFinished(5000);
+        }
+        if (display_) XCloseDisplay(display_);
+    }
+
+    // Starts trayer; whether it took the tray selection in time.
+    bool start(std::string& why) {
+        if (!display_) {
+            why = "no display";
+            return false;
+        }
+        // Of fixed size in the top left corner: a tray that grows with its
+        // icons moves them while it settles.
+        tray_.start(QStringLiteral("trayer"),
+                    {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("left"),
+                     QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"),
+                     QStringLiteral("200"), QStringLiteral("--height"), QStringLiteral("24")});
+        if (!tray_.waitForStarted(5000)) {
+            why = "trayer cannot be started (package trayer)";
+            return false;
+        }
+        const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display_));
+        const Atom selection = XInternAtom(display_, name.c_str(), False);
+        if (!WaitFor([&] { return XGetSelectionOwner(display_, selection) != None; })) {
+            why = "trayer took no tray selection";
+            return false;
+        }
+        return true;
+    }
+
+    // Puts the pointer on the icon's centre if the tray has taken the
+    // icon's window in and shows it, and the server finds that window under
+    // the pointer there; where, when it did. The server alone knows where
+    // the tray put the icon (without a window manager Qt is never told).
+    std::optional<QPoint> pointAt(const QWidget& icon) {
+        const Window window = static_cast<Window>(icon.winId());
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, window, &root, &parent, &children, &count)) return std::nullopt;
+        if (children) XFree(children);
+        XWindowAttributes a{};
+        if (parent == root || !XGetWindowAttributes(display_, window, &a) || a.map_state != IsViewable)
+            return std::nullopt;
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display_, window, root, a.width / 2, a.height / 2, &x, &y, &child);
+        XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+        if (deepestUnderPointer() != window) return std::nullopt;
+        return QPoint(x, y);
+    }
+
+private:
+    Window deepestUnderPointer() {
+        Window window = DefaultRootWindow(display_);
+        for (;;) {
+            Window root = 0, child = 0;
+            int rootX = 0, rootY = 0, x = 0, y = 0;
+            unsigned mask = 0;
+            if (!XQueryPointer(display_, window, &root, &child, &rootX, &rootY, &x, &y, &mask) || child == None)
+                return window;
+            window = child;
+        }
+    }
+
+    Display* display_;
+    QProcess tray_;
+};
+
+// Qt's XEmbed icon: the one top-level widget of the tray implementation.
+QWidget* XEmbedIconWidget() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (QLatin1String(w->metaObject()->className()) == QLatin1String("QSystemTrayIconSys")) return w;
+    return nullptr;
+}
+
+class XEmbedTray : public X11Test {};
+
+TEST_F(XEmbedTray, ADoubleClickAndAClickOnTheIconEachOpenTheWindowOnce) {
+    TrayHost host;
+    std::string why;
+    if (!host.start(why)) GTEST_SKIP() << why;
+    ASSERT_TRUE(WaitFor([] { return TrayIcon::available(); })) << "Qt sees the tray";
+
+    // The built program folder holds the icons.
+    TrayIcon tray(QString::fromStdString(BuiltProgramFolder().string()) + QLatin1Char('/'));
+    tray.setPlugged(true);
+    tray.show();
+    // The tray may take the icon in more than once while it starts, Qt
+    // making its window anew: the icon is ready once Qt has seen the pointer
+    // enter it where it is now.
+    std::optional<QPoint> centre;
+    ASSERT_TRUE(WaitFor([&] {
+        const QWidget* icon = XEmbedIconWidget();
+        return icon && (centre = host.pointAt(*icon)) && icon->underMouse();
+    })) << "the tray did not take the icon in";
+
+    // What the tray reports, to know when a click's reports are all in.
+    auto* system = tray.findChild<QSystemTrayIcon*>();
+    ASSERT_NE(system, nullptr);
+    QSignalSpy reports(system, &QSystemTrayIcon::activated);
+    QSignalSpy opened(&tray, &TrayIcon::showRequested);
+    const auto reasons = [&] {
+        std::string all;
+        for (const QList<QVariant>& r : reports) all += std::to_string(r.at(0).toInt()) + " ";
+        return all;
+    };
+    const auto reported = [&](QSystemTrayIcon::ActivationReason reason) {
+        for (const QList<QVariant>& r : reports)
+            if (r.at(0).value<QSystemTrayIcon::ActivationReason>() == reason) return true;
+        return false;
+    };
+
+    // A double click: the double click is its last report.
+    input_->click(*centre);
+    input_->click(*centre);
+    ASSERT_TRUE(WaitFor([&] { return reported(QSystemTrayIcon::DoubleClick); }))
+        << "no double click reported; reports: " << reasons();
+    EXPECT_EQ(opened.count(), 1) << "a double click opens the window once; reports: " << reasons();
+
+    // A click after it is a click of its own (a third press makes no second
+    // double click): one report.
+    const qsizetype before = reports.count();
+    input_->click(*centre);
+    ASSERT_TRUE(WaitFor([&] { return reports.count() > before; })) << "no click reported";
+    EXPECT_EQ(reports.count(), before + 1) << reasons();
+    EXPECT_EQ(opened.count(), 2) << "a click opens the window";
+}
+
+}  // namespace
+}  // namespace varkel::testing
