@@ -4,11 +4,13 @@
 # window manager and the simulated keyboard plugged in over its socket.
 # Rounds alternate between the program and a bare Qt 6 window with a tray
 # icon of the same size, so that load from other work on the machine hits
-# both alike; medians of the rounds, and their ratios.
+# both alike; medians of the rounds, and their ratios. Each round runs both
+# without a tray and with an XEmbed tray (trayer) taking their icons, where
+# the program starts otherwise: it opens its window for the keyboard.
 #
 #   bench/startup_x11.sh [BUILD_DIR] [ROUNDS]      (defaults: build, 7)
 #
-# Needs Xvfb (package xvfb) and a build with the benchmarks
+# Needs Xvfb and trayer (packages xvfb, trayer) and a build with the benchmarks
 # (varkel, varkel-sim, bench/window-map-timer, bench/bare-window).
 set -euo pipefail
 
@@ -20,6 +22,7 @@ for f in "$build/bin/varkel" "$build/bin/varkel-sim" "$timer" "$bare"; do
   [ -x "$f" ] || { echo "missing $f: build first" >&2; exit 1; }
 done
 command -v Xvfb >/dev/null || { echo "Xvfb is not installed (package xvfb)" >&2; exit 1; }
+command -v trayer >/dev/null || { echo "trayer is not installed (package trayer)" >&2; exit 1; }
 
 work=$(mktemp -d)
 pids=()
@@ -57,11 +60,13 @@ export XDG_RUNTIME_DIR=$runtime
 pids+=($!)
 for _ in $(seq 100); do ls "$runtime/varkel-hid/"*.sock >/dev/null 2>&1 && break; sleep 0.05; done
 
-run() {  # run NAME PROGRAM... -> appends "map pss anon" to $work/NAME
+run() {  # run NAME [--tray] PROGRAM... -> appends "map pss anon" to $work/NAME
   local name=$1
   shift
+  local options=(--settle-ms 3000)
+  if [ "$1" = --tray ]; then options+=(--tray); shift; fi
   local line
-  line=$("$timer" --settle-ms 3000 -- "$@") || { echo "$name: $line" >&2; return 1; }
+  line=$("$timer" "${options[@]}" -- "$@") || { echo "$name: $line" >&2; return 1; }
   echo "$line" | sed -E 's/map_ms=([0-9.]+) pss_kib=([0-9]+) anon_kib=([0-9]+)/\1 \2 \3/' >> "$work/$name"
 }
 
@@ -70,10 +75,22 @@ run() {  # run NAME PROGRAM... -> appends "map pss anon" to $work/NAME
 run warmup "$work/program/varkel"
 run warmup "$bare"
 rm -f "$work/warmup"
+tray_pid=
+tray_on() {  # an XEmbed tray; the timer waits until it has taken the tray selection
+  trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
+  tray_pid=$!
+  pids+=("$tray_pid")
+}
+tray_off() {
+  kill "$tray_pid" 2>/dev/null || true
+  wait "$tray_pid" 2>/dev/null || true
+}
 for i in $(seq "$rounds"); do
   if [ $((i % 2)) -eq 1 ]; then
     run varkel "$work/program/varkel"; run bare "$bare"
+    tray_on; run varkel-tray --tray "$work/program/varkel"; run bare-tray --tray "$bare"; tray_off
   else
+    tray_on; run bare-tray --tray "$bare"; run varkel-tray --tray "$work/program/varkel"; tray_off
     run bare "$bare"; run varkel "$work/program/varkel"
   fi
 done
@@ -81,15 +98,20 @@ done
 median() {  # median of column $1 of file $2
   sort -n -k"$1" "$2" | awk -v c="$1" '{ v[NR] = $c } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
+tm=$(median 1 "$work/varkel-tray"); btm=$(median 1 "$work/bare-tray")
 vm=$(median 1 "$work/varkel"); bm=$(median 1 "$work/bare")
 vp=$(median 2 "$work/varkel"); bp=$(median 2 "$work/bare")
 va=$(median 3 "$work/varkel"); ba=$(median 3 "$work/bare")
 echo "Medians of $rounds alternating rounds (Xvfb, no window manager, simulated keyboard plugged in):"
-awk -v vm="$vm" -v bm="$bm" -v vp="$vp" -v bp="$bp" -v va="$va" -v ba="$ba" 'BEGIN {
+awk -v vm="$vm" -v bm="$bm" -v vp="$vp" -v bp="$bp" -v va="$va" -v ba="$ba" -v tm="$tm" -v btm="$btm" 'BEGIN {
   printf "  %-34s %10s %10s %7s\n", "figure", "varkel", "bare Qt", "ratio"
   printf "  %-34s %10.1f %10.1f %6.2fx\n", "exec -> window mapped (ms)", vm, bm, vm / bm
+  printf "  %-34s %10.1f %10.1f %6.2fx\n", "  the same with a tray (trayer)", tm, btm, tm / btm
+  printf "  %-34s %10.2fx\n", "  with a tray / without", tm / vm
   printf "  %-34s %10.1f %10.1f %6.2fx\n", "Pss 3 s after (MiB)", vp / 1024, bp / 1024, vp / bp
   printf "  %-34s %10.1f %10.1f %6.2fx\n", "private anonymous (MiB)", va / 1024, ba / 1024, va / ba
 }'
 echo "Rounds (map ms, Pss KiB, anonymous KiB):"
 paste "$work/varkel" "$work/bare" | awk '{ printf "  varkel %7s %7s %7s   bare %7s %7s %7s\n", $1, $2, $3, $4, $5, $6 }'
+echo "Rounds with a tray:"
+paste "$work/varkel-tray" "$work/bare-tray" | awk '{ printf "  varkel %7s %7s %7s   bare %7s %7s %7s\n", $1, $2, $3, $4, $5, $6 }'

@@ -3,7 +3,10 @@
 // least a given size was mapped, then, after a settling time, the program's
 // memory from /proc/PID/smaps_rollup. Ends the program afterwards.
 //
-//   window-map-timer [--min-size N] [--settle-ms MS] -- PROGRAM [ARGS...]
+//   window-map-timer [--min-size N] [--settle-ms MS] [--tray] -- PROGRAM [ARGS...]
+//
+// With --tray it first waits for an XEmbed tray to take the display's tray
+// selection, so that the program starts with a tray to show its icon in.
 //
 // Prints one line: map_ms=... pss_kib=... anon_kib=... (anon_kib is the
 // private anonymous memory: heap, decoded pictures, buffers). Meant for an
@@ -49,7 +52,7 @@ void EndChild(pid_t pid) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: window-map-timer [--min-size N] [--settle-ms MS] -- PROGRAM [ARGS...]\n");
+    std::fprintf(stderr, "usage: window-map-timer [--min-size N] [--settle-ms MS] [--tray] -- PROGRAM [ARGS...]\n");
     return 2;
 }
 
@@ -59,12 +62,17 @@ int main(int argc, char** argv) {
     int minSize = 200;
     int settleMs = 3000;
     int timeoutMs = 20000;
+    bool tray = false;
     int first = 1;
     for (; first < argc; ++first) {
         const std::string arg = argv[first];
         if (arg == "--") {
             ++first;
             break;
+        }
+        if (arg == "--tray") {
+            tray = true;
+            continue;
         }
         if (first + 1 >= argc) return Usage();
         if (arg == "--min-size") minSize = std::atoi(argv[++first]);
@@ -80,6 +88,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     const Window root = DefaultRootWindow(display);
+    if (tray) {
+        const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display));
+        const Atom atom = XInternAtom(display, selection.c_str(), False);
+        const double asked = NowMs();
+        while (XGetSelectionOwner(display, atom) == None) {
+            if (NowMs() - asked > timeoutMs) {
+                std::fprintf(stderr, "window-map-timer: no tray took %s\n", selection.c_str());
+                return 1;
+            }
+            usleep(5000);
+        }
+    }
     XSelectInput(display, root, SubstructureNotifyMask);
     XSync(display, False);
 
