@@ -21,17 +21,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "timed_program.h"
+
 namespace {
+
+using varkel::bench::EndChild;
+using varkel::bench::NowMs;
 
 constexpr char kMagic[] = "i3-ipc";
 constexpr uint32_t kSubscribe = 2;
 constexpr uint32_t kWindowEvent = 0x80000003;
-
-double NowMs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 bool ReadAll(int fd, void* data, size_t n, int timeoutMs) {
     auto* bytes = static_cast<char*>(data);
@@ -63,16 +62,6 @@ bool Receive(int fd, uint32_t& type, std::string& payload, int timeoutMs) {
     std::memcpy(&type, head + 10, 4);
     payload.assign(length, '\0');
     return ReadAll(fd, payload.data(), length, timeoutMs);
-}
-
-void EndChild(pid_t pid) {
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 300; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-        usleep(10000);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 // First: the record layout has members named "slots", which Qt's keyword
 // macro would otherwise swallow.
-#include "sim/firmware_hid_device.h"
+#include "text_key_keyboard.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +16,6 @@
 
 #include "support/x11_text_receiver.h"
 #include "device/device_link.h"
-#include "keys/function_catalogue.h"
 #include "keys/key_actions.h"
 #include "keys/text_typing.h"
 #include "support/x_server.h"
@@ -25,20 +24,6 @@ namespace {
 
 using namespace varkel;
 
-// 520 units: a Chinese sentence pattern over many distinct characters, with
-// Latin words and punctuation between them.
-std::u16string BenchText() {
-    std::u16string text;
-    for (int i = 0; text.size() < 520; ++i) {
-        if (i % 10 == 9) {
-            text += u" key, ";
-        } else {
-            text.push_back(static_cast<char16_t>(0x4E00 + (i * 37) % 600));
-        }
-    }
-    text.resize(520);
-    return text;
-}
 
 void BM_TypeTextKey(benchmark::State& state) {
     static int argc = 1;
@@ -62,18 +47,9 @@ void BM_TypeTextKey(benchmark::State& state) {
 
     // The keyboard's P1 holds the text key; its report reaches the typist
     // through the link, as in the program.
-    ProfileSet profiles;
-    sim::FirmwareModel model;
-    DeviceImage image = model.image();
-    FunctionBlock& block = image.slots[0].block;
-    block = *findFunctionEntry("AssignString")->functionTemplate;
-    model.setImage(image);
-    sim::FirmwareHidDevice device(model, sim::UsbLatency{});
-    device::DeviceLink link(profiles);
-    link.attach(&device);
-    link.setReady(true);
-    const std::u16string text = BenchText();
-    QObject::connect(&link, &device::DeviceLink::keyActionRequested, &typer, [&](int code) {
+    bench::TextKeyKeyboard keyboard;
+    const std::u16string text = bench::BenchText();
+    QObject::connect(&keyboard.link, &device::DeviceLink::keyActionRequested, &typer, [&](int code) {
         if (code == kActionSendTextBase) typer.typeText(text);
     });
     bool finished = false;
@@ -84,8 +60,7 @@ void BM_TypeTextKey(benchmark::State& state) {
     for (auto _ : state) {
         finished = false;
         clock.start();
-        model.pressKey(0);
-        device.pumpModel();
+        keyboard.pressTextKey();
         while (!finished) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
         totalMs += static_cast<double>(clock.nsecsElapsed()) / 1e6;
     }

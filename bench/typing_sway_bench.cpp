@@ -11,7 +11,7 @@
 
 // First: the record layout has members named "slots", which Qt's keyword
 // macro would otherwise swallow.
-#include "sim/firmware_hid_device.h"
+#include "text_key_keyboard.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +26,6 @@
 #include <system_error>
 
 #include "device/device_link.h"
-#include "keys/function_catalogue.h"
 #include "keys/key_actions.h"
 #include "keys/text_typing.h"
 #include "platform/input/virtual_keyboard_typist.h"
@@ -38,20 +37,6 @@ namespace {
 using namespace varkel;
 namespace fs = std::filesystem;
 
-// 520 units: a Chinese sentence pattern over many distinct characters, with
-// Latin words and punctuation between them.
-std::u16string BenchText() {
-    std::u16string text;
-    for (int i = 0; text.size() < 520; ++i) {
-        if (i % 10 == 9) {
-            text += u" key, ";
-        } else {
-            text.push_back(static_cast<char16_t>(0x4E00 + (i * 37) % 600));
-        }
-    }
-    text.resize(520);
-    return text;
-}
 
 std::uintmax_t SizeOf(const fs::path& file) {
     std::error_code e;
@@ -88,14 +73,14 @@ void BM_TypeTextKeyOnSway(benchmark::State& state) {
     const fs::path folder = fs::path(sway.homeFolder()) / "receiver";
     fs::create_directories(folder);
     sway.handOver(folder.string());
-    testing::TestKeyboard keyboard(sway);
+    testing::TestKeyboard seatKeyboard(sway);
     testing::SessionProgram receiver = sway.start({VARKEL_TEXT_RECEIVER, folder.string()});
     const fs::path received = folder / "text";
-    if (!keyboard.ready() || !RunUntil([&] { return fs::exists(folder / "focused"); })) {
+    if (!seatKeyboard.ready() || !RunUntil([&] { return fs::exists(folder / "focused"); })) {
         state.SkipWithError("the receiving window did not get the focus");
         return;
     }
-    keyboard.tap(KEY_Q, 1);
+    seatKeyboard.tap(KEY_Q, 1);
     std::string why;
     auto typist = platform::VirtualKeyboardTypist::open(why, sway.socketPath().c_str());
     if (!RunUntil([&] { return SizeOf(received) == 1; }) || !typist) {
@@ -104,20 +89,11 @@ void BM_TypeTextKeyOnSway(benchmark::State& state) {
     }
     TextTyper typer(std::move(typist), {}, {});
 
-    // The keyboard's P1 holds the text key; its report reaches the typist
-    // through the link, as in the program.
-    ProfileSet profiles;
-    sim::FirmwareModel model;
-    DeviceImage image = model.image();
-    image.slots[0].block = *findFunctionEntry("AssignString")->functionTemplate;
-    model.setImage(image);
-    sim::FirmwareHidDevice device(model, sim::UsbLatency{});
-    device::DeviceLink link(profiles);
-    link.attach(&device);
-    link.setReady(true);
-    const std::u16string text = BenchText();
+    // The keyboard's P1 holds the text key.
+    bench::TextKeyKeyboard keyboard;
+    const std::u16string text = bench::BenchText();
     const std::uintmax_t textBytes = static_cast<std::uintmax_t>(QString::fromStdU16String(text).toUtf8().size());
-    QObject::connect(&link, &device::DeviceLink::keyActionRequested, &typer, [&](int code) {
+    QObject::connect(&keyboard.link, &device::DeviceLink::keyActionRequested, &typer, [&](int code) {
         if (code == kActionSendTextBase) typer.typeText(text);
     });
     bool finished = false;
@@ -131,8 +107,7 @@ void BM_TypeTextKeyOnSway(benchmark::State& state) {
         finished = false;
         expected += textBytes;
         clock.start();
-        model.pressKey(0);
-        device.pumpModel();
+        keyboard.pressTextKey();
         if (!RunUntil([&] { return finished; })) {
             state.SkipWithError("the typist did not finish");
             return;

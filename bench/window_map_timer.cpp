@@ -23,13 +23,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "timed_program.h"
+
 namespace {
 
-double NowMs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
+using varkel::bench::EndChild;
+using varkel::bench::NowMs;
 
 // A field of smaps_rollup in KiB ("Pss:", "Anonymous:"), or -1.
 long RollupField(pid_t pid, const std::string& field) {
@@ -39,16 +38,6 @@ long RollupField(pid_t pid, const std::string& field) {
         if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + field.size(), nullptr, 10);
     }
     return -1;
-}
-
-void EndChild(pid_t pid) {
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 300; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-        usleep(10000);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
 }
 
 int Usage() {
