@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
   xvfb trayer
-  libwayland-dev sway grim wtype dbus-daemon
+  libwayland-dev sway grim dbus-daemon
   umockdev libumockdev-dev
   clang-14 libclang-rt-14-dev
   fonts-dejavu-core fonts-noto-cjk

@@ -89,7 +89,7 @@ public:
     // `workingFolder` (the home when empty), output to `logFile` (or none).
     SessionProgram start(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnvironment = {},
                          const std::string& logFile = {}, const std::string& workingFolder = {}) const;
-    // Runs a tool of the test (grim, swaymsg, wtype...) to its end with the
+    // Runs a tool of the test (grim, swaymsg...) to its end with the
     // session's display; its standard output when it exits with 0.
     std::optional<std::string> run(const std::vector<std::string>& argv, int timeoutMs = 10000) const;
     // swaymsg -t TYPE [COMMAND...]: the compositor's JSON answer.
