@@ -90,6 +90,8 @@ bool KeyboardPage::wantsLiveColours() const {
 
 void KeyboardPage::showKeyColours(const device::KeyLedColours& keys) {
     if (!page_) return;
+    // All keys change at once in a running effect: one repaint shows them.
+    page_->HoldFlushes();
     for (int key = 0; key < kKeyCount; ++key) {
         const device::KeyLedColour& led = keys[static_cast<std::size_t>(key)];
         if (!led.lit) continue;  // no LED of this keyboard's matrix
@@ -98,6 +100,7 @@ void KeyboardPage::showKeyColours(const device::KeyLedColours& keys) {
         if (!control || (control->colour == (led.colour & 0xFFFFFF) && control->alpha == led.shade)) continue;
         page_->SetControlColour(keyName(key), led.colour, led.shade);
     }
+    page_->ReleaseFlushes();
 }
 
 bool WindowInFront(const QWidget& window) {

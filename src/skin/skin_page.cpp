@@ -13,6 +13,8 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include <utility>
+
 namespace varkel {
 namespace {
 
@@ -215,8 +217,17 @@ void SkinPage::MarkDirty(const SkinRect& rect) {
     dirtyRect_ = dirtyRect_ ? dirtyRect_->united(r) : r;
 }
 
+void SkinPage::ReleaseFlushes() {
+    if (flushesHeld_ == 0 || --flushesHeld_ > 0) return;
+    FlushSkinPage(std::exchange(forceFlushHeld_, false));
+}
+
 void SkinPage::FlushSkinPage(bool force) {
     if (held_ > 0) return;
+    if (flushesHeld_ > 0) {
+        forceFlushHeld_ = forceFlushHeld_ || force;
+        return;
+    }
     if (!force && !dirty_) return;
     if (picture_) picture_->showBuffer(force ? std::nullopt : dirtyRect_);
     dirty_ = false;

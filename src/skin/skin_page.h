@@ -91,6 +91,11 @@ public:
     // where every change would otherwise draw its control at once.
     void HoldRedraws() { ++held_; }
     void ReleaseRedraws();
+    // While held (the calls nest), flushes only gather the changed area: it
+    // is shown in one repaint when the last hold is released. For many
+    // changes at once, such as the live colours of every key in a tick.
+    void HoldFlushes() { ++flushesHeld_; }
+    void ReleaseFlushes();
     void FlushSkinPage(bool force);
     void SetSkinPageFont(const QString& fontName, int charset);
     void BringSkinPageToFront();
@@ -264,6 +269,8 @@ private:
     bool dirty_ = false;
     int held_ = 0;
     bool redrawHeld_ = false;  // a change was held back: draw all on release
+    int flushesHeld_ = 0;
+    bool forceFlushHeld_ = false;  // a forced flush was held back
     std::optional<QRect> dirtyRect_;
     QString maskPath_;
     QImage backBuffer_;

@@ -7,7 +7,15 @@
 #include <QPen>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace varkel {
+namespace {
+
+// Qt converts an image of fewer pixels than this on the calling thread.
+constexpr int kBandPixels = 65535;
+
+}  // namespace
 
 SkinPicture::SkinPicture(SkinPage& page, const QImage& backBuffer, QWidget* owner)
     : QWidget(owner), page_(&page), buffer_(backBuffer) {
@@ -34,8 +42,19 @@ void SkinPicture::showRubberBand(const QRect& band) {
 void SkinPicture::paintEvent(QPaintEvent* event) {
     if (!page_) return;  // the page and its buffer are gone
     QPainter painter(this);
-    const QRect r = event->rect();
-    painter.drawImage(r.topLeft(), buffer_, r);
+    // The buffer's 24-bit pixels are not a format the window's surface
+    // takes as it is: handed over whole, they would be converted whole, on
+    // Qt's worker threads, at every repaint. Only the part to show is
+    // converted here, in bands small enough to stay on this thread, and
+    // then copied as they are. The painter clips to the region to repaint.
+    const QRect shown = event->rect().intersected(buffer_.rect());
+    const int bandRows = std::max(1, kBandPixels / std::max(1, shown.width()));
+    for (int top = shown.top(); top <= shown.bottom(); top += bandRows) {
+        const int rows = std::min(bandRows, shown.bottom() + 1 - top);
+        const QImage band(buffer_.constScanLine(top) + 3 * static_cast<qsizetype>(shown.left()), shown.width(), rows,
+                          buffer_.bytesPerLine(), QImage::Format_RGB888);
+        painter.drawImage(QPoint(shown.left(), top), band.convertToFormat(QImage::Format_RGB32));
+    }
     if (buffer_.width() < width() || buffer_.height() < height()) {
         painter.fillRect(QRect(buffer_.width(), 0, width() - buffer_.width(), height()), Qt::black);
         painter.fillRect(QRect(0, buffer_.height(), width(), height() - buffer_.height()), Qt::black);
