@@ -259,9 +259,13 @@ bool ProfileSync::writeNow(bool select, bool force) {
     TimerSetDeviceTemp.stop();
     TimerDeviceDataChange.stop();
     SetInterfaceEnabled(false);
-    // The profile edited now is the one written, whatever is edited while
-    // the write waits for the keyboard.
-    const int target = profiles_.editedProfile;
+    // With select, the profile edited now is the one written (and made
+    // current), whatever is edited while the write waits for the keyboard.
+    // Without select it is a rewrite after a read: it puts back the current
+    // profile, the one the keyboard is meant to hold. The edited one would
+    // leave another profile on the keyboard than the current one, and the
+    // next read would take that profile's areas into the current one.
+    const int target = select ? profiles_.editedProfile : profiles_.currentProfile;
     if (select) {
         if (store_)
             store_->SaveCurrentProfile(target);

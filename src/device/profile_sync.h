@@ -58,8 +58,9 @@ public:
     // profile has to be written back (damaged image, or a function code only
     // the program knows was filled in).
     bool ReconcileDeviceImage();
-    // Writes the edited profile (the one edited when the write starts);
-    // `select` makes it the current one. True when every command of the write
+    // With `select`, writes the edited profile (the one edited when the
+    // write starts) and makes it the current one; without, writes the current
+    // profile back (after a read). True when every command of the write
     // was acknowledged; false also when the write was queued behind a running
     // job.
     bool WriteProfileToDevice(bool select, bool force);

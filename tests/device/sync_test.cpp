@@ -346,6 +346,41 @@ TEST(UnplugDuringAFullWrite, EveryPointLeavesTheFilesWholeAndTheNextConnectionWr
     }
 }
 
+// A profile key switches to profile 2 and the keyboard goes in the middle of
+// that write. Connecting again makes the user's chosen profile current, and
+// that profile is what the rewrite puts back, though profile 2 is still the
+// one shown: the keyboard never holds another profile than the current one,
+// whose next read would take that profile's areas as its own.
+TEST(UnplugDuringAFullWrite, TheRewriteOnTheNextConnectionWritesTheCurrentProfileNotTheShownOne) {
+    LinkRig rig;
+    ASSERT_TRUE(rig.connect());
+    rig.profiles.profiles[1].keyColours.maps[0].red[7] = 0x6E;
+    sim::FirmwareFaults faults;
+    faults.goAwayAfterReports = 10;
+    rig.model.setFaults(faults);
+    rig.profiles.editedProfile = 1;
+    EXPECT_FALSE(rig.sync.WriteProfileToDevice(true, false));
+    ASSERT_TRUE(WaitFor([&] { return !rig.connection.present(); }));
+    ASSERT_EQ(rig.model.image().colours.maps[0].red[7], 0x6E) << "the broken write reached the colours";
+
+    const ProfileRecord home = rig.profiles.profiles[0];
+    for (int replug = 0; replug < 2; ++replug) {
+        SCOPED_TRACE(replug);
+        rig.model.setFaults({});
+        rig.model.plug();
+        rig.backend->pump();
+        ASSERT_TRUE(WaitFor([&] { return rig.connection.present() && rig.link.idle(); }));
+        EXPECT_EQ(rig.profiles.currentProfile, 0);
+        EXPECT_EQ(DifferentUnits(rig.model.image(), RecordAreas(home)), 0u)
+            << UnitNames(DifferentUnits(rig.model.image(), RecordAreas(home)));
+        EXPECT_EQ(DifferentUnits(RecordAreas(rig.profiles.profiles[0]), RecordAreas(home)), 0u);
+        rig.model.unplug();
+        rig.backend->pump();
+        ASSERT_TRUE(WaitFor([&] { return !rig.connection.present(); }));
+    }
+    EXPECT_EQ(rig.profiles.profiles[1].keyColours.maps[0].red[7], 0x6E);
+}
+
 // The keyboard's own brightness keys: the keyboard changes its memory and
 // sends reports 0x01 and 0x72.
 void PressBrightnessKeys(LinkRig& rig, uint8_t brightness) {

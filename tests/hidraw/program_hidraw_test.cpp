@@ -2,10 +2,16 @@
 // in this process, the program in its own with the preloads inherited, its
 // report trace on standard error.
 #include "support/keyboard_fixture.h"
+#include "support/private_session_bus.h"
+#include "support/status_notifier_host.h"
+#include "support/x_server.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +20,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "profiles/profile_edits.h"
+#include "profiles/profile_files.h"
 #include "profiles/profile_record.h"
 #include "support/qt_app.h"
 
@@ -61,13 +69,20 @@ public:
         QByteArray output;
         return WaitFor([&] { return (output += sim_.readAll()).contains("plugged in at"); }, 10000);
     }
+    // On the X server `display`, with the session bus at `busAddress`: the
+    // tray there is the bus's (a StatusNotifierItem), as on most desktops.
+    void useTray(const std::string& display, const QString& busAddress) {
+        environment_.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display));
+        environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+    }
     void start() {
         varkel_.setProcessEnvironment(environment_);
         varkel_.start(folder_ + QStringLiteral("/varkel"), {QStringLiteral("Hide")});
     }
-    // Waits until the trace holds `text` and has then been quiet for a
-    // second (the connection's jobs are over).
-    bool waitForTrace(const QString& text, int limitMs = 20000) {
+    // Waits until the trace holds `text` `times` times and has then been
+    // quiet for a second (the connection's jobs are over).
+    bool waitForTrace(const QString& text, int limitMs = 20000, int times = 1) {
         QElapsedTimer quiet;
         quiet.start();
         return WaitFor(
@@ -75,11 +90,12 @@ public:
                 const QByteArray more = varkel_.readAllStandardError();
                 if (!more.isEmpty()) quiet.restart();
                 trace_ += QString::fromUtf8(more);
-                return trace_.contains(text) && quiet.elapsed() > 1000;
+                return trace_.count(text) >= times && quiet.elapsed() > 1000;
             },
             limitMs);
     }
     const QString& trace() const { return trace_; }
+    std::filesystem::path folder() const { return folder_.toStdString(); }
 
 private:
     QTemporaryDir work_;
@@ -104,6 +120,27 @@ QStringList Requests(const QString& trace) {
             requests << QStringLiteral("get") + line.mid(line.indexOf(QLatin1Char('|')));
     }
     return requests;
+}
+
+// Key P1 of the keyboard's stored profile: the next profile. The program
+// takes it into its current profile when it reads the keyboard.
+void MakeP1TheProfileCycleKey(KeyboardFixture& keyboard) {
+    keyboard.withModel([](sim::FirmwareModel& m) {
+        DeviceImage image = m.image();
+        FunctionBlock& block = image.slots[0].block;
+        block.functionType = 9;
+        block.eventCount = 1;
+        block.events[0].set(0x30F1);
+        image.slots[0].checksum.set(Checksum16(reinterpret_cast<const uint8_t*>(&block), sizeof block));
+        m.setImage(image);
+        m.setRecording(true);
+    });
+}
+
+DeviceImage KeyboardMemory(KeyboardFixture& keyboard) {
+    DeviceImage image{};
+    keyboard.withModel([&](sim::FirmwareModel& m) { image = m.image(); });
+    return image;
 }
 
 TEST(ProgramHidraw, ConnectsWithTheSimulatedKeyboardsRequestsAndWritesNothing) {
@@ -133,17 +170,7 @@ TEST(ProgramHidraw, ConnectsWithTheSimulatedKeyboardsRequestsAndWritesNothing) {
 TEST(ProgramHidraw, TheProfileCycleKeySwitchesTheProfileThroughTheReader) {
     SKIP_WITHOUT_FIXTURE();
     KeyboardFixture keyboard;
-    // Key P1 of the keyboard's stored profile: the next profile.
-    keyboard.withModel([](sim::FirmwareModel& m) {
-        DeviceImage image = m.image();
-        FunctionBlock& block = image.slots[0].block;
-        block.functionType = 9;
-        block.eventCount = 1;
-        block.events[0].set(0x30F1);
-        image.slots[0].checksum.set(Checksum16(reinterpret_cast<const uint8_t*>(&block), sizeof block));
-        m.setImage(image);
-        m.setRecording(true);
-    });
+    MakeP1TheProfileCycleKey(keyboard);
     keyboard.plug();
     Program program;
     program.start();
@@ -173,17 +200,78 @@ TEST(ProgramHidraw, TheProfileCycleKeySwitchesTheProfileThroughTheReader) {
     });
 }
 
-TEST(ProgramHidraw, AKeyboardWithoutPermissionIsTracedWithTheUdevRuleHint) {
+// The profile key's switch writes profile 2 as Apply does (02, the areas
+// that differ, 07). The keyboard goes in the middle of it and comes back:
+// the program reads it again and writes its profile whole; the half-written
+// areas are taken for nothing, and no profile file takes them either.
+TEST(ProgramHidraw, RemovalDuringAWriteThenAnAddRewritesTheKeyboardAndLosesNothing) {
     SKIP_WITHOUT_FIXTURE();
+    KeyboardFixture keyboard;
+    MakeP1TheProfileCycleKey(keyboard);
+    keyboard.plug();
+    Program program;
+    // Profile 2 differs from the keyboard in every colour map, so its write
+    // is long (22 memory writes for the colours alone).
+    ProfileSet files;
+    for (int m = 0; m < kColourMapCount; ++m)
+        for (int k = 0; k < kPlaneSize; ++k) files.profiles[1].keyColours.maps[m].green[k] = static_cast<uint8_t>(k + m);
+    ASSERT_TRUE(SaveProfiles(files, program.folder(), -1));
+    const KeyColourMap written = files.profiles[1].keyColours.maps[3];
+    program.start();
+    ASSERT_TRUE(program.waitForTrace(QStringLiteral("keyboard connected"))) << program.trace().toStdString();
+
+    keyboard.unplugAtOutput(12);
+    keyboard.pressKey(0);
+    ASSERT_TRUE(WaitFor([&] { return keyboard.unpluggedByFault(); }, 20000)) << program.trace().toStdString();
+    ASSERT_TRUE(program.waitForTrace(QStringLiteral("keyboard removed"))) << program.trace().toStdString();
+    const DeviceImage halfWritten = KeyboardMemory(keyboard);
+
+    keyboard.plug();
+    ASSERT_TRUE(program.waitForTrace(QStringLiteral("keyboard connected"), 20000, 2)) << program.trace().toStdString();
+    // Back on the user's chosen profile (profile 1), written whole over
+    // what the broken write left.
+    const std::optional<ProfileRecord> home = ReadProfileFile(ProfileFilePath(program.folder(), 0));
+    const std::optional<ProfileRecord> second = ReadProfileFile(ProfileFilePath(program.folder(), 1));
+    ASSERT_TRUE(home && second);
+    const DeviceImage memory = KeyboardMemory(keyboard);
+    EXPECT_NE(DifferentUnits(halfWritten, RecordAreas(*home)), 0u) << "the removal left nothing to mend";
+    EXPECT_EQ(DifferentUnits(memory, RecordAreas(*home)), 0u) << UnitNames(DifferentUnits(memory, RecordAreas(*home))) << program.trace().toStdString();
+    EXPECT_EQ(home->slots[0].block.events[0].get(), 0x30F1);
+    EXPECT_EQ(std::memcmp(&second->keyColours.maps[3], &written, sizeof written), 0);
+}
+
+TEST(ProgramHidraw, AKeyboardWithoutPermissionIsTracedAndTheTrayHintSaysToInstallTheRule) {
+    SKIP_WITHOUT_FIXTURE();
+    // The tray: an X server, and a session bus whose watcher takes the
+    // program's icon as a StatusNotifierItem.
+    XServer x;
+    ASSERT_TRUE(x.running()) << x.error();
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.running()) << bus.error().toStdString();
+    const QDBusConnection tray = bus.connect(QStringLiteral("tray"));
+    StatusNotifierWatcher watcher;
+    ASSERT_EQ(watcher.offerOn(tray), QString());
+
     KeyboardFixture keyboard;
     keyboard.failOpens(EACCES);
     keyboard.plug();
     Program program;
+    program.useTray(x.display(), bus.address());
     program.start();
     ASSERT_TRUE(program.waitForTrace(QStringLiteral("keyboard /dev/hidraw1 cannot be opened: permission denied")))
         << program.trace().toStdString();
     EXPECT_TRUE(program.trace().contains(QStringLiteral("udevadm control --reload-rules")));
     for (const NodeOpen& open : keyboard.opens()) EXPECT_EQ(open.node, "hidraw1");
+
+    ASSERT_TRUE(WaitFor([&] { return !watcher.registrations().isEmpty(); }, 10000)) << "no tray icon";
+    std::optional<ItemToolTip> tip;
+    const bool told = WaitFor([&] {
+        tip = ReadItemToolTip(tray, watcher.registrations().front());
+        return tip && (tip->title + tip->text).contains(QStringLiteral("Install the udev rule 70-varkel.rules"));
+    });
+    ASSERT_TRUE(tip.has_value());
+    EXPECT_TRUE(told) << tip->title.toStdString() << " / " << tip->text.toStdString();
+    EXPECT_TRUE((tip->title + tip->text).contains(QStringLiteral("Keyboard found but cannot be opened")));
 }
 
 }  // namespace

@@ -197,9 +197,9 @@ void KeyboardFixture::plug() {
         sysfsPaths_.push_back(hid);
         addNode("hidraw" + std::to_string(number), hid, number == 1);
     }
+    // umockdev has sent each device's "add" as it made it.
     plugged_ = true;
     unpluggedByFault_ = false;
-    for (const std::string& path : sysfsPaths_) umockdev_testbed_uevent(testbed_, path.c_str(), "add");
     wake();
 }
 
@@ -222,16 +222,14 @@ void KeyboardFixture::plugOtherDevice() {
 }
 
 void KeyboardFixture::addNode(const std::string& name, const std::string& hidPath, bool vendor) {
-    StringList attributes{"dev", std::string("241:") + name.substr(6)};
-    StringList properties{"DEVNAME", "/dev/" + name, "MAJOR", "241", "MINOR", name.substr(6)};
     auto* node = new Node;
     node->name = name;
     node->vendor = vendor;
     node->descriptor = vendor ? options_.vendorDescriptor : (name == "hidraw2" ? kMouseDescriptor : kBootKeyboardDescriptor);
-    node->sysfs = TakeString(umockdev_testbed_add_devicev(testbed_, "hidraw", name.c_str(), hidPath.c_str(),
-                                                          attributes.get(), properties.get()));
-    // sysfs links a hidraw device to its hid device; umockdev does not.
-    umockdev_testbed_set_attribute_link(testbed_, node->sysfs.c_str(), "device", "..");
+    // umockdev announces a device ("add") as it creates it, and a program
+    // may look at it at once: the node answers from the start, and the
+    // `device` link to the hid device (which real sysfs has and umockdev
+    // does not make) is there before the device.
     node->listenFd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -241,6 +239,13 @@ void KeyboardFixture::addNode(const std::string& name, const std::string& hidPat
     if (::bind(node->listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(node->listenFd, 16) != 0)
         std::perror("keyboard fixture: node socket");
+    const std::filesystem::path folder = TakeString(umockdev_testbed_get_sys_dir(testbed_)) + hidPath.substr(4) + "/" + name;
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directory_symlink("..", folder / "device");
+    StringList attributes{"dev", std::string("241:") + name.substr(6)};
+    StringList properties{"DEVNAME", "/dev/" + name, "MAJOR", "241", "MINOR", name.substr(6)};
+    node->sysfs = TakeString(umockdev_testbed_add_devicev(testbed_, "hidraw", name.c_str(), hidPath.c_str(),
+                                                          attributes.get(), properties.get()));
     if (node->keyboard) sysfsPaths_.push_back(node->sysfs);
     nodes_.push_back(node);
 }

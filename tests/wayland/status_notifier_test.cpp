@@ -25,7 +25,7 @@ TEST(StatusNotifierTray, TheItemRegistersTellsTheKeyboardStateAndActivateOpensTh
     ASSERT_TRUE(Eventually([&] { return !bus.watcher().registrations().isEmpty(); })) << program.log();
     const QString item = bus.watcher().registrations().front();
     ASSERT_TRUE(program.waitForKeyboard()) << program.log();
-    std::optional<PrivateSessionBus::ToolTip> tip;
+    std::optional<ItemToolTip> tip;
     const bool told = Eventually([&] {
         tip = bus.itemToolTip(item);
         return tip && (tip->title + tip->text).contains(QStringLiteral("Keyboard connected, firmware 1.10"));

@@ -1,9 +1,6 @@
 #include "status_notifier_watcher.h"
 
-#include <QDBusArgument>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusVariant>
+#include <QDBusError>
 
 #include <filesystem>
 
@@ -11,21 +8,6 @@
 #include "support/temp_folder.h"
 
 namespace varkel::testing {
-namespace {
-
-constexpr char kWatcherService[] = "org.kde.StatusNotifierWatcher";
-constexpr char kItemInterface[] = "org.kde.StatusNotifierItem";
-constexpr char kItemPath[] = "/StatusNotifierItem";
-
-}  // namespace
-
-void StatusNotifierWatcher::RegisterStatusNotifierItem(const QString& service) {
-    // An item names either its bus name or only its object path; then the
-    // caller's bus name is the item's.
-    const QString name = service.startsWith(QLatin1Char('/')) ? message().service() : service;
-    items_.append(name);
-    Q_EMIT StatusNotifierItemRegistered(name);
-}
 
 PrivateSessionBus::PrivateSessionBus(const SwaySession& session) {
     if (!session.running()) {
@@ -65,11 +47,8 @@ PrivateSessionBus::PrivateSessionBus(const SwaySession& session) {
         error_ = "cannot connect to the bus: " + bus.lastError().message().toStdString();
         return;
     }
-    if (!bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher_,
-                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
-                                QDBusConnection::ExportAllProperties) ||
-        !bus.registerService(QString::fromLatin1(kWatcherService))) {
-        error_ = "cannot offer the watcher: " + bus.lastError().message().toStdString();
+    if (const QString why = watcher_.offerOn(bus); !why.isEmpty()) {
+        error_ = why.toStdString();
         return;
     }
     connected_ = true;
@@ -80,41 +59,5 @@ PrivateSessionBus::~PrivateSessionBus() {
 }
 
 QDBusConnection PrivateSessionBus::connection() const { return QDBusConnection(name_); }
-
-std::optional<PrivateSessionBus::ToolTip> PrivateSessionBus::itemToolTip(const QString& service) const {
-    QDBusMessage get = QDBusMessage::createMethodCall(service, QString::fromLatin1(kItemPath),
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
-    get << QString::fromLatin1(kItemInterface) << QStringLiteral("ToolTip");
-    const QDBusMessage reply = connection().call(get);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
-    // (s a(iiay) s s): icon name, icon pixmaps, title, text.
-    const QDBusArgument value = reply.arguments().first().value<QDBusVariant>().variant().value<QDBusArgument>();
-    ToolTip tip;
-    QString iconName;
-    value.beginStructure();
-    value >> iconName;
-    value.beginArray();
-    while (!value.atEnd()) {
-        int width = 0;
-        int height = 0;
-        QByteArray pixels;
-        value.beginStructure();
-        value >> width >> height >> pixels;
-        value.endStructure();
-    }
-    value.endArray();
-    value >> tip.title >> tip.text;
-    value.endStructure();
-    return tip;
-}
-
-bool PrivateSessionBus::activateItem(const QString& service) const {
-    QDBusMessage activate = QDBusMessage::createMethodCall(service, QString::fromLatin1(kItemPath),
-                                                           QString::fromLatin1(kItemInterface),
-                                                           QStringLiteral("Activate"));
-    activate << 0 << 0;
-    return connection().call(activate).type() == QDBusMessage::ReplyMessage;
-}
 
 }  // namespace varkel::testing

@@ -5,46 +5,16 @@
 // item; the test then reads and calls the item as a tray would.
 #pragma once
 
+#include "support/status_notifier_host.h"
 #include "support/sway_session.h"
 
 #include <QDBusConnection>
-#include <QDBusContext>
-#include <QObject>
 #include <QString>
-#include <QStringList>
 
-#include <memory>
 #include <optional>
 #include <string>
 
 namespace varkel::testing {
-
-class StatusNotifierWatcher : public QObject, protected QDBusContext {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ registeredItems)
-    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
-    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
-
-public:
-    QStringList registeredItems() const { return items_; }
-    bool hostRegistered() const { return true; }
-    int protocolVersion() const { return 0; }
-    // The bus name of each registration, in order.
-    const QStringList& registrations() const { return items_; }
-
-public Q_SLOTS:
-    void RegisterStatusNotifierItem(const QString& service);
-    void RegisterStatusNotifierHost(const QString&) {}
-
-Q_SIGNALS:
-    void StatusNotifierItemRegistered(const QString& service);
-    void StatusNotifierItemUnregistered(const QString& service);
-    void StatusNotifierHostRegistered();
-
-private:
-    QStringList items_;
-};
 
 // The bus, run as the session's user, and the watcher on it.
 class PrivateSessionBus {
@@ -59,14 +29,8 @@ public:
     QDBusConnection connection() const;
     StatusNotifierWatcher& watcher() { return watcher_; }
 
-    // What a tray reads of an item: its tooltip's title and text.
-    struct ToolTip {
-        QString title;
-        QString text;
-    };
-    std::optional<ToolTip> itemToolTip(const QString& service) const;
-    // Calls the item's Activate, as a tray does on a click.
-    bool activateItem(const QString& service) const;
+    std::optional<ItemToolTip> itemToolTip(const QString& service) const { return ReadItemToolTip(connection(), service); }
+    bool activateItem(const QString& service) const { return ActivateItem(connection(), service); }
 
 private:
     std::string address_;
