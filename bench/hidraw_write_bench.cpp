@@ -2,15 +2,21 @@
 // reader) against the keyboard fixture, with 1 ms of modelled latency per
 // output report and 1 ms per answer: every acknowledged command costs at
 // least 2 ms on the wire. "floor_ratio" is the measured time over that floor
-// (aim: at most 1.15). The same write over the virtual device socket, with the
-// same latencies on the device's side, runs beside it.
+// (aim: at most 1.15), "best_floor_ratio" the fastest of the writes. The
+// same write over the virtual device socket, with the same latencies on the
+// device's side, runs beside it.
 //
-// A third case counts the context switches of every thread of this process
-// (the fixture's own thread left out) over 10 s while the keyboard is
-// connected through hidraw and idle (aim: 0).
+// Where the time beyond the floor goes, per write: "host_turns_ms", the
+// program's turns from an answer handed over to the next command sent (its
+// reader thread, its interface thread, the next command; the median turn is
+// "host_turn_us"), and "late_wakes_ms", how late the fixture's sleeps woke
+// (its own cost, which the load of the machine drives; "late_wake_us").
+// The socket keyboard sees a command only once its thread has read it, so
+// its turns hold that thread's wake-up too.
 //
 // The hidraw cases need umockdev's preload and the node preload; the program
-// starts itself again with them when they are missing.
+// starts itself again with them when they are missing. The idle cost of a
+// keyboard on hidraw is counted by bench_idle.
 //
 //   build/bench/bench_hidraw
 #include "support/keyboard_fixture.h"
@@ -18,23 +24,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <QEventLoop>
-#include <QTimer>
-
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <memory>
-#include <string>
-#include <thread>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <numeric>
+#include <vector>
 
 #include "device/device_link.h"
 #include "device/keyboard_connection.h"
@@ -96,17 +94,43 @@ struct Stack {
     bool connected = false;
 };
 
-void FullWrite(benchmark::State& state, Stack& stack) {
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+// `stamps` gives the keyboard's wire stamps of the writes (see WireLatency):
+// where the time beyond the floor went.
+void FullWrite(benchmark::State& state, Stack& stack, const std::function<testing::WireLatency::Stamps()>& stamps) {
     QElapsedTimer clock;
     double totalMs = 0;
+    double bestMs = 1e9;
     for (auto _ : state) {
         clock.start();
         if (!stack.sync.WriteProfileToDevice(false, true)) state.SkipWithError("write failed");
-        totalMs += static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        totalMs += ms;
+        bestMs = std::min(bestMs, ms);
     }
-    const double floorMs = kFloorMsPerCommand * kFullWriteCommands * static_cast<double>(state.iterations());
-    state.counters["floor_ratio"] = totalMs / floorMs;
+    const double runs = static_cast<double>(state.iterations());
+    const double floorMs = kFloorMsPerCommand * kFullWriteCommands;
+    state.counters["floor_ratio"] = totalMs / (floorMs * runs);
+    // The fastest write: what a quiet machine gives, near enough.
+    state.counters["best_floor_ratio"] = bestMs / floorMs;
     state.counters["commands"] = kFullWriteCommands;
+    const testing::WireLatency::Stamps wire = stamps();
+    state.counters["host_turn_us"] = Median(wire.hostTurnUs);
+    state.counters["late_wake_us"] = Median(wire.lateWakeUs);
+    // Per write, beyond the floor: the host's turns between commands, the
+    // fixture's late wake-ups, and the rest (the write's start and end: the
+    // job, sealing and saving the profiles, the key LED read after it).
+    const auto sum = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+    const double turnsMs = sum(wire.hostTurnUs) / 1000 / runs;
+    const double lateMs = sum(wire.lateWakeUs) / 1000 / runs;
+    state.counters["host_turns_ms"] = turnsMs;
+    state.counters["late_wakes_ms"] = lateMs;
+    state.counters["rest_ms"] = totalMs / runs - floorMs - turnsMs - lateMs;
 }
 
 testing::KeyboardFixtureOptions OneMsEachWay() {
@@ -122,7 +146,8 @@ void BM_FullWriteHidraw(benchmark::State& state) {
     keyboard.plug();
     Stack stack({.hidraw = true, .virtualDevices = false});
     if (!stack.connect()) return state.SkipWithError("the keyboard did not connect");
-    FullWrite(state, stack);
+    keyboard.clearWireStamps();
+    FullWrite(state, stack, [&] { return keyboard.wireStamps(); });
 }
 BENCHMARK(BM_FullWriteHidraw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
@@ -135,14 +160,21 @@ public:
                   this) {}
     bool start() { return server_.plug(QStringLiteral("bench")); }
     QString error() const { return server_.errorString(); }
+    testing::WireLatency::Stamps takeStamps() {
+        testing::WireLatency::Stamps taken = wire_.stamps();
+        wire_.clearStamps();
+        return taken;
+    }
 
 private:
     void onOutput(std::span<const uint8_t> report) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Counted from when the report reached this thread: the socket
+        // carries no send time.
+        const auto arrived = wire_.outputArrives(testing::WireLatency::Clock::now());
         model_.handleOutput(report);
         for (sim::FirmwareEvent& e : model_.takeEvents()) {
             if (e.kind != sim::FirmwareEvent::Kind::InputReport) continue;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            wire_.inputArrives(arrived);
             server_.sendInput(e.report);
         }
     }
@@ -155,6 +187,7 @@ private:
 
     sim::FirmwareModel model_;
     hid::VirtualHidServer server_;
+    testing::WireLatency wire_{1, 1};
 };
 
 void BM_FullWriteSocket(benchmark::State& state) {
@@ -170,6 +203,7 @@ void BM_FullWriteSocket(benchmark::State& state) {
     QMetaObject::invokeMethod(
         &onThread,
         [&] {
+            testing::WireLatency::SleepPrecisely();
             keyboard = new SocketKeyboard;
             started = keyboard->start();
             if (!started) std::fprintf(stderr, "%s\n", qPrintable(keyboard->error()));
@@ -177,10 +211,19 @@ void BM_FullWriteSocket(benchmark::State& state) {
         Qt::BlockingQueuedConnection);
     if (started) {
         Stack stack({.hidraw = false, .virtualDevices = true});
-        if (stack.connect())
-            FullWrite(state, stack);
-        else
+        // The stamps belong to the keyboard's thread.
+        auto stamps = [&] {
+            testing::WireLatency::Stamps taken;
+            QMetaObject::invokeMethod(&onThread, [&] { taken = keyboard->takeStamps(); },
+                                      Qt::BlockingQueuedConnection);
+            return taken;
+        };
+        if (stack.connect()) {
+            stamps();
+            FullWrite(state, stack, stamps);
+        } else {
             state.SkipWithError("the keyboard did not connect");
+        }
     } else {
         state.SkipWithError("the socket keyboard did not start");
     }
@@ -191,59 +234,11 @@ void BM_FullWriteSocket(benchmark::State& state) {
 }
 BENCHMARK(BM_FullWriteSocket)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
-// Voluntary plus involuntary context switches of the threads of this
-// process: `only` alone, or all but `except`.
-long long ProcessSwitches(long except, long only = -1) {
-    long long sum = 0;
-    for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (tid.toLong() == except || (only >= 0 && tid.toLong() != only)) continue;
-        std::ifstream in(QStringLiteral("/proc/self/task/%1/status").arg(tid).toStdString());
-        std::string line;
-        while (std::getline(in, line))
-            if (line.find("ctxt_switches:") != std::string::npos) sum += std::stoll(line.substr(line.find(':') + 1));
-    }
-    return sum;
-}
-
-void BM_IdleConnectedHidraw(benchmark::State& state) {
-    App();
-    testing::KeyboardFixture keyboard;
-    keyboard.plug();
-    Stack stack({.hidraw = true, .virtualDevices = false});
-    if (!stack.connect()) return state.SkipWithError("the keyboard did not connect");
-    // Let the connection's last events and the first saves of the profile
-    // files settle, then sleep in the event loop as the program does in the
-    // tray.
-    QCoreApplication::processEvents();
-    stack.store.flush();
-    const long self = static_cast<long>(::gettid());
-    for (auto _ : state) {
-        const long long others = ProcessSwitches(keyboard.serverThreadId());
-        const long long main = ProcessSwitches(-1, self);
-        // The interface thread waits in its event loop as in the tray; its
-        // count holds the wait itself and the timer that ends it (2).
-        QEventLoop loop;
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        loop.exec();
-        state.counters["main_thread_switches"] = static_cast<double>(ProcessSwitches(-1, self) - main);
-        state.counters["context_switches"] =
-            static_cast<double>(ProcessSwitches(keyboard.serverThreadId()) - others - (ProcessSwitches(-1, self) - main));
-    }
-}
-BENCHMARK(BM_IdleConnectedHidraw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-
 }  // namespace
 
 int main(int argc, char** argv) {
     // The hidraw cases run under both preloads: start again with them.
-    if (!testing::KeyboardFixture::Unavailable().empty() && !std::getenv("VARKEL_BENCH_PRELOADED")) {
-        const std::string preload = std::string(VARKEL_HIDRAW_SHIM) + ":libumockdev-preload.so.0";
-        setenv("LD_PRELOAD", preload.c_str(), 1);
-        setenv("VARKEL_BENCH_PRELOADED", "1", 1);
-        execv("/proc/self/exe", argv);
-        std::perror("bench_hidraw: cannot start again under the preloads");
-        return 1;
-    }
+    testing::KeyboardFixture::RunUnderPreloads(argv, VARKEL_HIDRAW_SHIM);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -13,11 +13,14 @@
  *
  * Wire (SOCK_SEQPACKET, host byte order):
  *   open    -> 'O' i32 flags            <- i32 error [+ the data socket]
- *   write   -> 'W' bytes                <- i32 result, i32 error
+ *   write   -> 'W' i64 sent, bytes      <- i32 result, i32 error
  *   ioctl   -> 'I' u32 request, bytes   <- i32 result, i32 error, bytes
  *   reports <- on the data socket: u8 kind (0 report, 1 error), bytes
  * A data socket that the fixture has shut down reads as the kernel reads a
- * removed node: -1 with EIO. */
+ * removed node: -1 with EIO. `sent` is CLOCK_MONOTONIC in nanoseconds at the
+ * write() call: the report sets off then, as the kernel submits it from the
+ * caller's thread, and the fixture's modelled latency counts from it, not
+ * from when the fixture's thread got round to it. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -31,6 +34,7 @@
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 #define MAX_FDS 4096
@@ -173,9 +177,13 @@ int close(int fd) {
 ssize_t write(int fd, const void* buffer, size_t count) {
     const int control = control_socket(fd);
     if (control < 0) return NEXT(write)(fd, buffer, count);
-    const char tag = 'W';
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t sent = (int64_t)now.tv_sec * 1000000000 + now.tv_nsec;
+    char header[1 + sizeof sent] = {'W'};
+    memcpy(header + 1, &sent, sizeof sent);
     int32_t answer[2] = {-1, ENODEV};
-    if (count > MAX_MESSAGE || send_all(control, &tag, 1, buffer, count) < 0 ||
+    if (count > MAX_MESSAGE || send_all(control, header, sizeof header, buffer, count) < 0 ||
         receive(control, answer, sizeof answer, NULL) != sizeof answer) {
         errno = count > MAX_MESSAGE ? EINVAL : ENODEV;
         return -1;

@@ -5,6 +5,7 @@
 #include <linux/hidraw.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -118,7 +119,42 @@ std::string KeyboardFixture::Unavailable() {
     return {};
 }
 
-KeyboardFixture::KeyboardFixture(KeyboardFixtureOptions options) : options_(std::move(options)) {
+namespace {
+constexpr char kRestartedMark[] = "VARKEL_UNDER_FIXTURE_PRELOADS";
+}
+
+void KeyboardFixture::RunUnderPreloads(char** argv, const char* nodeShim) {
+    if (Unavailable().empty() || StartedUnderPreloads()) return;
+    const std::string preload = std::string(nodeShim) + ":libumockdev-preload.so.0";
+    setenv("LD_PRELOAD", preload.c_str(), 1);
+    setenv(kRestartedMark, "1", 1);
+    execv("/proc/self/exe", argv);
+    std::perror("cannot start again under the keyboard fixture's preloads");
+}
+
+bool KeyboardFixture::StartedUnderPreloads() { return std::getenv(kRestartedMark) != nullptr; }
+
+void WireLatency::SleepPrecisely() { ::prctl(PR_SET_TIMERSLACK, 1UL); }
+
+WireLatency::Clock::time_point WireLatency::outputArrives(Clock::time_point sent) {
+    using std::chrono::duration;
+    if (lastInput_ != Clock::time_point{} && sent > lastInput_)
+        stamps_.hostTurnUs.push_back(duration<double, std::micro>(sent - lastInput_).count());
+    const Clock::time_point arrived = sent + output_;
+    if (output_.count() > 0) std::this_thread::sleep_until(arrived);
+    return arrived;
+}
+
+void WireLatency::inputArrives(Clock::time_point sent) {
+    if (input_.count() <= 0) return;
+    inputFree_ = std::max(sent, inputFree_) + input_;
+    std::this_thread::sleep_until(inputFree_);
+    lastInput_ = Clock::now();
+    stamps_.lateWakeUs.push_back(std::chrono::duration<double, std::micro>(lastInput_ - inputFree_).count());
+}
+
+KeyboardFixture::KeyboardFixture(KeyboardFixtureOptions options)
+    : options_(std::move(options)), wire_(options_.outputLatencyMs, options_.inputLatencyMs) {
     if (options_.vendorDescriptor.empty()) options_.vendorDescriptor = sim::KeyboardReportDescriptor();
     testbed_ = umockdev_testbed_new();
     nodeFolder_ = TakeString(umockdev_testbed_get_root_dir(testbed_)) + "/hidraw-nodes";
@@ -287,6 +323,7 @@ bool KeyboardFixture::plugged() const {
 void KeyboardFixture::withModel(const std::function<void(sim::FirmwareModel&)>& f) {
     std::lock_guard guard(lock_);
     f(model_);
+    modelStep_ = WireLatency::Clock::now();
     deliverEvents();
 }
 
@@ -334,6 +371,16 @@ bool KeyboardFixture::unpluggedByFault() const {
     return unpluggedByFault_;
 }
 
+WireLatency::Stamps KeyboardFixture::wireStamps() const {
+    std::lock_guard guard(lock_);
+    return wire_.stamps();
+}
+
+void KeyboardFixture::clearWireStamps() {
+    std::lock_guard guard(lock_);
+    wire_.clearStamps();
+}
+
 std::chrono::steady_clock::time_point KeyboardFixture::removedAt() const {
     std::lock_guard guard(lock_);
     return removedAt_;
@@ -352,6 +399,7 @@ bool KeyboardFixture::faultHits(NodeOp op, int& error) {
 // ---- the nodes
 
 void KeyboardFixture::serve() {
+    WireLatency::SleepPrecisely();
     serverThreadId_ = static_cast<long>(::gettid());
     std::vector<pollfd> watched;
     std::vector<std::function<void()>> actions;
@@ -416,9 +464,15 @@ void KeyboardFixture::handle(Connection& c) {
             answerOpen(c, flags);
             break;
         }
-        case 'W':
-            answerWrite(c, message.data() + 1, static_cast<size_t>(n - 1));
+        case 'W': {
+            // The node preload stamps the write with the moment it was made.
+            int64_t sentNs = 0;
+            if (n < 9) return Reply(c.control, -1, EINVAL);
+            std::memcpy(&sentNs, message.data() + 1, sizeof sentNs);
+            const WireLatency::Clock::time_point sent{std::chrono::nanoseconds(sentNs)};
+            answerWrite(c, message.data() + 9, static_cast<size_t>(n - 9), sent);
             break;
+        }
         case 'I': {
             uint32_t request = 0;
             std::memcpy(&request, message.data() + 1, 4);
@@ -446,7 +500,7 @@ void KeyboardFixture::answerOpen(Connection& c, int flags) {
     ::close(pair[1]);
 }
 
-void KeyboardFixture::answerWrite(Connection& c, const uint8_t* bytes, size_t n) {
+void KeyboardFixture::answerWrite(Connection& c, const uint8_t* bytes, size_t n, WireLatency::Clock::time_point sent) {
     int error = 0;
     if (c.node->vendor && !c.node->gone && unplugAt_ >= 0 && outputs_ + 1 == unplugAt_) {
         unplugAt_ = -1;
@@ -457,8 +511,7 @@ void KeyboardFixture::answerWrite(Connection& c, const uint8_t* bytes, size_t n)
     if (c.node->vendor && faultHits(NodeOp::Write, error)) return Reply(c.control, -1, error);
     if (!c.node->vendor) return Reply(c.control, static_cast<int32_t>(n), 0);  // LEDs of the boot keyboard
     ++outputs_;
-    if (options_.outputLatencyMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(options_.outputLatencyMs));
+    modelStep_ = wire_.outputArrives(sent);
     // The kernel hands an output report to the bus whole; the keyboard drops
     // what it does not understand, so the write itself succeeds.
     model_.handleOutput(std::span<const uint8_t>(bytes, n), nowMs());
@@ -522,8 +575,7 @@ void KeyboardFixture::answerIoctl(Connection& c, uint32_t request, uint8_t* argu
 void KeyboardFixture::deliverEvents() {
     for (sim::FirmwareEvent& e : model_.takeEvents()) {
         if (e.kind != sim::FirmwareEvent::Kind::InputReport) continue;
-        if (options_.inputLatencyMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(options_.inputLatencyMs));
+        wire_.inputArrives(modelStep_);
         int error = 0;
         if (faultHits(NodeOp::Read, error))
             sendToReaders(kError, &error, sizeof error);

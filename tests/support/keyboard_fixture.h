@@ -36,6 +36,44 @@ namespace varkel::testing {
 
 enum class NodeOp { Write, Read, Ioctl };
 
+// The modelled bus between host and keyboard: each report takes its latency
+// on the wire, counted from the moment it set off, not from when the
+// fixture's thread got round to it, and one report follows another in each
+// direction. The sleeps run with the finest timer slack, so that the
+// kernel's default slack (50 us a sleep) does not add to the model.
+class WireLatency {
+public:
+    using Clock = std::chrono::steady_clock;
+    WireLatency(int outputMs, int inputMs) : output_(outputMs), input_(inputMs) {}
+    // Call on the thread that sleeps, before its first sleep.
+    static void SleepPrecisely();
+    // Returns once an output report sent at `sent` has reached the keyboard.
+    Clock::time_point outputArrives(Clock::time_point sent);
+    // Returns once an input report the keyboard sent at `sent` has reached
+    // the host.
+    void inputArrives(Clock::time_point sent);
+
+    // Where the time beyond the model goes, in microseconds, one entry per
+    // report: from an input report handed over to the next output report
+    // sent (the host's turn: its reader, its event loop, the next command),
+    // and how late the sleep before each input report woke (the fixture's
+    // own cost; a late output report is made up by the input's deadline).
+    struct Stamps {
+        std::vector<double> hostTurnUs;
+        std::vector<double> lateWakeUs;
+    };
+    const Stamps& stamps() const { return stamps_; }
+    void clearStamps() { stamps_ = {}; }
+
+private:
+
+    std::chrono::milliseconds output_;
+    std::chrono::milliseconds input_;
+    Clock::time_point inputFree_{};
+    Clock::time_point lastInput_{};
+    Stamps stamps_;
+};
+
 struct KeyboardFixtureOptions {
     uint16_t vendorId = 0x3F1A;
     uint16_t productId = 0x0B77;
@@ -71,6 +109,13 @@ public:
 
     // Empty when this process runs under both preloads; else why not.
     static std::string Unavailable();
+    // For programs that ctest does not start (the benches): starts this
+    // program again under both preloads, `nodeShim` being the node
+    // preload's path, unless it runs under them already. Returns when no
+    // start was needed or the start failed (said on standard error).
+    static void RunUnderPreloads(char** argv, const char* nodeShim);
+    // True in a program that RunUnderPreloads started again.
+    static bool StartedUnderPreloads();
 
     // The keyboard arrives: its sysfs devices, its nodes, "add" uevents.
     void plug();
@@ -106,6 +151,9 @@ public:
     int outputReports() const;
     // True once the keyboard was removed by unplugAtOutput.
     bool unpluggedByFault() const;
+    // The modelled wire's stamps (see WireLatency), and clearing them.
+    WireLatency::Stamps wireStamps() const;
+    void clearWireStamps();
     // The thread that answers the nodes (for counting the wake-ups of the
     // other threads).
     long serverThreadId() const { return serverThreadId_; }
@@ -122,7 +170,7 @@ private:
     void acceptOn(Node& node);
     void handle(Connection& c);
     void answerOpen(Connection& c, int flags);
-    void answerWrite(Connection& c, const uint8_t* bytes, size_t n);
+    void answerWrite(Connection& c, const uint8_t* bytes, size_t n, WireLatency::Clock::time_point sent);
     void answerIoctl(Connection& c, uint32_t request, uint8_t* argument, size_t n);
     bool faultHits(NodeOp op, int& error);
     void deliverEvents();
@@ -157,6 +205,9 @@ private:
     bool unpluggedByFault_ = false;
     int64_t startMs_ = 0;
     std::chrono::steady_clock::time_point removedAt_;
+    WireLatency wire_;
+    // When the model last took a report (its answers set off then).
+    WireLatency::Clock::time_point modelStep_{};
 
     int wakeFd_ = -1;
     std::atomic<long> serverThreadId_{-1};
