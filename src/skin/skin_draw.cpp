@@ -3,6 +3,7 @@
 // and the caption measuring that fits a control's hit area to its text.
 #include "skin/skin_page.h"
 #include "skin/skin_pixels.h"
+#include "skin/tint_runs.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -198,30 +199,27 @@ void SkinPage::DrawColourCell(const SkinControl& c) {
 
 void SkinPage::DrawTint(const SkinControl& c) {
     const SkinRect r = Intersected(c.main.rect, {0, 0, backBuffer_.width(), backBuffer_.height()});
+    const int alpha = std::clamp(c.alpha, 0, 255);
+    // The blend divides by 256, so weight 0 would still darken every
+    // tinted pixel by one step; no weight means no tint.
+    if (alpha == 0 || r.isEmpty()) return;
     // The mask marks where to tint when it covers the page; otherwise the
     // control's own dark pixels are tinted.
     const QSize maskSize = mask_.size();
     const bool useMask = !maskSize.isEmpty() && maskSize.width() >= backBuffer_.width() &&
                          maskSize.height() >= backBuffer_.height();
-    const int threshold = useMask ? 10 : 50;
-    const int alpha = std::clamp(c.alpha, 0, 255);
-    // The blend divides by 256, so weight 0 would still darken every
-    // tinted pixel by one step; no weight means no tint.
-    if (alpha == 0) return;
-    const int colour[3] = {alpha * RedOf(c.colour), alpha * GreenOf(c.colour), alpha * BlueOf(c.colour)};
-    const int keep = 255 - alpha;
-    const QImage mask = useMask ? mask_.part(ToQRect(r)) : QImage();
-    if (useMask && mask.size() != ToQRect(r).size()) return;
-    // Row pointers are taken once per row: the live key colours repaint
-    // every key ten times a second.
-    for (int y = r.top; y < r.bottom; ++y) {
-        uint8_t* row = backBuffer_.scanLine(y) + 3 * r.left;
-        const uint8_t* keyRow = useMask ? mask.constScanLine(y - r.top) : row;
-        for (int x = r.left; x < r.right; ++x, row += 3, keyRow += 3) {
-            if (keyRow[0] > threshold || keyRow[1] > threshold || keyRow[2] > threshold) continue;
-            for (int i = 0; i < 3; ++i) row[i] = static_cast<uint8_t>((colour[i] + keep * row[i]) >> 8);
-        }
+    const QRect area = ToQRect(r);
+    if (!useMask) {
+        BlendRuns(backBuffer_, area.topLeft(), NearBlackRuns(backBuffer_, area, 50), c.colour, alpha);
+        return;
     }
+    auto found = maskRuns_.find({area.left(), area.top(), area.width(), area.height()});
+    if (found == maskRuns_.end()) {
+        const QImage mask = mask_.part(area);
+        TintRuns runs = mask.size() == area.size() ? NearBlackRuns(mask, mask.rect(), 10) : TintRuns();
+        found = maskRuns_.emplace(std::array{area.left(), area.top(), area.width(), area.height()}, std::move(runs)).first;
+    }
+    BlendRuns(backBuffer_, area.topLeft(), found->second, c.colour, alpha);
 }
 
 void SkinPage::DrawAttachedLabel(const SkinControl& a) {

@@ -9,6 +9,7 @@
 #include "skin/picture_cache.h"
 #include "skin/skin_control.h"
 #include "skin/state_picture.h"
+#include "skin/tint_runs.h"
 
 #include <QEvent>
 #include <QImage>
@@ -19,7 +20,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -272,6 +275,9 @@ private:
     int flushesHeld_ = 0;
     bool forceFlushHeld_ = false;  // a forced flush was held back
     std::optional<QRect> dirtyRect_;
+    // The mask's tint runs by area (left, top, width, height): the mask
+    // never changes, so each area's runs are found once.
+    std::map<std::array<int, 4>, TintRuns> maskRuns_;
     QString maskPath_;
     QImage backBuffer_;
     SkinPageFont font_;

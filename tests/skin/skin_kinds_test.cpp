@@ -136,6 +136,53 @@ TEST_F(PageTest, TintAreaWithAPageSizedMaskTintsWhereTheMaskIsNearBlack) {
     EXPECT_EQ(PixelOf(*second, 0, 0), 0xC8C8C8u);
 }
 
+TEST_F(PageTest, TintAreaBlendsEveryMarkedPixelOfLongAndShortRuns) {
+    // Runs of many lengths on rows of odd width, the area away from the
+    // page's corner: each pixel is checked against the blend, with the mask
+    // and with the area's own dark pixels.
+    const int w = 61;
+    const int h = 5;
+    const auto marked = [](int x, int y) { return (x * 7 + y * 3) % 23 < 15 || x % 17 == 0; };
+    const auto look = [](int x, int y) {
+        return PackColour(static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 40), static_cast<uint8_t>(255 - x));
+    };
+    const auto ownLook = [&](int x, int y) {
+        const auto v = static_cast<uint8_t>(marked(x, y) ? (x + y) % 51 : 51 + x);
+        return PackColour(v, static_cast<uint8_t>(v / 2), v);
+    };
+    const PackedColour colour = PackColour(250, 20, 130);
+    for (const bool withMask : {true, false}) {
+        const auto normal = [&](int x, int y) { return withMask ? look(x, y) : ownLook(x, y); };
+        folder.write("n.bmp", Bmp24(w + 3, h + 2, [&](int x, int y) { return normal(x, y); }));
+        folder.write("m.bmp", Bmp24(w + 3, h + 2, [&](int x, int y) { return marked(x, y) ? 0x0A0A0Au : 0x0B0000u; }));
+        folder.writeText("p.ini", std::string("[SCREEN]\nNormal=n.bmp\n") + (withMask ? "Mask=m.bmp\n" : "") +
+                                      "[BUTTONPOS]\n1=K,2,1," + std::to_string(w) + "," + std::to_string(h) + "\n");
+        auto page = OpenPage("p.ini");
+        page->MakeTintArea("K", 255);
+        for (const int alpha : {1, 99, 255}) {
+            SCOPED_TRACE(::testing::Message() << "mask " << withMask << ", alpha " << alpha);
+            page->SetControlColour("K", colour, alpha);
+            int wrong = 0;
+            for (int y = 0; y < h + 2; ++y) {
+                for (int x = 0; x < w + 3; ++x) {
+                    const PackedColour before = normal(x, y);
+                    const bool inside = x >= 2 && x < 2 + w && y >= 1 && y < 1 + h;
+                    const auto blend = [&](uint8_t c, uint8_t p) {
+                        return static_cast<uint8_t>((alpha * c + (255 - alpha) * p) >> 8);
+                    };
+                    const PackedColour expected =
+                        inside && marked(x, y)
+                            ? PackColour(blend(RedOf(colour), RedOf(before)), blend(GreenOf(colour), GreenOf(before)),
+                                         blend(BlueOf(colour), BlueOf(before)))
+                            : before;
+                    wrong += PixelOf(*page, x, y) != expected ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
 TEST_F(PageTest, NumberControlStepsWithinItsRange) {
     auto page = MakePage({"N,0,0,40,20"});
     page->MakeSpinControl("N", 0, 5, 9, true);

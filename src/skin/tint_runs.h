@@ -1,0 +1,36 @@
+// The pixels a tint area colours, as runs along its rows, and the blend that
+// colours them. A page with a mask finds an area's runs in the mask once
+// (the mask never changes); without one they are found in the area's own
+// look at each drawing. The live key colours tint every key ten times a
+// second, so the blend works on whole runs rather than testing each pixel.
+#pragma once
+
+#include "skin/skin_image.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace varkel {
+
+struct TintRun {
+    uint16_t row;     // from the area's top
+    uint16_t left;    // from the area's left
+    uint16_t length;  // in pixels
+};
+using TintRuns = std::vector<TintRun>;
+
+// The runs of `area` (inside `image`, 24-bit) whose pixels are near black:
+// no channel above `threshold`.
+TintRuns NearBlackRuns(const QImage& image, const QRect& area, int threshold);
+
+// Blends `colour` at weight `alpha` (1 to 255) into the pixels of `runs`
+// placed at `origin` of `image` (24-bit): each channel c becomes
+// (alpha * colour + (255 - alpha) * c) / 256, rounded down.
+void BlendRuns(QImage& image, QPoint origin, std::span<const TintRun> runs, PackedColour colour, int alpha);
+
+}  // namespace varkel
