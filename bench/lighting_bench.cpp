@@ -4,6 +4,8 @@
 //   - a full redraw of the backlight page (aim: under 5 ms);
 //   - one live key colour tick: report 19 read and the 110 keys repainted
 //     (aim: at most 1 ms, which is 1 % of a core at 10 ticks a second);
+//     every key changed and shown on the window: at most 0.3 ms, with no
+//     other thread woken;
 //   - one drag step in the colour field (aim: under 2 ms);
 //   - the key colour ticks while the window is hidden (aim: none at all).
 //
@@ -19,8 +21,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "app/main_window.h"
 #include "app/program_core.h"
@@ -151,6 +157,58 @@ void BM_LiveColourRepaintOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LiveColourRepaintOnly)->Unit(benchmark::kMicrosecond);
+
+// Context switches of this process's threads other than the calling one.
+long long OtherThreadSwitches() {
+    const std::string self = std::to_string(::gettid());
+    long long sum = 0;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        if (task.path().filename() == self) continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.find("ctxt_switches:") != std::string::npos) sum += std::stoll(line.substr(line.find(':') + 1));
+    }
+    return sum;
+}
+
+// The same on the shown window, with the repaint that shows the keys: the
+// CPU time of the whole process (aim: at most 0.3 ms a tick) and the
+// context switches of its other threads (aim: none; the repaint runs on
+// this thread alone).
+void BM_LiveColourRepaintShown(benchmark::State& state) {
+    LightingBench& b = Shared();
+    if (!b.ready(state)) return;
+    QWidget* keys = b.window->lighting().keyboard().page()->picture();
+    int paints = 0;
+    struct PaintCounter : QObject {
+        int& count;
+        explicit PaintCounter(int& c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            count += e->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter(paints);
+    keys->installEventFilter(&counter);
+    b.window->show();
+    while (paints == 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    b.core.leds.TimerKeyboardLed.stop();  // only the ticks made here
+    paints = 0;
+    device::KeyLedColours colours = b.core.leds.keyColours();
+    uint32_t step = 0;
+    const long long switchesBefore = OtherThreadSwitches();
+    for (auto _ : state) {
+        ++step;
+        for (auto& key : colours) key.colour = (key.colour + step * 0x010203) & 0xFFFFFF;
+        b.window->lighting().keyboard().showKeyColours(colours);
+        QCoreApplication::sendPostedEvents();
+    }
+    state.counters["other_thread_switches"] = static_cast<double>(OtherThreadSwitches() - switchesBefore);
+    state.counters["paints_per_tick"] = static_cast<double>(paints) / static_cast<double>(state.iterations());
+    keys->removeEventFilter(&counter);
+    b.window->hide();
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_LiveColourRepaintShown)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 void BM_LiveColourReadOnly(benchmark::State& state) {
     LightingBench& b = Shared();
