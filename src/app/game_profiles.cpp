@@ -7,7 +7,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "app/profile_switcher.h"
+#include "keys/key_action_service.h"
 #include "device/device_link.h"
 #include "device/report_trace.h"
 #include "platform/process/process_table.h"
@@ -29,9 +29,9 @@ QString Text(const std::string& text) { return QString::fromLocal8Bit(text); }
 
 }  // namespace
 
-GameProfiles::GameProfiles(ProfileSet& profiles, device::DeviceLink& link, ProfileSwitcher& switcher,
+GameProfiles::GameProfiles(ProfileSet& profiles, device::DeviceLink& link, KeyActionService& keyActions,
                            QObject* parent)
-    : QObject(parent), profiles_(profiles), link_(link), switcher_(switcher) {
+    : QObject(parent), profiles_(profiles), link_(link), keyActions_(keyActions) {
     retry_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, &GameProfiles::onRetry);
     connect(&watch_, &platform::ExecutableWatch::opened, this, &GameProfiles::onOpened);
@@ -281,7 +281,7 @@ void GameProfiles::decide() {
         return;
     }
     trace(QStringLiteral("switch to %1: %2").arg(profile, why));
-    switcher_.SwitchProfile(*decision.switchTo);
+    keyActions_.SwitchProfile(*decision.switchTo);
 }
 
 void GameProfiles::trace(const QString& line) const {

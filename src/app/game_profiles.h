@@ -5,8 +5,8 @@
 // until it ends. Nothing polls: with no game starting or ending the program
 // sleeps.
 //
-// The switches go through the profile switcher, as the keyboard's profile
-// keys do, each decided in a job of the keyboard link with the current
+// The switches go through the key actions' profile switch, as the keyboard's
+// profile keys do, each decided in a job of the keyboard link with the current
 // profile of that moment (see GameProfileChoice).
 #pragma once
 
@@ -25,18 +25,19 @@
 #include "profiles/game_profile_choice.h"
 #include "profiles/profile_set.h"
 
-namespace varkel::device {
+namespace varkel {
+class KeyActionService;
+namespace device {
 class DeviceLink;
 }
+}  // namespace varkel
 
 namespace varkel::app {
-
-class ProfileSwitcher;
 
 class GameProfiles : public QObject {
     Q_OBJECT
 public:
-    GameProfiles(ProfileSet& profiles, device::DeviceLink& link, ProfileSwitcher& switcher,
+    GameProfiles(ProfileSet& profiles, device::DeviceLink& link, KeyActionService& keyActions,
                  QObject* parent = nullptr);
     ~GameProfiles() override;
 
@@ -84,7 +85,7 @@ private:
 
     ProfileSet& profiles_;
     device::DeviceLink& link_;
-    ProfileSwitcher& switcher_;
+    KeyActionService& keyActions_;
     bool enabled_ = false;
     platform::ExecutableWatch watch_;
     platform::ProcessExits exits_;

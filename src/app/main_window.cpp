@@ -25,12 +25,11 @@
 #include "i18n/language_tables.h"
 #include "lighting/lighting_pages.h"
 #include "keys/assignment_menu.h"
-#include "keys/program_launch.h"
 #include "keys/text_dialog.h"
-#include "keys/text_typing.h"
 #include "pages/assignment_page.h"
 #include "pages/performance_page.h"
 #include "keys/function_catalogue.h"
+#include "macros/key_capture_dialog.h"
 #include "macros/macro_window.h"
 #include "macros/slot_dialogs.h"
 #include "skin/skin_message.h"
@@ -77,7 +76,7 @@ MainWindow::MainWindow(ProgramCore& core, const QString& programFolder)
         if (!dialog ||
             dialog->runTextDialog(Utf8(request.skinFile), std::nullopt, QString::fromStdU16String(request.text),
                                   Utf8(request.title), Utf8(request.hint), Utf8(request.secondHint),
-                                  request.pathNamesFile ? PathRule::ExistingFile : PathRule::Any) != 1)
+                                  request.pathNamesFile ? PathRule::ExistingFile : PathRule::Any) != DialogResult::Ok)
             return false;
         chosen = dialog->pathBox().text().toStdU16String();
         return true;
@@ -98,9 +97,11 @@ MainWindow::MainWindow(ProgramCore& core, const QString& programFolder)
 MainWindow::~MainWindow() {
     core_.store.setWriteFailureHandler(nullptr);
     core_.leds.TimerKeyboardLed.stop();
-    // The macro window, the message box and the text dialog draw over this
-    // window; they go first, the macro window before the message box it uses.
+    // The macro window, the key-capture dialog, the message box and the text
+    // dialog draw over this window; they go first, the macro window before
+    // the message box it uses.
     macroWindow_.reset();
+    keyCaptureDialog_.reset();
     hint_.reset();
     textDialog_.reset();
     pages_.freeAllPages();
@@ -116,6 +117,12 @@ MacroWindow* MainWindow::macroWindow() {
     return macroWindow_.get();
 }
 
+KeyCaptureDialog* MainWindow::keyCaptureDialog() {
+    if (!keyCaptureDialog_ && mainWindowBuilt_)
+        keyCaptureDialog_ = std::make_unique<KeyCaptureDialog>(SkinFolderOf(programFolder_), core_.texts, this);
+    return keyCaptureDialog_.get();
+}
+
 SkinMessageBox* MainWindow::hint() {
     if (!hint_ && mainWindowBuilt_) {
         hint_ = std::make_unique<SkinMessageBox>(SkinFolderOf(programFolder_), core_.texts, this);
@@ -129,17 +136,6 @@ TextDialog* MainWindow::textDialog() {
     if (!textDialog_ && mainWindowBuilt_)
         textDialog_ = std::make_unique<TextDialog>(SkinFolderOf(programFolder_), core_.texts, this);
     return textDialog_.get();
-}
-
-TextTyper* MainWindow::textTyper() {
-    if (!typer_)
-        typer_ = TextTyper::forSession([this](const QString& line) { traceNote(line); },
-                                       {[this](const char* key) { return core_.store.settingValue(key); },
-                                        [this](const char* key, const std::string& value) {
-                                            core_.store.saveSetting(key, value);
-                                        }},
-                                       this);
-    return typer_.get();
 }
 
 AssignmentMenu* MainWindow::assignmentMenu() {
@@ -257,7 +253,7 @@ void MainWindow::startTray(bool trayAvailable) {
             if (trayAvailable_) close();
         });
     }
-    connect(&core_.link, &device::DeviceLink::keyActionRequested, this, &MainWindow::performKeyAction);
+    connect(&core_.keyActions, &KeyActionService::showWindowRequested, this, [this] { ShowMainWindow(true, false); });
     connect(&core_.sync, &device::ProfileSync::interfaceEnabledChanged, this, [this](bool enabled) {
         setEnabled(enabled);
         traceNote(enabled ? QStringLiteral("window enabled") : QStringLiteral("window disabled: the keyboard is busy"));
@@ -269,7 +265,7 @@ void MainWindow::startTray(bool trayAvailable) {
     });
     connect(&core_.sync, &device::ProfileSync::pagesRefreshRequested, this, &MainWindow::refreshAllPages);
     // A profile key or a game made another profile the edited one.
-    connect(&core_.switcher, &ProfileSwitcher::editedProfileChanged, this, &MainWindow::refreshAllPages);
+    connect(&core_.keyActions, &KeyActionService::editedProfileChanged, this, &MainWindow::refreshAllPages);
     connect(&core_.link, &device::DeviceLink::lightingReported, this, &MainWindow::refreshAllPages);
 
     updateConnectionState(false, QString());
@@ -404,17 +400,19 @@ void MainWindow::exitProgram() {
 
 bool MainWindow::runRecordDialog(const FunctionEntry& entry, FunctionRecord& working) {
     MacroWindow* macros = macroWindow();
-    if (!macros) return false;
+    KeyCaptureDialog* keys = keyCaptureDialog();
+    if (!macros || !keys) return false;
     // Macros the keyboard brings meanwhile join the library once the window
     // has closed, not under the user's hands.
     core_.sync.holdMacroImports(true);
-    const bool ok = RunRecordDialog(*macros, entry.name, working);
+    const bool ok = RunRecordDialog({*macros, *keys}, entry.name, working);
     core_.sync.holdMacroImports(false);
     return ok;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (macroWindow_) macroWindow_->keyCapture().setKeyCapture(false, true);
+    if (keyCaptureDialog_) keyCaptureDialog_->keyCapture().setKeyCapture(false, true);
     core_.leds.TimerKeyboardLed.stop();
     if (hint_ && hint_->isVisible()) hint_->reject();
     // Undo a key repeat that was only previewed.
@@ -480,49 +478,6 @@ bool MainWindow::event(QEvent* event) {
         return true;
     }
     return QWidget::event(event);
-}
-
-void MainWindow::SwitchProfile(int index) { core_.switcher.SwitchProfile(index); }
-
-void MainWindow::performKeyAction(int code) {
-    switch (code) {
-    case kActionOpenWindow:
-        ShowMainWindow(true, false);
-        return;
-    case kActionProfileCycle:
-    case kActionProfileUp:
-    case kActionProfileDown:
-        core_.switcher.switchProfileByKey(code);
-        return;
-    default:
-        break;
-    }
-    // Bit 7 marks a slot action, bit 6 chooses the text over the program,
-    // the low bits are the slot.
-    const int slot = code & 0x3F;
-    if ((code & 0x80) == 0 || slot >= kProgrammableKeys) return;
-    if (code & 0x40)
-        typeSlotText(slot);
-    else
-        launchSlotProgram(slot);
-}
-
-void MainWindow::launchSlotProgram(int slot) {
-    // The paths of the profile last applied or loaded, not edits in progress.
-    PathField& field = core_.profiles.actionLaunchPaths[static_cast<std::size_t>(slot)];
-    field.terminate();
-    const std::u16string path = field.text();
-    if (path.empty()) return;
-    const LaunchOutcome outcome = launchProgram(QString::fromStdU16String(path));
-    traceNote(QStringLiteral("launch key P%1: %2").arg(slot + 1).arg(outcome.why));
-}
-
-void MainWindow::typeSlotText(int slot) {
-    PathField& field = core_.profiles.actionSendStrings[static_cast<std::size_t>(slot)];
-    field.terminate();
-    const std::u16string text = field.text();
-    if (!text.empty())
-        if (TextTyper* typer = textTyper()) typer->typeText(text);
 }
 
 void MainWindow::traceNote(const QString& line) {
@@ -594,7 +549,7 @@ void MainWindow::editProfileNameAndProgram(bool fill) {
     const GamePathHint pathHint(*dialog, text(text::kGamePathNotWatched));
     const QString title = text(fill ? text::kEditProfileTitle : text::kCreateProfileTitle);
     if (dialog->runTextDialog(QString::fromLatin1(kProfileDialogSkin), name, path, title,
-                              text(text::kProfileDialogHint), {}) != 1)
+                              text(text::kProfileDialogHint), {}) != DialogResult::Ok)
         return;
     core_.profiles.Edit(index, [&](ProfileRecord& record) {
         record.name.setText(dialog->nameBox().text().toStdU16String());
@@ -723,7 +678,7 @@ void MainWindow::showFailures() {
 void MainWindow::resetToFactory() {
     SkinMessageBox* box = hint();
     if (!box || box->ShowSkinMessage(QString::fromLatin1(kMessageSkin), text(text::kResetQuestion), QString(), text(text::kResetAdvice)) !=
-                      kMessageOk)
+                      DialogResult::Ok)
         return;
     QPointer<MainWindow> self(this);
     core_.link.runJob([self] {

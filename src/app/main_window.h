@@ -1,8 +1,8 @@
 // The main window: borderless, drawn entirely by skin pages, hidden most of
 // the time while the program lives in the notification area. Shows and hides
 // itself, hides to the tray when closed (unless the program is exiting),
-// follows the keyboard's connection, and carries out the main page's
-// commands and the keyboard's requests.
+// follows the keyboard's connection, carries out the main page's commands,
+// and opens when the keyboard's window key asks for it.
 #pragma once
 
 #include "profiles/profile_set.h"
@@ -18,10 +18,10 @@
 #include "app/main_pages.h"
 #include "app/tray_icon.h"
 #include "keys/assign_function.h"
-#include "keys/key_actions.h"
 
 namespace varkel {
 struct FileWriteFailure;
+class KeyCaptureDialog;
 class MacroWindow;
 class SkinMessageBox;
 struct FunctionEntry;
@@ -30,7 +30,6 @@ class LightingPages;
 }
 class AssignmentMenu;
 class TextDialog;
-class TextTyper;
 namespace pages {
 class AssignmentPage;
 class PerformancePage;
@@ -63,10 +62,6 @@ public:
     void ShowMainWindow(bool show, bool reload);
     // Ends the program through the window's close.
     void exitProgram();
-    // Edits profile `index` and writes it into the keyboard, as one job.
-    void SwitchProfile(int index);
-    // A key the keyboard hands to the computer.
-    void performKeyAction(int code);
 
     void setFirstShow(bool firstShow) { firstShow_ = firstShow; }
     void setReady(bool ready) { ready_ = ready; }
@@ -75,15 +70,16 @@ public:
 
     MainPages& pages() { return pages_; }
     TrayIcon* tray() const { return tray_.get(); }
-    // The macro window, which is also the shortcut and repeated-key dialog,
+    // The macro window, the key-capture dialog (shortcut and repeated key),
     // the message box, the text dialog and the assignment menu: each built
     // on first use (null before the window is built).
     MacroWindow* macroWindow();
+    KeyCaptureDialog* keyCaptureDialog();
     SkinMessageBox* hint();
     TextDialog* textDialog();
     AssignmentMenu* assignmentMenu();
-    // Fills in the working record of an assignment menu entry that needs the
-    // macro window's form (HotKey, KeyboardRepeat, MacroManagement,
+    // Fills in the working record of an assignment menu entry that needs a
+    // form of its own (HotKey, KeyboardRepeat, MacroManagement,
     // MacroSelect); true when it ended with OK.
     bool runRecordDialog(const FunctionEntry& entry, FunctionRecord& working);
 
@@ -105,8 +101,6 @@ public:
 
     pages::PerformancePage* performancePage() const { return performance_.get(); }
     pages::AssignmentPage* assignmentPage() const { return assignment_.get(); }
-    // Opened on first use: a second X connection the start-up does not need.
-    TextTyper* textTyper();
 
 Q_SIGNALS:
     // The window closed for good: the program ends.
@@ -148,8 +142,6 @@ private:
     void setUpContentPages();
     bool assignToSlot(const FunctionEntry& entry, int slot);
     void editProfileNameAndProgram(bool fill);
-    void launchSlotProgram(int slot);
-    void typeSlotText(int slot);
     void traceNote(const QString& line);
     QString text(int row) const;
 
@@ -161,11 +153,11 @@ private:
     std::unique_ptr<SkinMessageBox> hint_;
     std::unique_ptr<lighting::LightingPages> lighting_;
     std::unique_ptr<MacroWindow> macroWindow_;
+    std::unique_ptr<KeyCaptureDialog> keyCaptureDialog_;
     std::unique_ptr<pages::PerformancePage> performance_;
     std::unique_ptr<pages::AssignmentPage> assignment_;
     std::unique_ptr<AssignmentMenu> assignmentMenu_;
     std::unique_ptr<TextDialog> textDialog_;
-    std::unique_ptr<TextTyper> typer_;
     AssignmentDialogs dialogs_;
     bool exiting_ = false;
     bool exitQueued_ = false;

@@ -14,8 +14,8 @@ ProgramCore::ProgramCore(platform::ProgramFolders programFolders, std::unique_pt
       link(profiles, linkOptions),
       leds(link, profiles),
       sync(link, leds, profiles, macros, *keyRepeat, &store),
-      switcher(profiles, link, sync),
-      games(profiles, link, switcher) {}
+      keyActions(profiles, store, link, sync),
+      games(profiles, link, keyActions) {}
 
 ProgramCore::~ProgramCore() {
     store.setProfilesChangedHandler(nullptr);

@@ -1,7 +1,7 @@
 // Everything the program keeps for the whole run apart from its windows: the
 // settings, the five profiles with the device image, the macro table, the
-// interface language, the device list, the link to the keyboard, the profile
-// switches and the game profiles. Owned by the start-up code and handed to
+// interface language, the device list, the link to the keyboard, the key
+// actions (with the profile switches) and the game profiles. Owned by the start-up code and handed to
 // the main window.
 #pragma once
 
@@ -11,13 +11,13 @@
 #include <memory>
 
 #include "app/game_profiles.h"
-#include "app/profile_switcher.h"
 #include "device/device_link.h"
 #include "device/keyboard_connection.h"
 #include "device/keyboard_leds.h"
 #include "app/trace_setting.h"
 #include "device/profile_sync.h"
 #include "i18n/language_tables.h"
+#include "keys/key_action_service.h"
 #include "macros/macro_table.h"
 #include "platform/folder/program_folder.h"
 #include "platform/hid/device_list.h"
@@ -63,7 +63,7 @@ struct ProgramCore {
     device::KeyboardLeds leds;
     device::ProfileSync sync;
     std::unique_ptr<device::KeyboardConnection> connection;
-    ProfileSwitcher switcher;
+    KeyActionService keyActions;
     GameProfiles games;
     // Started by loadSettings, once the settings file exists.
     std::unique_ptr<TraceSetting> trace;

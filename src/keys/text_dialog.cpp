@@ -19,8 +19,6 @@ namespace varkel {
 
 namespace {
 
-constexpr int kOk = 1;
-constexpr int kCancel = 2;
 
 constexpr char kNamePlace[] = "Profile name";
 constexpr char kPathPlace[] = "Gaming path to executeable";
@@ -120,7 +118,7 @@ void TextDialog::onPageClick(SkinControl* control) {
     } else if (IndexOfControlName(kOkButtons, control->name) >= 0) {
         confirm();
     } else if (IndexOfControlName(kCancelButtons, control->name) >= 0) {
-        done(kCancel);
+        EndDialog(*this, DialogResult::Cancel);
     }
 }
 
@@ -147,7 +145,7 @@ void TextDialog::confirm() {
         showHint(warning, true);
         return;
     }
-    done(kOk);
+    EndDialog(*this, DialogResult::Ok);
 }
 
 // The profile dialog is the one with a name box: its boxes get labels, and
@@ -162,7 +160,7 @@ void TextDialog::labelProfileBoxes() {
     pathBox_->setPlaceholderText(program);
 }
 
-int TextDialog::runTextDialog(const QString& descriptionFile, const std::optional<QString>& name,
+DialogResult TextDialog::runTextDialog(const QString& descriptionFile, const std::optional<QString>& name,
                               const std::optional<QString>& path, const QString& title, const QString& hint,
                               const QString& secondHint, PathRule pathRule) {
     nameBox_->hide();
@@ -176,7 +174,7 @@ int TextDialog::runTextDialog(const QString& descriptionFile, const std::optiona
     page_ = SkinPage::CreateSkinPage(
         skinFolder_, descriptionFile, this, [this](SkinPage&, SkinControl* control) { onPageClick(control); }, 0, 0,
         font);
-    if (!page_) return kCancel;
+    if (!page_) return DialogResult::Cancel;
 
     page_->FitOwnerToSkin(DialogCentreArea(mainWindow_), kWhite);
     page_->SetControlText("Title Caption", title, -1, 12, kWhite, kFontBold, false, false, false);
@@ -203,11 +201,11 @@ int TextDialog::runTextDialog(const QString& descriptionFile, const std::optiona
         pathBox_->setFocus();
     }
     Q_EMIT pageShown(page_.get());
-    const int result = exec();
+    const DialogResult result = DialogResultOf(exec());
     nameBox_->hide();
     pathBox_->hide();
     page_.reset();
-    return result == kOk ? kOk : kCancel;
+    return result;
 }
 
 }  // namespace varkel

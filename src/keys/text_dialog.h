@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "skin/dialog_result.h"
 #include "skin/skin_page.h"
 
 class QLineEdit;
@@ -40,14 +41,14 @@ public:
     ~TextDialog() override;
 
     // Shows the dialog drawn by `descriptionFile` with the boxes filled from
-    // `name` and `path` (empty when none); 1 for OK, 2 for Cancel, and
-    // Cancel at once when the description file is missing. The caller reads
-    // the boxes afterwards. With `pathRule` ExistingFile, the first OK on a
-    // path that names no file keeps the dialog open with the hint in red;
-    // OK again takes the path as it is.
-    int runTextDialog(const QString& descriptionFile, const std::optional<QString>& name,
-                      const std::optional<QString>& path, const QString& title, const QString& hint,
-                      const QString& secondHint, PathRule pathRule = PathRule::Any);
+    // `name` and `path` (empty when none); OK or Cancel, and Cancel at once
+    // when the description file is missing. The caller reads the boxes
+    // afterwards. With `pathRule` ExistingFile, the first OK on a path that
+    // names no file keeps the dialog open with the hint in red; OK again
+    // takes the path as it is.
+    DialogResult runTextDialog(const QString& descriptionFile, const std::optional<QString>& name,
+                               const std::optional<QString>& path, const QString& title, const QString& hint,
+                               const QString& secondHint, PathRule pathRule = PathRule::Any);
 
     // The hint line: `text` in white, or in red when it is a `warning`.
     void showHint(const QString& text, bool warning);

@@ -12,12 +12,10 @@
 
 #include "i18n/language_rows.h"
 #include "i18n/language_tables.h"
-#include "pages/overlay_controls.h"
 #include "pages/skin_menu.h"
 #include "pages/text_box_limit.h"
 #include "skin/caption_colours.h"
 #include "skin/centred_edit.h"
-#include "skin/dialog_area.h"
 #include "skin/skin_message.h"
 
 namespace varkel {
@@ -31,9 +29,6 @@ constexpr std::array<std::string_view, 3> kDelayRadios = {"BUTTON_Delay_ON", "BU
 constexpr std::array<std::string_view, 3> kLoopRadios = {"BUTTON_LoopTimes", "BUTTON_LoopTimes_Until_Press",
                                                          "BUTTON_LoopTimes_Until_Release"};
 constexpr std::array<std::string_view, 3> kLoopMarks = {"repeat1", "repeat2", "repeat3"};
-constexpr std::array<std::string_view, 3> kOkNames = {"OK", "BUTTON_OK", "Ok"};
-constexpr std::array<std::string_view, 5> kCancelNames = {"Cancel", "BUTTON_CANCEL", "Cancle", "Exit",
-                                                          "BUTTON_EXIT"};
 // Disabled while a name is edited or a macro recorded.
 constexpr std::array<std::string_view, 14> kBusyControls = {
     "BUTTON_New",       "BUTTON_Delete",    "BUTTON_Copy",      "BUTTON_Delay_ON_OFF",
@@ -83,16 +78,7 @@ QIcon StateImage(EventImage image) {
 
 MacroWindow::MacroWindow(const QString& skinFolder, MacroTable& table, const Localisation& texts,
                          SkinMessageBox& messages, QWidget* mainWindow)
-    : QDialog(mainWindow, Qt::Dialog | Qt::FramelessWindowHint),
-      skinFolder_(skinFolder),
-      table_(table),
-      texts_(texts),
-      messages_(messages),
-      mainWindow_(mainWindow),
-      capture_(this) {
-    setObjectName(QStringLiteral("TFormSetup"));
-    setWindowModality(Qt::ApplicationModal);
-
+    : CaptureForm(skinFolder, texts, mainWindow), table_(table), messages_(messages) {
     nameList_ = new QListWidget(this);
     nameList_->setObjectName(QStringLiteral("TntListBoxMacro"));
     nameList_->setUniformItemSizes(true);
@@ -136,27 +122,15 @@ MacroWindow::MacroWindow(const QString& skinFolder, MacroTable& table, const Loc
     nameEditor_->installEventFilter(this);
 
     auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
-    auto makeField = [&](const char* name, int maxLength) {
-        auto* field = new CentredEdit(this);
-        field->setObjectName(QLatin1String(name));
-        field->setBorderless(true);
-        field->setMaxLength(maxLength);
-        field->setContextMenuPolicy(Qt::PreventContextMenu);
-        return field;
-    };
     repeatEdit_ = makeField("CenterEditRepeat", 3);
     repeatEdit_->setValidator(digits);
     fixedDelayEdit_ = makeField("CenterEditFixedDelay", 4);
     fixedDelayEdit_->setValidator(digits);
-    speedEdit_ = makeField("CenterEditSpeed", 3);
-    speedEdit_->setValidator(digits);
-    keyField_ = makeField("CenterEditKeyboard", 32);
-    keyField_->setReadOnly(true);
-    connect(repeatEdit_, &QLineEdit::textChanged, this, [this] {
-        numberFieldChanged(repeatEdit_, mode_ == MacroWindowMode::RepeatedKey ? 0 : 1, 255);
+    connect(repeatEdit_, &QLineEdit::textChanged, this, [this] { valueInRange(*repeatEdit_, 1, 255); });
+    connect(fixedDelayEdit_, &QLineEdit::textChanged, this, [this] {
+        if (const auto delay = valueInRange(*fixedDelayEdit_, 1, 1000))
+            table_.workingRecord.header.fixedDelay.set(*delay);
     });
-    connect(fixedDelayEdit_, &QLineEdit::textChanged, this, [this] { numberFieldChanged(fixedDelayEdit_, 1, 1000); });
-    connect(speedEdit_, &QLineEdit::textChanged, this, [this] { numberFieldChanged(speedEdit_, 1, 255); });
 
     eventMenu_ = new QMenu(this);
     eventMenu_->setObjectName(QStringLiteral("TntPopupMenuMacroEdit"));
@@ -169,59 +143,18 @@ MacroWindow::MacroWindow(const QString& skinFolder, MacroTable& table, const Loc
     for (std::size_t i = 0; i < stateImages_.size(); ++i) stateImages_[i] = StateImage(static_cast<EventImage>(i));
 
     capture_.setHandler([this](const KeyTransition& t, bool autoRepeat) { return onKeyEvent(t, autoRepeat); },
-                        [this] {
-                            const bool capture = keyField_->isVisible() && keyField_->hasFocus();
-                            return QApplication::activeWindow() == this && (capture || recording_);
-                        });
+                        [this] { return QApplication::activeWindow() == this && recording_; });
     hideParts();
 }
 
-// The skin page goes before the widgets it draws under.
-MacroWindow::~MacroWindow() {
-    capture_.setKeyCapture(false, true);
-    page_.reset();
-}
-
-QString MacroWindow::text(int row) const {
-    const std::string_view t = texts_.LanguageText(row);
-    return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
-}
+MacroWindow::~MacroWindow() = default;
 
 void MacroWindow::hideParts() {
-    for (QWidget* part : std::initializer_list<QWidget*>{nameList_, eventList_, nameEditor_, repeatEdit_,
-                                                          fixedDelayEdit_, keyField_, speedEdit_}) {
+    for (QWidget* part :
+         std::initializer_list<QWidget*>{nameList_, eventList_, nameEditor_, repeatEdit_, fixedDelayEdit_}) {
         part->hide();
         part->setToolTip(QString());  // each face gives its own
     }
-}
-
-bool MacroWindow::createPage(const char* skinFile) {
-    page_.reset();
-    SkinPageFont font;
-    if (mainWindow_) font.name = mainWindow_->font().family();
-    page_ = SkinPage::CreateSkinPage(
-        skinFolder_, QString::fromLatin1(skinFile), this,
-        [this](SkinPage&, SkinControl* control) { onPageClick(control); }, 0, 0, font);
-    if (!page_) return false;
-    if (pointer_) page_->setPointerState(*pointer_);
-    page_->FitOwnerToSkin(DialogCentreArea(mainWindow_), kWhite);
-    return true;
-}
-
-// Lays a part over a skin control, which stays as its place. A skin that
-// gives the place no text colour gets white text, as on every other part of
-// the window.
-bool MacroWindow::layOver(QWidget* part, std::string_view controlName) {
-    const SkinControl* control = page_ ? page_->FindSkinControl(controlName) : nullptr;
-    const PackedColour colour = control ? control->fonts[kFontNormal].colour : 0;
-    return pages::placeOverlayControl(page_.get(), controlName, *part, false, colour == 0 ? kWhite : colour);
-}
-
-int MacroWindow::runModal() {
-    page_->RedrawSkinPage();
-    Q_EMIT windowShown();
-    const int result = exec();
-    return result == kDialogOk ? kDialogOk : kDialogCancel;
 }
 
 void MacroWindow::reject() {
@@ -233,39 +166,11 @@ void MacroWindow::reject() {
     cancel();
 }
 
-void MacroWindow::cancel() {
-    if (mode_ == MacroWindowMode::MacroManager) {
-        closeMacroManager(false);
-        return;
-    }
-    capture_.setKeyCapture(false, true);
-    done(kDialogCancel);
-}
+void MacroWindow::cancel() { closeMacroManager(false); }
 
-void MacroWindow::confirm() {
-    switch (mode_) {
-    case MacroWindowMode::MacroManager: closeMacroManager(true); break;
-    case MacroWindowMode::Shortcut: confirmShortcut(); break;
-    case MacroWindowMode::RepeatedKey: confirmRepeatedKey(); break;
-    }
-}
+void MacroWindow::confirm() { closeMacroManager(true); }
 
-void MacroWindow::onPageClick(SkinControl* control) {
-    if (!control) return;
-    const std::string_view name = control->name;
-    if (IndexOfControlName(kOkNames, name) >= 0) {
-        confirm();
-        return;
-    }
-    if (IndexOfControlName(kCancelNames, name) >= 0) {
-        cancel();
-        return;
-    }
-    if (mode_ == MacroWindowMode::Shortcut) {
-        onShortcutClick(name);
-        return;
-    }
-    if (mode_ != MacroWindowMode::MacroManager) return;
+void MacroWindow::onControlClick(std::string_view name) {
     if (name == "BUTTON_New") newMacro();
     else if (name == "BUTTON_Delete") deleteSelectedMacro();
     else if (name == "BUTTON_Copy") copyMacro();
@@ -284,16 +189,13 @@ void MacroWindow::onPageClick(SkinControl* control) {
     } else if (const int loop = IndexOfControlName(kLoopRadios, name); loop >= 0) setLoopMode(loop);
 }
 
-// --- Macro manager ---------------------------------------------------------
-
-int MacroWindow::runMacroManager(FunctionRecord& record) {
+DialogResult MacroWindow::runMacroManager(FunctionRecord& record) {
     hideParts();
-    mode_ = MacroWindowMode::MacroManager;
     table_.workingRecord = record;
     recording_ = false;
     insertPosition_ = -1;
     editableDelayRow_ = -1;
-    if (!createPage(kMacroManagerSkin)) return kDialogCancel;
+    if (!createPage(kMacroManagerSkin)) return DialogResult::Cancel;
     setUpMacroManager();
     capture_.setKeyCapture(false, true);
     table_.loadMacroFile(true);
@@ -306,8 +208,8 @@ int MacroWindow::runMacroManager(FunctionRecord& record) {
     selectMacro(row);
     page_->SetControlEnabled("BUTTON_New", table_.count() < kMaxMacros);
     showMacro(true);
-    const int result = runModal();
-    if (result == kDialogOk) record = table_.workingRecord;
+    const DialogResult result = runModal();
+    if (result == DialogResult::Ok) record = table_.workingRecord;
     return result;
 }
 
@@ -488,7 +390,7 @@ void MacroWindow::deleteSelectedMacro() {
     const int row = selectedMacro();
     if (row < 0) return;
     if (messages_.ShowSkinMessage(QString::fromLatin1(kMessageSkin), text(text::kConfirmDeleteMacro), QString(),
-                                  QString()) != kMessageOk)
+                                  QString()) != DialogResult::Ok)
         return;
     const int select = table_.deleteMacro(row, row);
     fillingList_ = true;
@@ -525,34 +427,16 @@ void MacroWindow::setLoopMode(int which) {
     h.loopUntilRelease = which == 2 ? 1 : 0;
 }
 
-// The number fields keep to their range as the user types: below the
-// minimum (or empty) they show the minimum, above the maximum the maximum.
-void MacroWindow::numberFieldChanged(CentredEdit* field, int min, int max) {
-    bool ok = false;
-    int value = field->text().toInt(&ok);
-    if (!ok) value = -1;
-    if (value < min) {
-        field->setText(QString::number(min));
-        return;  // the change of text comes back here
-    }
-    if (value > max) {
-        field->setText(QString::number(max));
-        return;
-    }
-    if (field == fixedDelayEdit_ && mode_ == MacroWindowMode::MacroManager)
-        table_.workingRecord.header.fixedDelay.set(value);
-}
-
 void MacroWindow::closeMacroManager(bool confirmed) {
     if (naming()) closeNameEditor(false);
     capture_.setKeyCapture(false, true);
     if (recording_) stopRecording();
     enableControls();
     if (!confirmed) {
-        done(kDialogCancel);
+        EndDialog(*this, DialogResult::Cancel);
         return;
     }
-    done(buildMacro(true) ? kDialogOk : kDialogCancel);
+    EndDialog(*this, buildMacro(true) ? DialogResult::Ok : DialogResult::Cancel);
 }
 
 bool MacroWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -182,18 +182,10 @@ void MacroWindow::insertRecordedRow(QListWidgetItem* item) {
 }
 
 bool MacroWindow::onKeyEvent(const KeyTransition& transition, bool autoRepeat) {
-    const bool active = QApplication::activeWindow() == this;
-    const bool capture = keyField_->isVisible() && keyField_->hasFocus();
-    const bool swallow = active && (capture || recording_);
+    const bool swallow = QApplication::activeWindow() == this && recording_;
     if (autoRepeat) return swallow;
     const auto accepted = capture_.recorder().accept(transition);
-    if (!accepted) return swallow;
-
-    if (capture) {
-        if (accepted->down) showCapturedKey(accepted->word.value, accepted->name);
-        return swallow;
-    }
-    if (!recording_) return swallow;
+    if (!accepted || !recording_) return swallow;
 
     const FunctionHeader& h = table_.workingRecord.header;
     if (const auto delay = RecordedDelay(accepted->delay, h.delayMode, h.fixedDelay.get()))

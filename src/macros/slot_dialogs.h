@@ -1,6 +1,7 @@
-// The assignment menu entries whose function the macro window's form fills
-// in: the shortcut (HotKey), the repeated key (KeyboardRepeat) and the macro
-// (MacroManagement, and MacroSelect, which chooses a macro for the key).
+// The assignment menu entries whose function a form of their own fills in:
+// the shortcut (HotKey) and the repeated key (KeyboardRepeat) in the
+// key-capture dialog, the macro (MacroManagement, and MacroSelect, which
+// chooses a macro for the key) in the macro window.
 #pragma once
 
 #include <string_view>
@@ -9,12 +10,19 @@
 
 namespace varkel {
 
+class KeyCaptureDialog;
 class MacroWindow;
 
-// Runs the form in the mode of menu entry `entry` on `working` (the record
-// the assignment made from the key's slot); true when it ended with OK, and
-// `working` then holds the result. False, changing nothing, for an entry the
-// form does not serve.
-bool RunRecordDialog(MacroWindow& window, std::string_view entry, FunctionRecord& working);
+// The forms an entry may open.
+struct RecordForms {
+    MacroWindow& macros;
+    KeyCaptureDialog& keys;
+};
+
+// Runs the form of menu entry `entry` on `working` (the record the
+// assignment made from the key's slot); true when it ended with OK, and
+// `working` then holds the result. False, changing nothing, for an entry no
+// form serves.
+bool RunRecordDialog(const RecordForms& forms, std::string_view entry, FunctionRecord& working);
 
 }  // namespace varkel

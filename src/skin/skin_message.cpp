@@ -12,8 +12,9 @@ namespace {
 constexpr std::array<std::string_view, 8> kHandlerNames = {"BUTTON_OK1", "BUTTON_OK", "BUTTON_CANCEL",
                                                            "BUTTON_EXIT", "Ok",        "Cancle",
                                                            "Exit",       "Cancel"};
-constexpr std::array<int, 8> kHandlerAnswers = {kMessageOk, kMessageOk, kMessageCancel, kMessageCancel,
-                                                kMessageOk, kMessageCancel, kMessageCancel, kMessageCancel};
+constexpr std::array<DialogResult, 8> kHandlerAnswers = {
+    DialogResult::Ok, DialogResult::Ok,     DialogResult::Cancel, DialogResult::Cancel,
+    DialogResult::Ok, DialogResult::Cancel, DialogResult::Cancel, DialogResult::Cancel};
 
 QString Row(const Localisation& texts, int row) {
     const std::string_view text = texts.LanguageText(row);
@@ -22,9 +23,10 @@ QString Row(const Localisation& texts, int row) {
 
 }  // namespace
 
-int MessageAnswerOf(std::string_view controlName) {
+std::optional<DialogResult> MessageAnswerOf(std::string_view controlName) {
     const int index = IndexOfControlName(kHandlerNames, controlName);
-    return index < 0 ? 0 : kHandlerAnswers[static_cast<size_t>(index)];
+    if (index < 0) return std::nullopt;
+    return kHandlerAnswers[static_cast<size_t>(index)];
 }
 
 SkinMessageBox::SkinMessageBox(const QString& skinFolder, const Localisation& texts, QWidget* mainWindow)
@@ -41,19 +43,18 @@ SkinMessageBox::~SkinMessageBox() { page_.reset(); }
 
 void SkinMessageBox::OnPageClick(SkinControl* control) {
     if (!control) return;
-    const int answer = MessageAnswerOf(control->name);
-    if (answer != 0) done(answer);
+    if (const auto answer = MessageAnswerOf(control->name)) EndDialog(*this, *answer);
 }
 
-int SkinMessageBox::ShowSkinMessage(const QString& descriptionFile, const QString& message, const QString& title,
-                               const QString& note) {
+DialogResult SkinMessageBox::ShowSkinMessage(const QString& descriptionFile, const QString& message,
+                                             const QString& title, const QString& note) {
     page_.reset();
     SkinPageFont font;
     if (mainWindow_) font.name = mainWindow_->font().family();
     page_ = SkinPage::CreateSkinPage(
         skinFolder_, descriptionFile, this, [this](SkinPage&, SkinControl* control) { OnPageClick(control); }, 0, 0,
         font);
-    if (!page_) return kMessageCancel;
+    if (!page_) return DialogResult::Cancel;
     if (pointer_) page_->setPointerState(*pointer_);
 
     page_->FitOwnerToSkin(DialogCentreArea(mainWindow_), kWhite);
@@ -68,9 +69,9 @@ int SkinMessageBox::ShowSkinMessage(const QString& descriptionFile, const QStrin
     page_->RedrawSkinPage();
 
     Q_EMIT pageShown(page_.get());
-    const int result = exec();
+    const DialogResult result = DialogResultOf(exec());
     page_.reset();
-    return result == kMessageOk ? kMessageOk : kMessageCancel;
+    return result;
 }
 
 }  // namespace varkel

@@ -2,20 +2,18 @@
 // description with a title, a message, a note and OK / Cancel controls.
 #pragma once
 
+#include "skin/dialog_result.h"
 #include "skin/skin_page.h"
 
 #include <QDialog>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace varkel {
 
 class Localisation;
-
-// Answers of the message box.
-constexpr int kMessageOk = 1;
-constexpr int kMessageCancel = 2;
 
 class SkinMessageBox : public QDialog {
     Q_OBJECT
@@ -26,9 +24,9 @@ public:
     SkinMessageBox(const QString& skinFolder, const Localisation& texts, QWidget* mainWindow);
     ~SkinMessageBox() override;
 
-    // Shows the box modally and answers kMessageOk or kMessageCancel; Cancel
-    // also when the description file is missing. An empty title shows row 136.
-    int ShowSkinMessage(const QString& descriptionFile, const QString& message, const QString& title,
+    // Shows the box modally and answers OK or Cancel; Cancel also when the
+    // description file is missing. An empty title shows row 136.
+    DialogResult ShowSkinMessage(const QString& descriptionFile, const QString& message, const QString& title,
                         const QString& note);
 
     // The message page while the box is shown, else null.
@@ -51,7 +49,8 @@ private:
     std::optional<SkinPointerState> pointer_;
 };
 
-// Answer of a click on a control of the message page: 1, 2, or 0 (none).
-int MessageAnswerOf(std::string_view controlName);
+// Answer of a click on a control of the message page; nullopt for a control
+// that answers nothing.
+std::optional<DialogResult> MessageAnswerOf(std::string_view controlName);
 
 }  // namespace varkel

@@ -34,7 +34,7 @@ public:
         connection_ = QObject::connect(&box, &SkinMessageBox::pageShown, &box, [this, &box](SkinPage* page) {
             messages.push_back(page->FindSkinControl("Caption Message")->caption);
             notes.push_back(page->FindSkinControl("Caption Message1")->caption);
-            QTimer::singleShot(0, &box, [&box] { box.done(kMessageOk); });
+            QTimer::singleShot(0, &box, [&box] { EndDialog(box, DialogResult::Ok); });
         });
     }
     ~MessageWatch() { QObject::disconnect(connection_); }

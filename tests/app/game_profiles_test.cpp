@@ -188,7 +188,7 @@ TEST_F(GameProfilesTest, TheUsersChoiceDuringAGameStays) {
     start();
     Game game(game_);
     ASSERT_TRUE(settlesOn(1));
-    rig_.window->performKeyAction(kActionProfileUp);
+    rig_.core.keyActions.performKeyAction(kActionProfileUp);
     ASSERT_TRUE(settlesOn(2));
     const int writes = profileWrites();
     game.end();

@@ -19,6 +19,7 @@
 
 #include "i18n/language_rows.h"
 #include "keys/assignment_menu.h"
+#include "keys/key_actions.h"
 #include "keys/slot_caption.h"
 #include "keys/text_dialog.h"
 #include "pages/assignment_page.h"
@@ -570,12 +571,12 @@ TEST(KeyActions, AMissingProgramOrAnEmptySlotDoesNothingAndTheTraceSaysWhy) {
     ASSERT_TRUE(rig.built);
     ProfileSet& profiles = rig.core.profiles;
     profiles.actionLaunchPaths[2].setText(u"/no/such/program");
-    rig.window->performKeyAction(kActionLaunchBase + 2);
+    rig.core.keyActions.performKeyAction(kActionLaunchBase + 2);
     ASSERT_EQ(rig.traceLines.size(), 1);
     EXPECT_TRUE(rig.traceLines.front().contains(QLatin1String("/no/such/program")));
     profiles.actionLaunchPaths[3].setText(u"");
-    rig.window->performKeyAction(kActionLaunchBase + 3);
-    rig.window->performKeyAction(kActionLaunchBase + 4);
+    rig.core.keyActions.performKeyAction(kActionLaunchBase + 3);
+    rig.core.keyActions.performKeyAction(kActionLaunchBase + 4);
     EXPECT_EQ(rig.traceLines.size(), 1);
 }
 
@@ -589,7 +590,7 @@ TEST(KeyActions, TheTextKeyTypesIntoOurOwnFocusedBox) {
     box->setFocus();
     ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == box && QApplication::activeWindow(); }));
     rig.core.profiles.actionSendStrings[1].setText(u"Héllo \xD83D\xDE00");
-    rig.window->performKeyAction(kActionSendTextBase + 1);
+    rig.core.keyActions.performKeyAction(kActionSendTextBase + 1);
     EXPECT_EQ(box->text(), QString::fromUtf16(u"Héllo \xD83D\xDE00"));
 }
 

@@ -38,12 +38,12 @@ TEST(KeyboardJobs, ColoursOnlyTheKeyboardHadSurviveTheWindowAndAProfileRoundTrip
     ASSERT_TRUE(WaitFor([&] { return core.link.idle() && rig.window->isVisible(); }));
     EXPECT_EQ(core.profiles.profiles[0].keyColours.maps[0].red[3], 0x77);
 
-    rig.window->performKeyAction(kActionProfileCycle);
+    rig.core.keyActions.performKeyAction(kActionProfileCycle);
     ASSERT_TRUE(WaitFor([&] { return core.link.idle() && core.profiles.currentProfile == 1; }));
     EXPECT_TRUE(SameColours(rig.model.image().colours, core.profiles.profiles[1].keyColours));
     EXPECT_NE(rig.model.image().colours.maps[0].red[3], 0x77);
 
-    rig.window->performKeyAction(kActionProfileDown);
+    rig.core.keyActions.performKeyAction(kActionProfileDown);
     ASSERT_TRUE(WaitFor([&] { return core.link.idle() && core.profiles.currentProfile == 0; }));
     EXPECT_EQ(rig.model.image().colours.maps[0].red[3], 0x77);
     EXPECT_TRUE(SameColours(rig.model.image().colours, core.profiles.profiles[0].keyColours));
@@ -78,14 +78,14 @@ TEST(KeyboardJobs, KeysAndASecondStartDuringAWriteNeverInterleaveCommands) {
         interrupted = true;
         QTimer::singleShot(0, rig.window.get(), [&] {
             pressedDuringTheWrite = !core.link.idle();
-            rig.window->performKeyAction(kActionProfileCycle);
-            rig.window->performKeyAction(kActionProfileCycle);
-            rig.window->performKeyAction(kActionOpenWindow);
+            rig.core.keyActions.performKeyAction(kActionProfileCycle);
+            rig.core.keyActions.performKeyAction(kActionProfileCycle);
+            rig.core.keyActions.performKeyAction(kActionOpenWindow);
             rig.window->ShowMainWindow(true, false);  // what a second start asks for
         });
     });
     core.link.setTrace(&trace);
-    rig.window->performKeyAction(kActionProfileCycle);
+    rig.core.keyActions.performKeyAction(kActionProfileCycle);
     ASSERT_TRUE(WaitFor([&] { return interrupted && core.link.idle() && core.profiles.currentProfile == 3; }));
     ASSERT_TRUE(WaitFor([&] { return core.link.idle() && rig.window->isVisible(); }));
     core.link.setTrace(nullptr);

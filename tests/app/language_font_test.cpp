@@ -18,6 +18,7 @@
 #include "keys/assign_function.h"
 #include "keys/slot_caption.h"
 #include "keys/text_dialog.h"
+#include "macros/key_capture_dialog.h"
 #include "macros/macro_window.h"
 #include "profiles/settings_file.h"
 #include "skin/skin_message.h"
@@ -122,8 +123,8 @@ TEST(LanguageFont, EveryCaptionHasItsGlyphsInTheFaceUsedInEachLanguage) {
                             text(text::kResetAdvice));
         EXPECT_TRUE(checked);
 
-        // The dialogs and the three faces of the macro window, each checked
-        // while it is shown and then cancelled.
+        // The dialogs, the macro window and the two faces of the key-capture
+        // dialog, each checked while it is shown and then cancelled.
         const auto checkShown = [&](QDialog* dialog, SkinPage* page, const QString& where) {
             ASSERT_NE(page, nullptr) << where.toStdString();
             EXPECT_EQ(page->font().name, face) << where.toStdString();
@@ -152,14 +153,16 @@ TEST(LanguageFont, EveryCaptionHasItsGlyphsInTheFaceUsedInEachLanguage) {
         EXPECT_EQ(textPages, 3);
 
         MacroWindow& macros = *rig.window->macroWindow();
+        KeyCaptureDialog& keys = *rig.window->keyCaptureDialog();
         int macroPages = 0;
-        QObject::connect(&macros, &MacroWindow::windowShown, &macros, [&] {
-            checkShown(&macros, macros.page(), QStringLiteral("macro window %1").arg(++macroPages));
-        });
+        for (CaptureForm* form : {static_cast<CaptureForm*>(&macros), static_cast<CaptureForm*>(&keys)})
+            QObject::connect(form, &CaptureForm::windowShown, form, [&, form] {
+                checkShown(form, form->page(), QStringLiteral("macro window %1").arg(++macroPages));
+            });
         FunctionRecord record{};
         macros.runMacroManager(record);
-        macros.runShortcut(record);
-        macros.runRepeatedKey(record);
+        keys.runShortcut(record);
+        keys.runRepeatedKey(record);
         EXPECT_EQ(macroPages, 3);
 
         // Every row of the table, for the windows that show them.

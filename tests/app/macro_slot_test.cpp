@@ -16,6 +16,7 @@
 #include "keys/assignment_menu.h"
 #include "keys/slot_caption.h"
 #include "macros/macro_record.h"
+#include "macros/key_capture_dialog.h"
 #include "macros/macro_window.h"
 
 namespace varkel::app {
@@ -81,10 +82,11 @@ TEST(MacroOnAKey, AMacroAssignedToP2AndAppliedReachesItsSlotBlock) {
     EXPECT_EQ(onKeyboard.block.eventCount, 3);
 }
 
-// The menu of a slot button opens the macro window in the mode of the
-// entry; Cancel leaves the slot as it was, and a macro chosen through the
-// menu names the button and reaches the keyboard on Apply.
-TEST(MacroOnAKey, TheSlotMenuOpensTheMacroWindowInTheModeOfItsEntry) {
+// The menu of a slot button opens the macro window or the key-capture
+// dialog in the mode of the entry; Cancel leaves the slot as it was, and a
+// macro chosen through the menu names the button and reaches the keyboard on
+// Apply.
+TEST(MacroOnAKey, TheSlotMenuOpensTheFormOfItsEntry) {
     testing::ProgramRig rig;
     ASSERT_TRUE(StoreMacro(rig, u"Burst", {0x0004, 0x4004}));
     ASSERT_TRUE(rig.window->buildMainWindow());
@@ -93,18 +95,22 @@ TEST(MacroOnAKey, TheSlotMenuOpensTheMacroWindowInTheModeOfItsEntry) {
     MainWindow& window = *rig.window;
     window.show();
     MacroWindow& macros = *window.macroWindow();
+    KeyCaptureDialog& keys = *window.keyCaptureDialog();
     AssignmentMenu& menu = *window.assignmentMenu();
     SkinPage& page = *window.pages().contentPage(kAssignmentPage);
     ProfileRecord& edited = rig.core.profiles.edited();
     const FunctionRecord before = edited.slots[2];
 
-    // Each run answers with `answer` once the window is up, noting its mode.
+    // Each run answers with `answer` once the form is up, noting its mode.
     std::optional<MacroWindowMode> shownIn;
+    CaptureForm* shown = nullptr;
     std::function<void()> answer;
-    QObject::connect(&macros, &MacroWindow::windowShown, &macros, [&] {
-        shownIn = macros.mode();
-        QTimer::singleShot(0, &macros, [&] { answer(); });
-    });
+    for (CaptureForm* form : {static_cast<CaptureForm*>(&macros), static_cast<CaptureForm*>(&keys)})
+        QObject::connect(form, &CaptureForm::windowShown, form, [&, form] {
+            shownIn = form->mode();
+            shown = form;
+            QTimer::singleShot(0, form, [&] { answer(); });
+        });
     auto choose = [&](const char* entry) {
         shownIn.reset();
         QTimer::singleShot(0, &menu, [&] { menu.close(); });
@@ -119,7 +125,7 @@ TEST(MacroOnAKey, TheSlotMenuOpensTheMacroWindowInTheModeOfItsEntry) {
                  {"MacroSelect", MacroWindowMode::MacroManager},
                  {"HotKey", MacroWindowMode::Shortcut},
                  {"KeyboardRepeat", MacroWindowMode::RepeatedKey}};
-    answer = [&] { macros.cancel(); };
+    answer = [&] { shown->cancel(); };
     for (const auto& c : cases) {
         choose(c.entry);
         ASSERT_TRUE(shownIn.has_value()) << c.entry;

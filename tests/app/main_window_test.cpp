@@ -20,6 +20,7 @@
 #include "skin/window_placement.h"
 #include "i18n/language_rows.h"
 #include "i18n/language_tables.h"
+#include "keys/key_actions.h"
 
 namespace varkel::app {
 namespace {
@@ -169,7 +170,7 @@ TEST(MainWindow, StaysHiddenWithoutAKeyboardAndClosingOnlyHidesIt) {
     EXPECT_FALSE(rig.window->tray()->configEnabled());
     EXPECT_EQ(rig.window->tray()->currentIcon().cacheKey(), rig.window->tray()->unplugIcon().cacheKey());
 
-    rig.window->performKeyAction(kActionOpenWindow);
+    rig.core.keyActions.performKeyAction(kActionOpenWindow);
     EXPECT_FALSE(rig.window->isVisible());
     EXPECT_FALSE(rig.core.leds.TimerKeyboardLed.isActive());
 
@@ -394,7 +395,7 @@ TEST(MainWindow, HideKeepsTheWindowClosedOnTheFirstConnection) {
     EXPECT_FALSE(rig.window->isVisible());
     EXPECT_TRUE(rig.window->tray()->configEnabled());
     // A key asking for the window opens it.
-    rig.window->performKeyAction(kActionOpenWindow);
+    rig.core.keyActions.performKeyAction(kActionOpenWindow);
     EXPECT_TRUE(rig.window->isVisible());
 }
 
@@ -412,9 +413,9 @@ TEST(MainWindow, ProfileKeysSwitchTheCurrentProfile) {
         {2, 0x84, 2},             {2, 0x05, 2},
     };
     for (const auto& c : cases) {
-        rig.window->SwitchProfile(c.from);
+        rig.core.keyActions.SwitchProfile(c.from);
         ASSERT_EQ(profiles.currentProfile, c.from);
-        rig.window->performKeyAction(c.code);
+        rig.core.keyActions.performKeyAction(c.code);
         EXPECT_EQ(profiles.currentProfile, c.to) << c.from << " " << c.code;
         EXPECT_EQ(profiles.editedProfile, c.to) << c.from << " " << c.code;
     }

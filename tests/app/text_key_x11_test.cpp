@@ -49,7 +49,7 @@ TEST(TextKeyX11, TypesTheSlotsTextEachTimeAndPutsTheLayoutBack) {
         ASSERT_TRUE(WaitFor([&] { return receiver.received().size() >= press * expected.size(); })) << press;
     }
     EXPECT_EQ(receiver.received(), expected + expected);
-    EXPECT_TRUE(WaitFor([&] { return !rig.window->textTyper()->x11()->mappingBound(); }));
+    EXPECT_TRUE(WaitFor([&] { return !rig.core.keyActions.textTyper()->x11()->mappingBound(); }));
     EXPECT_EQ(testing::KeyboardMapping(server->display()), before);
 }
 

@@ -1,5 +1,6 @@
-// The shortcut and repeated-key dialogs: the key field captures one key, and
-// OK builds the block from the switches, the key and the numbers.
+// The key-capture dialog as the shortcut and the repeated-key form: the key
+// field captures one key, and OK builds the block from the switches, the key
+// and the numbers.
 #include "macro_window_fixture.h"
 
 #include "i18n/language_rows.h"
@@ -29,14 +30,14 @@ protected:
     // Runs the dialog of `entry` with `script` once its key field has the focus.
     bool runDialog(const char* entry, FunctionRecord& working, const std::function<void()>& script) {
         bool ok = false;
-        run([&] { return RunRecordDialog(window, entry, working) ? kDialogOk : kDialogCancel; },
+        run(dialog, [&] { return RunRecordDialog({window, dialog}, entry, working) ? DialogResult::Ok : DialogResult::Cancel; },
             [&] {
-                ASSERT_TRUE(WaitFor([&] { return window.keyField()->hasFocus(); }));
-                EXPECT_TRUE(window.keyCapture().installed());
+                ASSERT_TRUE(WaitFor([&] { return dialog.keyField()->hasFocus(); }));
+                EXPECT_TRUE(dialog.keyCapture().installed());
                 script();
             });
-        ok = window.result() == kDialogOk;
-        EXPECT_FALSE(window.keyCapture().installed());
+        ok = DialogResultOf(dialog.result()) == DialogResult::Ok;
+        EXPECT_FALSE(dialog.keyCapture().installed());
         return ok;
     }
 };
@@ -44,13 +45,13 @@ protected:
 TEST_F(Dialogs, CtrlShiftF5MakesTheFiveEventShortcut) {
     FunctionRecord working = FromTemplate("HotKey");
     const bool ok = runDialog("HotKey", working, [&] {
-        EXPECT_EQ(window.page()->FindSkinControl("Title Msg Caption")->caption, "Single Key");
-        clickControl("Ctrl");
-        clickControl("Shift");
+        EXPECT_EQ(dialog.page()->FindSkinControl("Title Msg Caption")->caption, "Single Key");
+        clickControl(dialog, "Ctrl");
+        clickControl(dialog, "Shift");
         sendKey(kKeyF5, true, 100);
         sendKey(kKeyF5, false, 180);  // a release changes nothing
-        EXPECT_EQ(window.keyField()->text(), "F5");
-        window.page()->FireControlClick("OK");
+        EXPECT_EQ(dialog.keyField()->text(), "F5");
+        dialog.page()->FireControlClick("OK");
     });
     ASSERT_TRUE(ok);
     EXPECT_EQ(Words(working.block), (std::vector<uint16_t>{0x0100, 0x0200, 0, 0, 0x003E}));
@@ -63,12 +64,12 @@ TEST_F(Dialogs, CtrlShiftF5MakesTheFiveEventShortcut) {
 
     // Opened again: the old switches and key; "None" turns the modifiers off.
     const bool again = runDialog("HotKey", working, [&] {
-        EXPECT_TRUE(window.page()->IsControlChecked("Ctrl"));
-        EXPECT_EQ(window.keyField()->text(), "F5");
-        clickControl("None");
-        EXPECT_FALSE(window.page()->IsControlChecked("Ctrl"));
-        EXPECT_FALSE(window.page()->FindSkinControl("Ctrl")->enabled);
-        window.page()->FireControlClick("OK");
+        EXPECT_TRUE(dialog.page()->IsControlChecked("Ctrl"));
+        EXPECT_EQ(dialog.keyField()->text(), "F5");
+        clickControl(dialog, "None");
+        EXPECT_FALSE(dialog.page()->IsControlChecked("Ctrl"));
+        EXPECT_FALSE(dialog.page()->FindSkinControl("Ctrl")->enabled);
+        dialog.page()->FireControlClick("OK");
     });
     ASSERT_TRUE(again);
     EXPECT_EQ(Words(working.block), (std::vector<uint16_t>{0, 0, 0, 0, 0x003E}));
@@ -84,14 +85,14 @@ TEST_F(Dialogs, ShortcutOnASlotOfAnotherFunctionStartsWithNoModifiers) {
     AssignmentDialogs dialogs;
     dialogs.runRecordDialog = [&](const FunctionEntry& entry, int, FunctionRecord& working) {
         bool ok = false;
-        run([&] { ok = RunRecordDialog(window, entry.name, working); return ok ? kDialogOk : kDialogCancel; },
+        run(dialog, [&] { ok = RunRecordDialog({window, dialog}, entry.name, working); return ok ? DialogResult::Ok : DialogResult::Cancel; },
             [&] {
-                ASSERT_TRUE(WaitFor([&] { return window.keyField()->hasFocus(); }));
+                ASSERT_TRUE(WaitFor([&] { return dialog.keyField()->hasFocus(); }));
                 for (const char* name : {"None", "Ctrl", "Shift", "Alt", "Win+"})
-                    EXPECT_FALSE(window.page()->IsControlChecked(name)) << name;
-                clickControl("Ctrl");
+                    EXPECT_FALSE(dialog.page()->IsControlChecked(name)) << name;
+                clickControl(dialog, "Ctrl");
                 sendKey(kKeyF7, true, 100);
-                window.page()->FireControlClick("OK");
+                dialog.page()->FireControlClick("OK");
             });
         return ok;
     };
@@ -104,8 +105,8 @@ TEST_F(Dialogs, ShortcutWithNothingChosenEndsAsCancel) {
     FunctionRecord working = FromTemplate("HotKey");
     const FunctionRecord before = working;
     EXPECT_FALSE(runDialog("HotKey", working, [&] {
-        clickControl("None");
-        window.page()->FireControlClick("OK");
+        clickControl(dialog, "None");
+        dialog.page()->FireControlClick("OK");
     }));
     EXPECT_EQ(0, std::memcmp(&working, &before, sizeof working));
 }
@@ -121,9 +122,9 @@ TEST_F(Dialogs, RepeatedKeyKeepsSpeedAndTimesToAByte) {
         FunctionRecord working = FromTemplate("KeyboardRepeat");
         const bool ok = runDialog("KeyboardRepeat", working, [&] {
             sendKey(kKeyA, true, 100);
-            window.speedEdit()->setText(QString::fromLatin1(c.speed));
-            window.repeatEdit()->setText(QString::fromLatin1(c.times));
-            window.page()->FireControlClick("OK");
+            dialog.speedEdit()->setText(QString::fromLatin1(c.speed));
+            dialog.repeatEdit()->setText(QString::fromLatin1(c.times));
+            dialog.page()->FireControlClick("OK");
         });
         ASSERT_TRUE(ok) << c.speed;
         EXPECT_EQ(Words(working.block), (std::vector<uint16_t>{0x0004, c.pause, 0x4004, c.pause})) << c.speed;
@@ -132,7 +133,7 @@ TEST_F(Dialogs, RepeatedKeyKeepsSpeedAndTimesToAByte) {
     }
     // Without a key the dialog ends as Cancel.
     FunctionRecord working = FromTemplate("KeyboardRepeat");
-    EXPECT_FALSE(runDialog("KeyboardRepeat", working, [&] { window.page()->FireControlClick("OK"); }));
+    EXPECT_FALSE(runDialog("KeyboardRepeat", working, [&] { dialog.page()->FireControlClick("OK"); }));
 }
 
 TEST_F(Dialogs, CaptionsFollowTheLanguage) {
@@ -141,12 +142,12 @@ TEST_F(Dialogs, CaptionsFollowTheLanguage) {
     FunctionRecord working = FromTemplate("HotKey");
     runDialog("HotKey", working, [&] {
         const auto ok = texts.LanguageText(80);
-        EXPECT_EQ(window.page()->FindSkinControl("OK")->caption,
+        EXPECT_EQ(dialog.page()->FindSkinControl("OK")->caption,
                   QString::fromUtf8(ok.data(), static_cast<qsizetype>(ok.size())));
-        EXPECT_NE(window.page()->FindSkinControl("OK")->caption, "OK");
-        EXPECT_EQ(window.page()->FindSkinControl("None")->caption, QString::fromUtf8("无"));
-        EXPECT_EQ(window.page()->FindSkinControl("Ctrl")->caption, "Ctrl");
-        window.cancel();
+        EXPECT_NE(dialog.page()->FindSkinControl("OK")->caption, "OK");
+        EXPECT_EQ(dialog.page()->FindSkinControl("None")->caption, QString::fromUtf8("无"));
+        EXPECT_EQ(dialog.page()->FindSkinControl("Ctrl")->caption, "Ctrl");
+        dialog.cancel();
     });
 }
 
@@ -165,11 +166,11 @@ TEST_F(Dialogs, RepeatedKeyFieldsHaveLabelsAndTooltipsInEachLanguage) {
         FunctionRecord working = FromTemplate("KeyboardRepeat");
         runDialog("KeyboardRepeat", working, [&] {
             const std::tuple<const char*, QWidget*, QString> fields[] = {
-                {"Key Caption", window.keyField(), row(text::kRepeatedKeyTip)},
-                {"Speed Caption", window.speedEdit(), row(text::kFireSpeedHint)},
-                {"Times Caption", window.repeatEdit(), row(text::kRepeatTimesTip)}};
+                {"Key Caption", dialog.keyField(), row(text::kRepeatedKeyTip)},
+                {"Speed Caption", dialog.speedEdit(), row(text::kFireSpeedHint)},
+                {"Times Caption", dialog.repeatEdit(), row(text::kRepeatTimesTip)}};
             for (const auto& [label, field, tip] : fields) {
-                const SkinControl* control = window.page()->FindSkinControl(label);
+                const SkinControl* control = dialog.page()->FindSkinControl(label);
                 ASSERT_NE(control, nullptr) << label;
                 EXPECT_TRUE(control->visible) << label;
                 EXPECT_FALSE(control->caption.isEmpty()) << label;
@@ -177,10 +178,10 @@ TEST_F(Dialogs, RepeatedKeyFieldsHaveLabelsAndTooltipsInEachLanguage) {
                 EXPECT_EQ(control->toolTip, tip) << label;
                 EXPECT_EQ(field->toolTip(), tip) << label;
             }
-            EXPECT_EQ(window.page()->FindSkinControl("Key Caption")->caption, row(text::kRepeatedKeyLabel));
-            if (setting == 0) englishTip = window.keyField()->toolTip();
-            else EXPECT_NE(window.keyField()->toolTip(), englishTip);
-            window.cancel();
+            EXPECT_EQ(dialog.page()->FindSkinControl("Key Caption")->caption, row(text::kRepeatedKeyLabel));
+            if (setting == 0) englishTip = dialog.keyField()->toolTip();
+            else EXPECT_NE(dialog.keyField()->toolTip(), englishTip);
+            dialog.cancel();
         });
     }
     // The macro manager's own use of the times field carries no tooltip of

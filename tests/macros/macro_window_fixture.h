@@ -1,6 +1,7 @@
-// The macro window on the default skin of the build, with a macro file in a
-// folder of its own: opening it modally, running a script inside its modal
-// loop, and feeding it key events through the application's event filter.
+// The macro window and the key-capture dialog on the default skin of the
+// build, with a macro file in a folder of its own: opening them modally,
+// running a script inside their modal loop, and feeding them key events
+// through the application's event filter.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "i18n/language_tables.h"
+#include "macros/key_capture_dialog.h"
 #include "macros/macro_file.h"
 #include "macros/macro_table.h"
 #include "macros/macro_window.h"
@@ -51,7 +53,8 @@ protected:
     MacroWindowTest()
         : app_(), table(MacroFilePath(folder.path())),
           messages(DefaultSkinFolder(), texts, nullptr),
-          window(DefaultSkinFolder(), table, texts, messages, nullptr) {
+          window(DefaultSkinFolder(), table, texts, messages, nullptr),
+          dialog(DefaultSkinFolder(), texts, nullptr) {
         texts.setting = 0;
         texts.ChooseLanguage(0x0409);
     }
@@ -71,17 +74,19 @@ protected:
 
     // Opens the macro manager on `record` and runs `script` inside its modal
     // loop; a script that does not close the window is followed by Cancel.
-    int runManager(FunctionRecord& record, const std::function<void()>& script) {
-        return run([&] { return window.runMacroManager(record); }, script);
+    DialogResult runManager(FunctionRecord& record, const std::function<void()>& script) {
+        return run(window, [&] { return window.runMacroManager(record); }, script);
     }
-    int run(const std::function<int()>& open, const std::function<void()>& script) {
-        auto connection = QObject::connect(&window, &MacroWindow::windowShown, &window, [this, script] {
-            QTimer::singleShot(0, &window, [this, script] {
+    // Opens `form` with `open` and runs `script` inside its modal loop.
+    static DialogResult run(CaptureForm& form, const std::function<DialogResult()>& open,
+                            const std::function<void()>& script) {
+        auto connection = QObject::connect(&form, &CaptureForm::windowShown, &form, [&form, script] {
+            QTimer::singleShot(0, &form, [&form, script] {
                 script();
-                if (window.isVisible()) window.cancel();
+                if (form.isVisible()) form.cancel();
             });
         });
-        const int result = open();
+        const DialogResult result = open();
         QObject::disconnect(connection);
         return result;
     }
@@ -96,18 +101,20 @@ protected:
                                        });
     }
 
-    // A click on a control of the window's page, as the mouse makes it.
-    void clickControl(const char* name) {
-        SkinControl* control = window.page()->FindSkinControl(name);
+    // A click on a control of the page of `form` (the macro window when
+    // none is named), as the mouse makes it.
+    void clickControl(const char* name) { clickControl(window, name); }
+    static void clickControl(CaptureForm& form, const char* name) {
+        SkinControl* control = form.page()->FindSkinControl(name);
         ASSERT_NE(control, nullptr) << name;
         const int x = (control->main.rect.left + control->main.rect.right) / 2;
         const int y = (control->main.rect.top + control->main.rect.bottom) / 2;
         // The mouse comes from outside: a checked control takes a new press
         // only after the mouse has left it once.
-        window.page()->MouseEvent(0, 0, false, true);
-        window.page()->MouseEvent(x, y, false, true);
-        window.page()->MouseEvent(x, y, true, true);
-        window.page()->MouseEvent(x, y, false, true);
+        form.page()->MouseEvent(0, 0, false, true);
+        form.page()->MouseEvent(x, y, false, true);
+        form.page()->MouseEvent(x, y, true, true);
+        form.page()->MouseEvent(x, y, false, true);
     }
 
     // One key transition as the X server reports it, sent through the
@@ -144,6 +151,7 @@ protected:
     MacroTable table;
     SkinMessageBox messages;
     MacroWindow window;
+    KeyCaptureDialog dialog;
 };
 
 // A macro record named `name` with `events`.

@@ -144,12 +144,12 @@ TEST_F(MacroWindowEditing, DelayAndLoopModesReachTheRecordOnOk) {
         fire.block.repeat = 7;
         writeMacros({fire});
         FunctionRecord key = fire;
-        const int result = runManager(key, [&] {
+        const DialogResult result = runManager(key, [&] {
             for (const char* name : c.clicks) clickControl(name);
             window.repeatEdit()->setText(c.repeat);
             window.confirm();
         });
-        ASSERT_EQ(result, kDialogOk) << c.what;
+        ASSERT_EQ(result, DialogResult::Ok) << c.what;
         const FunctionRecord& stored = table.record(0);
         EXPECT_EQ(stored.block.functionType, c.functionType) << c.what;
         EXPECT_EQ(stored.block.repeat, c.repeatByte) << c.what;
@@ -188,7 +188,7 @@ TEST_F(MacroWindowEditing, CancelLeavesTheFileAndOkWritesIt) {
                   typeName("Jump");
                   window.page()->FireControlClick("Cancel");
               }),
-              kDialogCancel);
+              DialogResult::Cancel);
     EXPECT_EQ(ReadBytes(MacroFilePath(folder.path())), before);
     EXPECT_EQ(0, std::memcmp(&key, &original, sizeof key));
 
@@ -198,7 +198,7 @@ TEST_F(MacroWindowEditing, CancelLeavesTheFileAndOkWritesIt) {
                   typeName("Jump");
                   window.page()->FireControlClick("OK");
               }),
-              kDialogOk);
+              DialogResult::Ok);
     const MacroFileContents saved = ReadMacroFile(MacroFilePath(folder.path()));
     ASSERT_TRUE(saved.valid());
     ASSERT_EQ(saved.count(), 2);
@@ -214,7 +214,7 @@ TEST_F(MacroWindowEditing, OkWithoutASelectedMacroWritesTheFileButAssignsNothing
                   EXPECT_EQ(window.selectedMacro(), -1);
                   window.confirm();
               }),
-              kDialogCancel);
+              DialogResult::Cancel);
     EXPECT_TRUE(std::filesystem::exists(MacroFilePath(folder.path())));
 }
 
@@ -233,7 +233,7 @@ TEST_F(MacroWindowEditing, AMacroOf125EventsRoundTrips) {
                   EXPECT_EQ(scroll->value(), 0);
                   window.confirm();
               }),
-              kDialogOk);
+              DialogResult::Ok);
     EXPECT_EQ(ReadBytes(MacroFilePath(folder.path())), before);
     EXPECT_EQ(std::vector<uint16_t>(events), storedWords(0));
 }

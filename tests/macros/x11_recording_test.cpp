@@ -44,7 +44,7 @@ TEST_F(RecordingUnderX11, DelaysAreTheServersGapsAndTheFileHoldsThem) {
 
     std::vector<ObservedKey> seen;
     FunctionRecord key = macro;
-    const int result = runManager(key, [&] {
+    const DialogResult result = runManager(key, [&] {
         window.activateWindow();
         ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &window; }));
         keys->watch(window.winId());
@@ -56,7 +56,7 @@ TEST_F(RecordingUnderX11, DelaysAreTheServersGapsAndTheFileHoldsThem) {
         window.stopRecording();
         window.confirm();
     });
-    ASSERT_EQ(result, kDialogOk);
+    ASSERT_EQ(result, DialogResult::Ok);
     ASSERT_EQ(seen.size(), 4u);
 
     // Each delay row is the gap between the server's time stamps.

@@ -30,7 +30,7 @@ protected:
     }
 
     // Shows the box and clicks the given points in turn once it is up.
-    int ShowAndClick(SkinMessageBox& form, std::vector<QPoint> points, const QString& title = {}) {
+    DialogResult ShowAndClick(SkinMessageBox& form, std::vector<QPoint> points, const QString& title = {}) {
         QObject::connect(&form, &SkinMessageBox::pageShown, &form, [points](SkinPage* page) {
             QTimer::singleShot(0, page, [page, points] {
                 for (QPoint p : points) {
@@ -49,11 +49,11 @@ protected:
 TEST_F(MessageTest, AnswersByTheClickedControl) {
     SkinMessageBox form(folder.path(), texts, nullptr);
     EXPECT_EQ(form.objectName(), "TFormHint");
-    EXPECT_EQ(ShowAndClick(form, {{20, 75}}), kMessageOk);
+    EXPECT_EQ(ShowAndClick(form, {{20, 75}}), DialogResult::Ok);
     EXPECT_EQ(form.page(), nullptr);
-    EXPECT_EQ(ShowAndClick(form, {{120, 75}}), kMessageCancel);
+    EXPECT_EQ(ShowAndClick(form, {{120, 75}}), DialogResult::Cancel);
     // A click on the message does nothing; the box stays up for the next one.
-    EXPECT_EQ(ShowAndClick(form, {{50, 30}, {20, 75}}), kMessageOk);
+    EXPECT_EQ(ShowAndClick(form, {{50, 30}, {20, 75}}), DialogResult::Ok);
 }
 
 TEST_F(MessageTest, EmptyTitleShowsTheWarningRowAndButtonsTheirRows) {
@@ -66,7 +66,7 @@ TEST_F(MessageTest, EmptyTitleShowsTheWarningRowAndButtonsTheirRows) {
         cancel = page->FindSkinControl("BUTTON_CANCEL")->caption;
         messageEnabled = page->FindSkinControl("Caption Message")->enabled;
     });
-    EXPECT_EQ(ShowAndClick(form, {{70, 75}}), kMessageCancel);
+    EXPECT_EQ(ShowAndClick(form, {{70, 75}}), DialogResult::Cancel);
     EXPECT_EQ(title, "Warning!");
     EXPECT_EQ(ok, "OK");
     EXPECT_EQ(cancel, "CANCEL");
@@ -77,17 +77,17 @@ TEST_F(MessageTest, MissingSkinAnswersCancelWithoutShowing) {
     SkinMessageBox form(folder.path(), texts, nullptr);
     bool shown = false;
     QObject::connect(&form, &SkinMessageBox::pageShown, &form, [&](SkinPage*) { shown = true; });
-    EXPECT_EQ(form.ShowSkinMessage("absent.ini", "m", "t", "n"), kMessageCancel);
+    EXPECT_EQ(form.ShowSkinMessage("absent.ini", "m", "t", "n"), DialogResult::Cancel);
     EXPECT_FALSE(shown);
 }
 
 TEST(MessageAnswers, HandlerTable) {
-    EXPECT_EQ(MessageAnswerOf("BUTTON_OK1"), 1);
-    EXPECT_EQ(MessageAnswerOf("Ok"), 1);
-    EXPECT_EQ(MessageAnswerOf("Cancle"), 2);
-    EXPECT_EQ(MessageAnswerOf("Exit"), 2);
-    EXPECT_EQ(MessageAnswerOf("Caption Message"), 0);
-    EXPECT_EQ(MessageAnswerOf("ok"), 0);
+    EXPECT_EQ(MessageAnswerOf("BUTTON_OK1"), DialogResult::Ok);
+    EXPECT_EQ(MessageAnswerOf("Ok"), DialogResult::Ok);
+    EXPECT_EQ(MessageAnswerOf("Cancle"), DialogResult::Cancel);
+    EXPECT_EQ(MessageAnswerOf("Exit"), DialogResult::Cancel);
+    EXPECT_EQ(MessageAnswerOf("Caption Message"), std::nullopt);
+    EXPECT_EQ(MessageAnswerOf("ok"), std::nullopt);
 }
 
 TEST(WindowShape, OwnerIsShapedByTheMaskAndCentredInTheGivenRectangle) {

@@ -1,15 +1,14 @@
-// The macro window's form as the shortcut dialog (modifiers plus one key)
-// and as the repeated-key dialog (one key pressed and released at a speed,
-// a number of times). Both capture one key in their key field.
-#include "macros/macro_window.h"
+#include "macros/key_capture_dialog.h"
 
-#include <QListWidget>
+#include <QApplication>
+#include <QRegularExpressionValidator>
 
 #include "i18n/language_rows.h"
 #include "keys/function_catalogue.h"
 #include "macros/key_name_table.h"
 #include "skin/caption_colours.h"
 #include "skin/centred_edit.h"
+#include "i18n/language_tables.h"
 
 namespace varkel {
 
@@ -42,7 +41,83 @@ QString KeyNameText(uint16_t word) {
 
 }  // namespace
 
-void MacroWindow::showCapturedKey(uint16_t word, std::string_view name) {
+KeyCaptureDialog::KeyCaptureDialog(const QString& skinFolder, const Localisation& texts, QWidget* mainWindow)
+    : CaptureForm(skinFolder, texts, mainWindow) {
+    mode_ = MacroWindowMode::Shortcut;
+    auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
+    repeatEdit_ = makeField("CenterEditRepeat", 3);
+    repeatEdit_->setValidator(digits);
+    speedEdit_ = makeField("CenterEditSpeed", 3);
+    speedEdit_->setValidator(digits);
+    keyField_ = makeField("CenterEditKeyboard", 32);
+    keyField_->setReadOnly(true);
+    connect(repeatEdit_, &QLineEdit::textChanged, this, [this] { valueInRange(*repeatEdit_, 0, 255); });
+    connect(speedEdit_, &QLineEdit::textChanged, this, [this] { valueInRange(*speedEdit_, 1, 255); });
+
+    capture_.setHandler([this](const KeyTransition& t, bool autoRepeat) { return onKeyEvent(t, autoRepeat); },
+                        [this] {
+                            return QApplication::activeWindow() == this && keyField_->isVisible() &&
+                                   keyField_->hasFocus();
+                        });
+    hideParts();
+}
+
+KeyCaptureDialog::~KeyCaptureDialog() = default;
+
+void KeyCaptureDialog::hideParts() {
+    for (QWidget* part : std::initializer_list<QWidget*>{repeatEdit_, keyField_, speedEdit_}) {
+        part->hide();
+        part->setToolTip(QString());  // each face gives its own
+    }
+}
+
+DialogResult KeyCaptureDialog::runShortcut(FunctionRecord& record) {
+    return run(MacroWindowMode::Shortcut, kShortcutSkin, record);
+}
+
+DialogResult KeyCaptureDialog::runRepeatedKey(FunctionRecord& record) {
+    return run(MacroWindowMode::RepeatedKey, kRepeatedKeySkin, record);
+}
+
+DialogResult KeyCaptureDialog::run(MacroWindowMode mode, const char* skinFile, FunctionRecord& record) {
+    hideParts();
+    mode_ = mode;
+    dialogRecord_ = record;
+    if (!createPage(skinFile)) return DialogResult::Cancel;
+    if (mode == MacroWindowMode::Shortcut)
+        setUpShortcut();
+    else
+        setUpRepeatedKey();
+    keyField_->setFocus();
+    capture_.setKeyCapture(true, true);
+    const DialogResult result = runModal();
+    capture_.setKeyCapture(false, true);
+    if (result == DialogResult::Ok) record = dialogRecord_;
+    return result;
+}
+
+void KeyCaptureDialog::cancel() {
+    capture_.setKeyCapture(false, true);
+    EndDialog(*this, DialogResult::Cancel);
+}
+
+void KeyCaptureDialog::confirm() {
+    if (mode_ == MacroWindowMode::Shortcut)
+        confirmShortcut();
+    else
+        confirmRepeatedKey();
+}
+
+bool KeyCaptureDialog::onKeyEvent(const KeyTransition& transition, bool autoRepeat) {
+    const bool capture = keyField_->isVisible() && keyField_->hasFocus();
+    const bool swallow = QApplication::activeWindow() == this && capture;
+    if (autoRepeat) return swallow;
+    const auto accepted = capture_.recorder().accept(transition);
+    if (accepted && capture && accepted->down) showCapturedKey(accepted->word.value, accepted->name);
+    return swallow;
+}
+
+void KeyCaptureDialog::showCapturedKey(uint16_t word, std::string_view name) {
     capturedKey_ = word;
     capturedKeySet_ = true;
     keyField_->setText(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
@@ -50,21 +125,7 @@ void MacroWindow::showCapturedKey(uint16_t word, std::string_view name) {
 
 // --- Shortcut dialog ---------------------------------------------------------
 
-int MacroWindow::runShortcut(FunctionRecord& record) {
-    hideParts();
-    mode_ = MacroWindowMode::Shortcut;
-    dialogRecord_ = record;
-    if (!createPage(kShortcutSkin)) return kDialogCancel;
-    setUpShortcut();
-    keyField_->setFocus();
-    capture_.setKeyCapture(true, true);
-    const int result = runModal();
-    capture_.setKeyCapture(false, true);
-    if (result == kDialogOk) record = dialogRecord_;
-    return result;
-}
-
-void MacroWindow::setUpShortcut() {
+void KeyCaptureDialog::setUpShortcut() {
     SkinPage& page = *page_;
     page.SetControlText("Title Msg Caption", text(text::kSingleKey), -1, 12, kWhite, kFontBold, true, false, false);
     page.SetControlText("Single Key Hint", text(text::kSingleKeyNote), -1, 10, kWhite, kFontBold, true, false,
@@ -107,7 +168,8 @@ void MacroWindow::setUpShortcut() {
     layOver(keyField_, "Single Key");
 }
 
-void MacroWindow::onShortcutClick(std::string_view name) {
+void KeyCaptureDialog::onControlClick(std::string_view name) {
+    if (mode_ != MacroWindowMode::Shortcut) return;
     const int index = IndexOfControlName(kSwitches, name);
     if (index < 0) return;
     const bool checked = page_->IsControlChecked(name);
@@ -119,7 +181,7 @@ void MacroWindow::onShortcutClick(std::string_view name) {
     }
 }
 
-void MacroWindow::confirmShortcut() {
+void KeyCaptureDialog::confirmShortcut() {
     capture_.setKeyCapture(false, true);
     const bool none = page_->IsControlChecked("None");
     uint16_t words[kShortcutEvents] = {};
@@ -132,7 +194,7 @@ void MacroWindow::confirmShortcut() {
     }
     const bool hasKey = capturedKeySet_ && capturedKey_ != 0;
     if (!hasKey && !anyModifier) {
-        done(kDialogCancel);
+        EndDialog(*this, DialogResult::Cancel);
         return;
     }
     words[4] = hasKey ? capturedKey_ : 0;
@@ -140,26 +202,12 @@ void MacroWindow::confirmShortcut() {
     for (int i = 0; i < kShortcutEvents; ++i) block.events[i].set(words[i]);
     block.eventCount = kShortcutEvents;
     block.repeat = 0;
-    done(kDialogOk);
+    EndDialog(*this, DialogResult::Ok);
 }
 
 // --- Repeated-key dialog -----------------------------------------------------
 
-int MacroWindow::runRepeatedKey(FunctionRecord& record) {
-    hideParts();
-    mode_ = MacroWindowMode::RepeatedKey;
-    dialogRecord_ = record;
-    if (!createPage(kRepeatedKeySkin)) return kDialogCancel;
-    setUpRepeatedKey();
-    keyField_->setFocus();
-    capture_.setKeyCapture(true, true);
-    const int result = runModal();
-    capture_.setKeyCapture(false, true);
-    if (result == kDialogOk) record = dialogRecord_;
-    return result;
-}
-
-void MacroWindow::setUpRepeatedKey() {
+void KeyCaptureDialog::setUpRepeatedKey() {
     SkinPage& page = *page_;
     page.SetControlText("Title Msg Caption", text(text::kKeyboardKeys), -1, 12, kWhite, kFontBold, true, false,
                         false);
@@ -186,7 +234,7 @@ void MacroWindow::setUpRepeatedKey() {
 
 // Each field has a label, and a tooltip on the label and the field that
 // says what it takes.
-void MacroWindow::labelRepeatedKeyFields() {
+void KeyCaptureDialog::labelRepeatedKeyFields() {
     struct Field {
         const char* label;
         QWidget* field;
@@ -203,10 +251,10 @@ void MacroWindow::labelRepeatedKeyFields() {
     }
 }
 
-void MacroWindow::confirmRepeatedKey() {
+void KeyCaptureDialog::confirmRepeatedKey() {
     capture_.setKeyCapture(false, true);
     if (!capturedKeySet_ || capturedKey_ == 0) {
-        done(kDialogCancel);
+        EndDialog(*this, DialogResult::Cancel);
         return;
     }
     bool ok = false;
@@ -223,7 +271,7 @@ void MacroWindow::confirmRepeatedKey() {
     for (int i = 0; i < kRepeatedKeyEvents; ++i) block.events[i].set(words[i]);
     block.eventCount = kRepeatedKeyEvents;
     block.repeat = static_cast<uint8_t>(times);
-    done(kDialogOk);
+    EndDialog(*this, DialogResult::Ok);
 }
 
 }  // namespace varkel

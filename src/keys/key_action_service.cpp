@@ -1,0 +1,102 @@
+#include "keys/key_action_service.h"
+
+#include "device/device_link.h"
+#include "device/profile_sync.h"
+#include "device/report_trace.h"
+#include "keys/key_actions.h"
+#include "keys/program_launch.h"
+#include "keys/text_typing.h"
+#include "profiles/profile_set.h"
+#include "profiles/profile_store.h"
+
+namespace varkel {
+
+KeyActionService::KeyActionService(ProfileSet& profiles, ProfileStore& store, device::DeviceLink& link,
+                                   device::ProfileSync& sync, QObject* parent)
+    : QObject(parent), profiles_(profiles), store_(store), link_(link), sync_(sync) {
+    connect(&link_, &device::DeviceLink::keyActionRequested, this, &KeyActionService::performKeyAction);
+}
+
+KeyActionService::~KeyActionService() = default;
+
+void KeyActionService::performKeyAction(int code) {
+    switch (code) {
+    case kActionOpenWindow:
+        Q_EMIT showWindowRequested();
+        return;
+    case kActionProfileCycle:
+    case kActionProfileUp:
+    case kActionProfileDown:
+        switchProfileByKey(code);
+        return;
+    default:
+        break;
+    }
+    // Bit 7 marks a slot action, bit 6 chooses the text over the program,
+    // the low bits are the slot.
+    const int slot = code & 0x3F;
+    if ((code & 0x80) == 0 || slot >= kProgrammableKeys) return;
+    if (code & 0x40)
+        typeSlotText(slot);
+    else
+        launchSlotProgram(slot);
+}
+
+void KeyActionService::SwitchProfile(int index) {
+    link_.runJob([this, index] {
+        if (index >= 0 && index < kProfileCount) {
+            profiles_.editedProfile = index;
+            Q_EMIT editedProfileChanged();
+        }
+        sync_.WriteProfileToDevice(true, false);
+    });
+}
+
+void KeyActionService::switchProfileByKey(int code) {
+    // One switch at a time, each counted from the profile the one before
+    // made current: the job reads currentProfile when it starts.
+    link_.runJob([this, code] {
+        const int current = profiles_.currentProfile;
+        if (code == kActionProfileCycle)
+            SwitchProfile(current + 1 >= kProfileCount ? 0 : current + 1);
+        else if (code == kActionProfileUp && current < kProfileCount - 1)
+            SwitchProfile(current + 1);
+        else if (code == kActionProfileDown && current > 0)
+            SwitchProfile(current - 1);
+    });
+}
+
+void KeyActionService::launchSlotProgram(int slot) {
+    // The paths of the profile last applied or loaded, not edits in progress.
+    PathField& field = profiles_.actionLaunchPaths[static_cast<std::size_t>(slot)];
+    field.terminate();
+    const std::u16string path = field.text();
+    if (path.empty()) return;
+    const LaunchOutcome outcome = launchProgram(QString::fromStdU16String(path));
+    traceNote(QStringLiteral("launch key P%1: %2").arg(slot + 1).arg(outcome.why));
+}
+
+void KeyActionService::typeSlotText(int slot) {
+    PathField& field = profiles_.actionSendStrings[static_cast<std::size_t>(slot)];
+    field.terminate();
+    const std::u16string text = field.text();
+    if (!text.empty())
+        if (TextTyper* typer = textTyper()) typer->typeText(text);
+}
+
+TextTyper* KeyActionService::textTyper() {
+    if (!typer_)
+        typer_ = TextTyper::forSession([this](const QString& line) { traceNote(line); },
+                                       {[this](const char* key) { return store_.settingValue(key); },
+                                        [this](const char* key, const std::string& value) {
+                                            store_.saveSetting(key, value);
+                                        }},
+                                       this);
+    return typer_.get();
+}
+
+void KeyActionService::traceNote(const QString& line) {
+    if (device::ReportTrace* trace = link_.trace()) trace->note(line);
+}
+
+}  // namespace varkel
