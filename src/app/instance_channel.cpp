@@ -5,10 +5,10 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QtEndian>
 
 #include <cerrno>
 #include <csignal>
+#include <string>
 #include <utility>
 #include <poll.h>
 #include <sys/syscall.h>
@@ -23,6 +23,13 @@ constexpr std::chrono::milliseconds kConnectTimeout{1000};
 // A peer that connects and sends nothing is dropped after this long.
 constexpr int kIdlePeerMs = 2000;
 
+constexpr std::pair<InstanceRequest, const char*> kRequestTexts[] = {
+    {InstanceRequest::Show, "varkel:show\n"},
+    {InstanceRequest::Quit, "varkel:quit\n"},
+};
+static_assert(std::char_traits<char>::length("varkel:show\n") == kInstanceRequestSize);
+static_assert(std::char_traits<char>::length("varkel:quit\n") == kInstanceRequestSize);
+
 std::optional<ucred> PeerCredentials(int fd) {
     ucred credentials{};
     socklen_t length = sizeof credentials;
@@ -34,25 +41,16 @@ std::optional<ucred> PeerCredentials(int fd) {
 
 }  // namespace
 
-QByteArray EncodeInstanceMessage(const InstanceMessage& message) {
-    QByteArray bytes(kInstanceMessageSize, '\0');
-    qToLittleEndian<quint32>(message.message, bytes.data());
-    qToLittleEndian<quint32>(message.wParam, bytes.data() + 4);
-    qToLittleEndian<quint32>(message.lParam, bytes.data() + 8);
-    return bytes;
+QByteArray EncodeInstanceRequest(InstanceRequest request) {
+    for (const auto& [known, text] : kRequestTexts)
+        if (known == request) return QByteArray(text);
+    return {};
 }
 
-std::optional<InstanceMessage> DecodeInstanceMessage(const QByteArray& bytes) {
-    if (bytes.size() != kInstanceMessageSize) return std::nullopt;
-    InstanceMessage message;
-    message.message = qFromLittleEndian<quint32>(bytes.constData());
-    message.wParam = qFromLittleEndian<quint32>(bytes.constData() + 4);
-    message.lParam = qFromLittleEndian<quint32>(bytes.constData() + 8);
-    return message;
-}
-
-bool HasInstanceGuard(const InstanceMessage& message) {
-    return message.wParam == kInstanceGuardW && message.lParam == kInstanceGuardL;
+std::optional<InstanceRequest> DecodeInstanceRequest(const QByteArray& bytes) {
+    for (const auto& [request, text] : kRequestTexts)
+        if (bytes == text) return request;
+    return std::nullopt;
 }
 
 bool PeerIsUser(int fd, uid_t uid) {
@@ -116,18 +114,17 @@ void InstanceChannel::onNewConnection() {
 }
 
 void InstanceChannel::onReadyRead(platform::LocalSocket* socket) {
-    if (socket->bytesAvailable() < kInstanceMessageSize) return;
-    const auto message = DecodeInstanceMessage(socket->read(kInstanceMessageSize));
-    // One message per connection.
+    if (socket->bytesAvailable() < kInstanceRequestSize) return;
+    const auto request = DecodeInstanceRequest(socket->read(kInstanceRequestSize));
+    // One request per connection.
     socket->abort();
-    if (!message || !HasInstanceGuard(*message)) return;
-    if (message->message == kMessageShow) Q_EMIT showRequested();
-    if (message->message == kMessageQuit) Q_EMIT quitRequested();
+    if (request == InstanceRequest::Show) Q_EMIT showRequested();
+    if (request == InstanceRequest::Quit) Q_EMIT quitRequested();
 }
 
-std::optional<pid_t> InstanceChannel::SendToFirst(const QString& folder, quint32 message) {
+std::optional<pid_t> InstanceChannel::SendToFirst(const QString& folder, InstanceRequest request) {
     std::optional<FirstInstance> first = FirstInstance::Reach(folder);
-    if (!first || !first->send(message)) return std::nullopt;
+    if (!first || !first->send(request)) return std::nullopt;
     return first->pid();
 }
 
@@ -161,8 +158,8 @@ std::optional<FirstInstance> FirstInstance::Reach(const QString& folder) {
     return FirstInstance(std::move(socket), *peer, process);
 }
 
-bool FirstInstance::send(quint32 message) {
-    const bool sent = socket_->write(EncodeInstanceMessage({message, kInstanceGuardW, kInstanceGuardL}), kConnectTimeout);
+bool FirstInstance::send(InstanceRequest request) {
+    const bool sent = socket_->write(EncodeInstanceRequest(request), kConnectTimeout);
     socket_->abort();
     return sent;
 }

@@ -1,9 +1,9 @@
 // One running program per user. The first instance holds a lock file in the
 // user's runtime folder and listens on a local socket beside it; a second
 // instance finds the lock taken and sends the first one a message over the
-// socket: show your window (1137) or quit (1135). Each message carries a fixed
-// guard pair, and the listener only takes connections from processes of its
-// own user (checked with the socket's peer credentials).
+// socket: show your window, or quit. The listener only takes connections
+// from processes of its own user (checked with the socket's peer
+// credentials), and only the requests it knows by name.
 #pragma once
 
 #include "profiles/profile_set.h"
@@ -26,24 +26,16 @@ class LocalSocket;
 
 namespace varkel::app {
 
-constexpr quint32 kMessageQuit = 1135;
-constexpr quint32 kMessageShow = 1137;
-// The guard pair that every instance message carries in its two parameters.
-constexpr quint32 kInstanceGuardW = 0x56A7C31Eu;
-constexpr quint32 kInstanceGuardL = 0x2B94E067u;
+// What a second instance asks of the first.
+enum class InstanceRequest { Show, Quit };
 
-// A message on the wire: three little-endian 32-bit words.
-struct InstanceMessage {
-    quint32 message = 0;
-    quint32 wParam = kInstanceGuardW;
-    quint32 lParam = kInstanceGuardL;
-};
-constexpr int kInstanceMessageSize = 12;
-
-QByteArray EncodeInstanceMessage(const InstanceMessage& message);
-// nullopt unless `bytes` holds exactly one message.
-std::optional<InstanceMessage> DecodeInstanceMessage(const QByteArray& bytes);
-bool HasInstanceGuard(const InstanceMessage& message);
+// A request on the wire, one per connection: the program's name, the
+// request's and a newline ("varkel:show\n"), all of one size so that one
+// read takes it whole.
+constexpr int kInstanceRequestSize = 12;
+QByteArray EncodeInstanceRequest(InstanceRequest request);
+// nullopt unless `bytes` is exactly one known request.
+std::optional<InstanceRequest> DecodeInstanceRequest(const QByteArray& bytes);
 
 // The peer of the connected Unix socket `fd` runs as `uid`. False when the
 // credentials cannot be read.
@@ -76,9 +68,9 @@ public:
     // changed (tests).
     void setAllowedUser(uid_t uid) { allowedUser_ = uid; }
 
-    // Second instance: sends `message` with the guard pair to the first one.
-    // The first instance's process id when it was delivered, else nullopt.
-    static std::optional<pid_t> SendToFirst(const QString& folder, quint32 message);
+    // Second instance: sends `request` to the first one. The first
+    // instance's process id when it was delivered, else nullopt.
+    static std::optional<pid_t> SendToFirst(const QString& folder, InstanceRequest request);
 
 Q_SIGNALS:
     void showRequested();
@@ -109,8 +101,8 @@ public:
     ~FirstInstance();
 
     pid_t pid() const { return pid_; }
-    // Sends `message` with the guard pair; false when it could not be sent.
-    bool send(quint32 message);
+    // Sends `request`; false when it could not be sent.
+    bool send(InstanceRequest request);
     // Waits up to `timeout` for the first instance to end, and ends it when
     // it does not.
     void end(std::chrono::milliseconds timeout);

@@ -33,7 +33,7 @@ void ShowPlainMessage(const QString& text) {
 // listener yet) is left alone.
 int SignalFirstInstance(const QString& runtimeFolder, const StartOptions& options) {
     std::optional<FirstInstance> first = FirstInstance::Reach(runtimeFolder);
-    if (!first || !first->send(options.destroy ? kMessageQuit : kMessageShow)) return 0;
+    if (!first || !first->send(options.destroy ? InstanceRequest::Quit : InstanceRequest::Show)) return 0;
     if (options.destroy) first->end(kDestroyWait);
     return 0;
 }

@@ -90,7 +90,7 @@ int PlayScene(const QString& folder) {
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
     std::optional<FirstInstance> reached = FirstInstance::Reach(folder);
-    if (!reached || reached->pid() != first || !reached->send(kMessageQuit)) return kSceneFailed;
+    if (!reached || reached->pid() != first || !reached->send(InstanceRequest::Quit)) return kSceneFailed;
     int status = 0;
     if (waitpid(first, &status, 0) != first) return kSceneFailed;  // it took "quit" and ended
     const pid_t other = StartWithId(first);

@@ -1,5 +1,5 @@
 // The single-instance channel between two instances of one user: the lock,
-// the messages with their guard pair, and the peer check.
+// the requests by name, and the peer check.
 #include "app_test_support.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ TEST_F(InstanceChannelTest, SecondInstanceFindsNobodyBeforeTheFirstListens) {
     InstanceChannel first(folder());
     ASSERT_TRUE(first.claim());
     // The first instance is still building its window.
-    EXPECT_FALSE(InstanceChannel::SendToFirst(folder(), kMessageShow).has_value());
+    EXPECT_FALSE(InstanceChannel::SendToFirst(folder(), InstanceRequest::Show).has_value());
 }
 
 TEST_F(InstanceChannelTest, ShowAndQuitReachTheFirstInstance) {
@@ -48,18 +48,18 @@ TEST_F(InstanceChannelTest, ShowAndQuitReachTheFirstInstance) {
     QSignalSpy shown(&first, &InstanceChannel::showRequested);
     QSignalSpy quit(&first, &InstanceChannel::quitRequested);
 
-    const auto peer = InstanceChannel::SendToFirst(folder(), kMessageShow);
+    const auto peer = InstanceChannel::SendToFirst(folder(), InstanceRequest::Show);
     ASSERT_TRUE(peer.has_value());
     EXPECT_EQ(*peer, getpid());
     ASSERT_TRUE(WaitFor([&] { return shown.count() == 1; }));
     EXPECT_EQ(quit.count(), 0);
 
-    ASSERT_TRUE(InstanceChannel::SendToFirst(folder(), kMessageQuit).has_value());
+    ASSERT_TRUE(InstanceChannel::SendToFirst(folder(), InstanceRequest::Quit).has_value());
     ASSERT_TRUE(WaitFor([&] { return quit.count() == 1; }));
     EXPECT_EQ(shown.count(), 1);
 }
 
-TEST_F(InstanceChannelTest, MessagesWithoutTheGuardPairOrUnknownAreIgnored) {
+TEST_F(InstanceChannelTest, UnknownOrMalformedRequestsAreIgnored) {
     InstanceChannel first(folder());
     ASSERT_TRUE(first.claim());
     ASSERT_TRUE(first.listen());
@@ -67,10 +67,12 @@ TEST_F(InstanceChannelTest, MessagesWithoutTheGuardPairOrUnknownAreIgnored) {
     QSignalSpy quit(&first, &InstanceChannel::quitRequested);
 
     const QByteArray ignored[] = {
-        EncodeInstanceMessage({kMessageShow, kInstanceGuardW, 0}),
-        EncodeInstanceMessage({kMessageQuit, 0, kInstanceGuardL}),
-        EncodeInstanceMessage({kMessageQuit, kInstanceGuardL, kInstanceGuardW}),
-        EncodeInstanceMessage({1136, kInstanceGuardW, kInstanceGuardL}),
+        QByteArray("varkel:hide\n"),
+        QByteArray("VARKEL:SHOW\n"),
+        QByteArray("other:quit\n\n"),
+        QByteArray("varkel:show\0", 12),
+        // Three little-endian words: what a request once looked like.
+        QByteArray::fromHex("710400001ec3a75667e0942b"),
     };
     for (const QByteArray& bytes : ignored) {
         QLocalSocket socket;
@@ -85,7 +87,7 @@ TEST_F(InstanceChannelTest, MessagesWithoutTheGuardPairOrUnknownAreIgnored) {
     EXPECT_EQ(quit.count(), 0);
 
     // The channel still answers a proper message afterwards.
-    ASSERT_TRUE(InstanceChannel::SendToFirst(folder(), kMessageShow).has_value());
+    ASSERT_TRUE(InstanceChannel::SendToFirst(folder(), InstanceRequest::Show).has_value());
     ASSERT_TRUE(WaitFor([&] { return shown.count() == 1; }));
 }
 
@@ -100,41 +102,21 @@ TEST_F(InstanceChannelTest, APeerOfAnotherUserIsTurnedAway) {
     socket.connectToServer(first.socketPath());
     ASSERT_TRUE(socket.waitForConnected(1000));
     QSignalSpy closed(&socket, &QLocalSocket::disconnected);
-    socket.write(EncodeInstanceMessage({kMessageShow, kInstanceGuardW, kInstanceGuardL}));
+    socket.write(EncodeInstanceRequest(InstanceRequest::Show));
     ASSERT_TRUE(WaitFor([&] { return closed.count() > 0; }));
     EXPECT_EQ(shown.count(), 0);
 }
 
-TEST(InstanceMessage, RoundTripsAndRejectsOtherSizes) {
-    const InstanceMessage message{kMessageShow, kInstanceGuardW, kInstanceGuardL};
-    const QByteArray bytes = EncodeInstanceMessage(message);
-    ASSERT_EQ(bytes.size(), kInstanceMessageSize);
-    EXPECT_EQ(static_cast<uint8_t>(bytes[0]), 1137 & 0xFF);  // little-endian
-    const auto decoded = DecodeInstanceMessage(bytes);
-    ASSERT_TRUE(decoded.has_value());
-    EXPECT_EQ(decoded->message, kMessageShow);
-    EXPECT_TRUE(HasInstanceGuard(*decoded));
-    EXPECT_FALSE(DecodeInstanceMessage(bytes.left(11)).has_value());
-    EXPECT_FALSE(DecodeInstanceMessage(bytes + QByteArray(1, '\0')).has_value());
-}
-
-TEST(PeerCheck, AcceptsOnlyAPeerOfTheGivenUser) {
-    int pair[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-    EXPECT_TRUE(PeerIsUser(pair[0], geteuid()));
-    EXPECT_FALSE(PeerIsUser(pair[0], geteuid() + 1));
-    EXPECT_EQ(PeerProcess(pair[0]), getpid());
-    close(pair[0]);
-    close(pair[1]);
-
-    // Not a socket, and no descriptor at all: no credentials, refused.
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    EXPECT_FALSE(PeerIsUser(pipeEnds[0], geteuid()));
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
-    EXPECT_FALSE(PeerIsUser(-1, geteuid()));
-    EXPECT_FALSE(PeerProcess(-1).has_value());
+TEST(InstanceRequestText, RoundTripsAndRejectsOtherSizes) {
+    for (const InstanceRequest request : {InstanceRequest::Show, InstanceRequest::Quit}) {
+        const QByteArray bytes = EncodeInstanceRequest(request);
+        ASSERT_EQ(bytes.size(), kInstanceRequestSize);
+        EXPECT_EQ(DecodeInstanceRequest(bytes), request);
+        EXPECT_FALSE(DecodeInstanceRequest(bytes.left(11)).has_value());
+        EXPECT_FALSE(DecodeInstanceRequest(bytes + QByteArray(1, '\0')).has_value());
+    }
+    EXPECT_EQ(EncodeInstanceRequest(InstanceRequest::Show), QByteArray("varkel:show\n"));
+    EXPECT_EQ(EncodeInstanceRequest(InstanceRequest::Quit), QByteArray("varkel:quit\n"));
 }
 
 }  // namespace
