@@ -9,7 +9,7 @@
 
 // First: the record layout has members named "slots", which Qt's keyword
 // macro would otherwise swallow.
-#include "sim/firmware_hid_device.h"
+#include "sim/firmware_backend.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,9 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "device/device_link.h"
-#include "device/keyboard_leds.h"
-#include "device/profile_sync.h"
+#include "device/keyboard_stack.h"
 #include "device/protocol.h"
 #include "macros/macro_table.h"
 #include "platform/repeat/key_repeat.h"
@@ -37,13 +35,13 @@ struct Bench {
     explicit Bench(sim::UsbLatency latency)
         : store(folder.path().toStdString(), profiles),
           macros(store),
-          device(model, latency),
-          link(profiles),
-          leds(link, profiles),
-          sync(link, leds, profiles, macros, keyRepeat, &store) {
+          keyboard(std::make_unique<hid::DeviceList>(sim::FirmwareBackend::Only(new sim::FirmwareBackend(model, latency))),
+                   profiles, macros, keyRepeat, &store),
+          link(keyboard.link),
+          sync(keyboard.sync) {
         store.LoadProfiles(-1);
-        link.attach(&device);
-        link.setReady(true);
+        const hid::DeviceInfo info = sim::SimulatedKeyboardInfo();
+        if (!keyboard.attachFirstKeyboard(info.vendorId, info.productId)) qFatal("the simulated keyboard is missing");
     }
     QTemporaryDir folder;
     ProfileSet profiles;
@@ -51,10 +49,9 @@ struct Bench {
     MacroTable macros;
     platform::StoredOnlyKeyRepeat keyRepeat;
     sim::FirmwareModel model;
-    sim::FirmwareHidDevice device;
-    device::DeviceLink link;
-    device::KeyboardLeds leds;
-    device::ProfileSync sync;
+    device::KeyboardStack keyboard;
+    device::DeviceLink& link;
+    device::ProfileSync& sync;
 };
 
 constexpr sim::UsbLatency kOneMs{1, 1};
@@ -79,7 +76,7 @@ void BM_FullProfileWrite(benchmark::State& state) {
     double totalMs = 0;
     for (auto _ : state) {
         clock.start();
-        if (!b.sync.WriteProfileToDevice(false, true)) state.SkipWithError("write failed");
+        if (!b.sync.WriteProfileToDevice(false, true).done()) state.SkipWithError("write failed");
         totalMs += static_cast<double>(clock.nsecsElapsed()) / 1e6;
     }
     ReportFloor(state, totalMs, 47);

@@ -34,10 +34,7 @@
 #include <numeric>
 #include <vector>
 
-#include "device/device_link.h"
-#include "device/keyboard_connection.h"
-#include "device/keyboard_leds.h"
-#include "device/profile_sync.h"
+#include "device/keyboard_stack.h"
 #include "macros/macro_table.h"
 #include "platform/hid/device_list.h"
 #include "platform/hid/virtual_hid_server.h"
@@ -65,17 +62,14 @@ struct Stack {
     explicit Stack(hid::DeviceListOptions backends)
         : store(folder.path().toStdString(), profiles),
           macros(store),
-          list(backends),
-          link(profiles),
-          leds(link, profiles),
-          sync(link, leds, profiles, macros, keyRepeat, &store),
-          connection(list, link, leds, sync, profiles, device::ConnectionOptions{0x3F1A, 0x0B77, 0}) {
+          keyboard(std::make_unique<hid::DeviceList>(backends), profiles, macros, keyRepeat, &store) {
         store.LoadProfiles(-1);
-        link.setReady(true);
-        QObject::connect(&connection, &device::KeyboardConnection::keyboardConnected, [this] { connected = true; });
+        keyboard.link.setReady(true);
+        QObject::connect(&keyboard.startConnection(device::ConnectionOptions{0x3F1A, 0x0B77, 0}),
+                         &device::KeyboardConnection::keyboardConnected, [this] { connected = true; });
     }
     bool connect() {
-        list.enumerateNow();
+        keyboard.devices->enumerateNow();
         QElapsedTimer waited;
         waited.start();
         while (!connected && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
@@ -86,11 +80,7 @@ struct Stack {
     ProfileStore store;
     MacroTable macros;
     platform::StoredOnlyKeyRepeat keyRepeat;
-    hid::DeviceList list;
-    device::DeviceLink link;
-    device::KeyboardLeds leds;
-    device::ProfileSync sync;
-    device::KeyboardConnection connection;
+    device::KeyboardStack keyboard;
     bool connected = false;
 };
 
@@ -108,7 +98,7 @@ void FullWrite(benchmark::State& state, Stack& stack, const std::function<testin
     double bestMs = 1e9;
     for (auto _ : state) {
         clock.start();
-        if (!stack.sync.WriteProfileToDevice(false, true)) state.SkipWithError("write failed");
+        if (!stack.keyboard.sync.WriteProfileToDevice(false, true).done()) state.SkipWithError("write failed");
         const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         totalMs += ms;
         bestMs = std::min(bestMs, ms);

@@ -10,17 +10,15 @@ ProgramCore::ProgramCore(platform::ProgramFolders programFolders, std::unique_pt
       store(folders.settings, profiles, folders.files),
       macros(store),
       keyRepeat(std::move(repeat)),
-      devices(std::move(deviceList)),
-      link(profiles, linkOptions),
-      leds(link, profiles),
-      sync(link, leds, profiles, macros, *keyRepeat, &store),
+      keyboard(std::move(deviceList), profiles, macros, *keyRepeat, &store, linkOptions),
       keyActions(profiles, store, link, sync),
       games(profiles, link, keyActions) {}
 
 ProgramCore::~ProgramCore() {
     store.setProfilesChangedHandler(nullptr);
-    // The connection checks the keyboard in; it goes before the link.
-    connection.reset();
+    // The connection checks the keyboard in; it goes before the link, which
+    // ends before the game profiles and the key actions go.
+    keyboard.stopConnection();
     trace.reset();
     link.setTerminating();
 }
@@ -46,8 +44,7 @@ device::KeyboardConnection& ProgramCore::connectKeyboard(int settleMs) {
     options.vid = settings.vid;
     options.pid = settings.pid;
     options.settleMs = settleMs;
-    connection = std::make_unique<device::KeyboardConnection>(*devices, link, leds, sync, profiles, options);
-    return *connection;
+    return keyboard.startConnection(options);
 }
 
 void ProgramCore::startGameProfiles() {

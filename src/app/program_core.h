@@ -11,11 +11,8 @@
 #include <memory>
 
 #include "app/game_profiles.h"
-#include "device/device_link.h"
-#include "device/keyboard_connection.h"
-#include "device/keyboard_leds.h"
 #include "app/trace_setting.h"
-#include "device/profile_sync.h"
+#include "device/keyboard_stack.h"
 #include "i18n/language_tables.h"
 #include "keys/key_action_service.h"
 #include "macros/macro_table.h"
@@ -58,11 +55,13 @@ struct ProgramCore {
     MacroTable macros;
     Localisation texts;
     std::unique_ptr<platform::KeyRepeatControl> keyRepeat;
-    std::unique_ptr<hid::DeviceList> devices;
-    device::DeviceLink link;
-    device::KeyboardLeds leds;
-    device::ProfileSync sync;
-    std::unique_ptr<device::KeyboardConnection> connection;
+    device::KeyboardStack keyboard;
+    // The stack's parts under the names the windows use.
+    std::unique_ptr<hid::DeviceList>& devices = keyboard.devices;
+    device::DeviceLink& link = keyboard.link;
+    device::KeyboardLeds& leds = keyboard.leds;
+    device::ProfileSync& sync = keyboard.sync;
+    std::unique_ptr<device::KeyboardConnection>& connection = keyboard.connection;
     KeyActionService keyActions;
     GameProfiles games;
     // Started by loadSettings, once the settings file exists.

@@ -6,7 +6,7 @@
 // The profile write and the reset keep everything in memory: the program's
 // own profile files, macro file and settings stay as they are.
 
-#include "device/profile_sync.h"
+#include "device/keyboard_stack.h"
 
 #include <QCoreApplication>
 
@@ -18,8 +18,6 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "device/device_link.h"
-#include "device/keyboard_leds.h"
 #include "device/keyboard_match.h"
 #include "device/report_trace.h"
 #include "macros/macro_table.h"
@@ -112,56 +110,41 @@ std::string IdList(const std::vector<uint8_t>& ids) {
 class KeyboardSession {
 public:
     explicit KeyboardSession(const DeviceOptions& options)
-        : link_(profiles_, device::LinkOptions{options.timeoutMs}),
-          leds_(link_, profiles_),
-          sync_(link_, leds_, profiles_, macros_, keyRepeat_, nullptr) {
+        : keyboard_(std::make_unique<hid::DeviceList>(), profiles_, macros_, keyRepeat_, nullptr,
+                    device::LinkOptions{options.timeoutMs}) {
         const auto [vid, pid] = KeyboardIds(options);
         if (options.trace) {
             trace_ = device::TraceToStderr();
-            link_.setTrace(trace_.get());
+            keyboard_.link.setTrace(trace_.get());
         }
-        devices_.waitForProbes();
-        keyboard_ = devices_.checkOutFirst(
-            [vid, pid](const hid::DeviceInfo& d) { return device::IsKeyboard(d, vid, pid); });
-        if (!keyboard_) throw NoKeyboard(devices_, vid, pid);
         CopyRecordToImage(profiles_.current(), profiles_.image);
-        link_.attach(keyboard_.get());
-        link_.setReady(true);
-    }
-    ~KeyboardSession() {
-        link_.attach(nullptr);
-        if (keyboard_) devices_.checkIn(keyboard_);
+        if (!keyboard_.attachFirstKeyboard(vid, pid)) throw NoKeyboard(*keyboard_.devices, vid, pid);
     }
 
     // Turns a failed step into the message the user sees.
-    void require(bool ok, const std::string& what) const {
-        if (ok) return;
-        if (!link_.isPresent()) throw CommandError(what + ": the keyboard was removed");
-        if (lastResult_ == device::CommandResult::Refused) throw CommandError(what + ": the keyboard refused a command");
+    void require(device::CommandResult result, const std::string& what) const {
+        if (device::Succeeded(result)) return;
+        if (!keyboard_.link.isPresent()) throw CommandError(what + ": the keyboard was removed");
+        if (result == device::CommandResult::Refused) throw CommandError(what + ": the keyboard refused a command");
         throw CommandError(what + ": the keyboard did not answer in time");
     }
-    void require(device::CommandResult result, const std::string& what) {
-        lastResult_ = result;
-        require(device::Succeeded(result), what);
+    void require(const device::JobResult& result, const std::string& what) const {
+        // Nothing else runs on this link: a job runs at once.
+        if (result.outcome == device::JobOutcome::Queued) throw CommandError(what + ": the keyboard is busy");
+        require(result.failure, what);
     }
-    const hid::DeviceInfo& info() const { return keyboard_->info(); }
+    const hid::DeviceInfo& info() const { return keyboard_.attachedKeyboard()->info(); }
     ProfileSet& profiles() { return profiles_; }
-    device::DeviceLink& link() { return link_; }
-    device::KeyboardLeds& leds() { return leds_; }
-    device::ProfileSync& sync() { return sync_; }
+    device::DeviceLink& link() { return keyboard_.link; }
+    device::ProfileSync& sync() { return keyboard_.sync; }
 
 private:
     EventLoopScope loop_;
     ProfileSet profiles_;
     MacroTable macros_;
     platform::StoredOnlyKeyRepeat keyRepeat_;  // a command-line write leaves the desktop's key repeat alone
-    hid::DeviceList devices_;
-    device::DeviceLink link_;
-    device::KeyboardLeds leds_;
-    device::ProfileSync sync_;
     std::unique_ptr<device::ReportTrace> trace_;
-    std::unique_ptr<hid::HidDevice> keyboard_;
-    device::CommandResult lastResult_ = device::CommandResult::Acked;
+    device::KeyboardStack keyboard_;
 };
 
 void PrintKeyboard(KeyboardSession& session) {

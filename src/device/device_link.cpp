@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "device/report_trace.h"
 
@@ -252,6 +253,13 @@ void DeviceLink::runJob(std::function<void()> job, JobOrder order) {
     else
         jobs_.push_back(std::move(job));
     scheduleJobs();
+}
+
+JobResult DeviceLink::runJobWithResult(std::function<CommandResult()> job, JobOrder order) {
+    if (terminating_) return JobResult::Of(CommandResult::Terminating);
+    auto result = std::make_shared<JobResult>();  // Queued until it runs
+    runJob([job = std::move(job), result] { *result = JobResult::Of(job()); }, order);
+    return *result;
 }
 
 void DeviceLink::runNow(const std::function<void()>& job) {

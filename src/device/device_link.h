@@ -48,6 +48,22 @@ const char* CommandResultName(CommandResult result);
 // Where a queued job goes.
 enum class JobOrder { Last, Next };
 
+// What asking for a job came to: it ran and every command was acknowledged;
+// it waits behind a running job (it runs later, and its outcome is not told
+// here); or it ran and failed.
+enum class JobOutcome { Done, Queued, Failed };
+struct JobResult {
+    JobOutcome outcome = JobOutcome::Queued;
+    // The result of the command that failed the job; Acked unless Failed.
+    CommandResult failure = CommandResult::Acked;
+
+    static JobResult Of(CommandResult result) {
+        return Succeeded(result) ? JobResult{JobOutcome::Done} : JobResult{JobOutcome::Failed, result};
+    }
+    bool done() const { return outcome == JobOutcome::Done; }
+    friend bool operator==(const JobResult&, const JobResult&) = default;
+};
+
 struct LinkOptions {
     int ackTimeoutMs = 5000;  // how long a command waits for its answer
 };
@@ -113,6 +129,9 @@ public:
     // JobOrder::Next, before those). Queued jobs are dropped when the
     // program terminates.
     void runJob(std::function<void()> job, JobOrder order = JobOrder::Last);
+    // runJob for a sequence that ends in a command result: tells whether it
+    // ran (Done or Failed) or waits its turn (Queued).
+    JobResult runJobWithResult(std::function<CommandResult()> job, JobOrder order = JobOrder::Last);
     // Inside a job: lets `ms` pass while events are handled, without a
     // thread sleeping. False when the keyboard went or the program ends
     // meanwhile.

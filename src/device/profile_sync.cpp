@@ -74,13 +74,15 @@ ProfileSync::ProfileSync(DeviceLink& link, KeyboardLeds& leds, ProfileSet& profi
     connect(&link_, &DeviceLink::stateReported, this, &ProfileSync::onStateReported);
 }
 
-bool ProfileSync::ReadDeviceImage() {
+bool ProfileSync::ReadDeviceImage() { return Succeeded(readImage()); }
+
+CommandResult ProfileSync::readImage() {
     // What the keyboard held as far as the program knows: the reconcile
     // takes from the keyboard what changed since.
     keyboardBefore_ = profiles_.image;
     unconfirmedAreas_ = 0;
     reading_ = true;
-    const bool read = Succeeded(ReadKeyboardImage(link_, profiles_.image));
+    const CommandResult read = ReadKeyboardImage(link_, profiles_.image);
     reading_ = false;
     return read;
 }
@@ -150,11 +152,8 @@ void ProfileSync::holdMacroImports(bool hold) {
     });
 }
 
-bool ProfileSync::WriteProfileToDevice(bool select, bool force) {
-    // The job may run later, after this returns.
-    auto written = std::make_shared<bool>(false);
-    link_.runJob([this, select, force, written] { *written = writeNow(select, force); });
-    return *written;
+JobResult ProfileSync::WriteProfileToDevice(bool select, bool force) {
+    return link_.runJobWithResult([this, select, force] { return writeNow(select, force); });
 }
 
 EditUnits ProfileSync::takeKeyboardChanges(const DeviceImage& before, EditUnits within) {
@@ -207,12 +206,12 @@ bool ProfileSync::takeStateReportedDuringWrite(int target) {
     return true;
 }
 
-bool ProfileSync::sendProfile(int target, bool force) {
-    bool written = false;
+CommandResult ProfileSync::sendProfile(int target, bool force) {
     imageBeforeWrite_ = profiles_.image;
     stateReportedDuringWrite_ = false;
     writing_ = true;
-    if (Succeeded(link_.SendCommand(kBeginProfileWrite))) {
+    CommandResult written = link_.SendCommand(kBeginProfileWrite);
+    if (Succeeded(written)) {
         DeviceImage& image = profiles_.image;
         image.settings.checksum.set(Checksum16(Bytes(image.settings.block), sizeof(SettingsBlock)));
         image.colours.checksum.set(Checksum16(Bytes(image.colours.maps), sizeof(image.colours.maps)));
@@ -221,17 +220,14 @@ bool ProfileSync::sendProfile(int target, bool force) {
         // Areas the keyboard has not confirmed: those sent without success
         // and those skipped after a failure.
         int notConfirmed = 0;
-        bool ok = true;
         auto send = [&](int bit, bool differs, uint16_t address, int size, const uint8_t* bytes, uint8_t command) {
-            if (!ok) {
+            if (!Succeeded(written)) {
                 notConfirmed |= bit;
                 return;
             }
             if (!force && !(unconfirmed & bit) && !differs) return;
-            if (!Succeeded(link_.WriteDeviceMemory(address, size, bytes, command))) {
-                ok = false;
-                notConfirmed |= bit;
-            }
+            written = link_.WriteDeviceMemory(address, size, bytes, command);
+            if (!Succeeded(written)) notConfirmed |= bit;
         };
         send(kSettingsArea, !SameBytes(image.settings, r.settings), kSettingsAddress, kSettingsAreaSize,
              Bytes(r.settings), kWriteMemory);
@@ -244,17 +240,17 @@ bool ProfileSync::sendProfile(int target, bool force) {
         // Closed even after a failure. The image then holds what should be
         // on the keyboard, and the areas not confirmed are sent again by the
         // next write whatever they hold.
-        const bool closed = Succeeded(link_.SendCommand(kEndProfileWrite));
-        written = closed && ok;
+        const CommandResult closed = link_.SendCommand(kEndProfileWrite);
+        if (Succeeded(written)) written = closed;
         leds_.RefreshKeyLeds(true);
         CopyRecordToImage(r, profiles_.image);
-        unconfirmedAreas_ = closed ? notConfirmed : kAllAreas;
+        unconfirmedAreas_ = Succeeded(closed) ? notConfirmed : kAllAreas;
     }
     writing_ = false;
     return written;
 }
 
-bool ProfileSync::writeNow(bool select, bool force) {
+CommandResult ProfileSync::writeNow(bool select, bool force) {
     Q_EMIT keySelectionClearRequested();
     TimerSetDeviceTemp.stop();
     TimerDeviceDataChange.stop();
@@ -281,12 +277,12 @@ bool ProfileSync::writeNow(bool select, bool force) {
 
     profiles_.userEdits[target] = 0;
 
-    bool written = sendProfile(target, force);
+    CommandResult written = sendProfile(target, force);
     // A lighting key pressed on the keyboard during the write: its change
     // is the profile's from now on, and goes to the keyboard again in case
     // the write went over it.
-    while (written && takeStateReportedDuringWrite(target)) written = sendProfile(target, false);
-    writeUnfinished_ = !written;
+    while (Succeeded(written) && takeStateReportedDuringWrite(target)) written = sendProfile(target, false);
+    writeUnfinished_ = !Succeeded(written);
     SetInterfaceEnabled(true);
     previewPending_ = false;
     previewDirty_ = 0;
@@ -374,21 +370,20 @@ void ProfileSync::uploadPreviewMap(int map, const ProfileRecord& record) {
     }
 }
 
-bool ProfileSync::readBackAndReconcile() {
-    if (!ReadDeviceImage()) return false;
+CommandResult ProfileSync::readBackAndReconcile() {
+    if (const CommandResult read = readImage(); !Succeeded(read)) return read;
     if (!ReconcileDeviceImage()) return writeNow(false, false);
-    return true;
+    return CommandResult::Acked;
 }
 
-bool ProfileSync::FactoryResetDevice() {
-    auto done = std::make_shared<bool>(false);
-    link_.runJob([this, done] { *done = factoryResetNow(); });
-    return *done;
+JobResult ProfileSync::FactoryResetDevice() {
+    return link_.runJobWithResult([this] { return factoryResetNow(); });
 }
 
-bool ProfileSync::factoryResetNow() {
+CommandResult ProfileSync::factoryResetNow() {
     SetInterfaceEnabled(false);
-    const bool done = Succeeded(link_.SendCommand(kFactoryReset)) && readBackAndReconcile();
+    CommandResult done = link_.SendCommand(kFactoryReset);
+    if (Succeeded(done)) done = readBackAndReconcile();
     SetInterfaceEnabled(true);
     return done;
 }

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include "device/device_link.h"
 #include "device/macro_import.h"
 #include "profiles/profile_set.h"
 
@@ -27,10 +28,7 @@ class KeyRepeatControl;
 
 namespace varkel::device {
 
-class DeviceLink;
 class KeyboardLeds;
-
-enum class CommandResult;
 
 // Asks for the state, then reads the three areas into `image`, which must
 // be the image of the profiles the link was given (the 0x03 answers land
@@ -60,19 +58,19 @@ public:
     bool ReconcileDeviceImage();
     // With `select`, writes the edited profile (the one edited when the
     // write starts) and makes it the current one; without, writes the current
-    // profile back (after a read). True when every command of the write
-    // was acknowledged; false also when the write was queued behind a running
-    // job.
-    bool WriteProfileToDevice(bool select, bool force);
+    // profile back (after a read). Done when every command of the write was
+    // acknowledged; Queued when it waits behind a running job.
+    JobResult WriteProfileToDevice(bool select, bool force);
     // Marks the area and sends the live preview now, or 100 ms later when
     // the link is not idle.
     void PreviewChange(PreviewArea area);
     // Sends 0x23 when a preview was sent since the last full write; not
     // quiet, it then reads the keyboard back. Waits its turn as a job.
     void CommitPreview(bool quiet);
-    // True when the reset was acknowledged and the image read back (false
-    // also when queued).
-    bool FactoryResetDevice();
+    // Done when the reset was acknowledged and the image read back (and
+    // written back where the program's profile had to be); Queued when it
+    // waits behind a running job.
+    JobResult FactoryResetDevice();
     void ApplyKeyRepeat(int delay, int speed, bool permanent);
     void ApplyProfileKeyRepeat(int profile);
     // While held (the macro window is open), macros found on the keyboard
@@ -107,10 +105,11 @@ Q_SIGNALS:
 private:
     // Counted: every disable is matched by one enable.
     void SetInterfaceEnabled(bool enabled);
-    bool writeNow(bool select, bool force);
-    // One write of profile `target`, 0x02 to 0x07; true when every command
-    // was acknowledged.
-    bool sendProfile(int target, bool force);
+    // The results of the first command that failed, or Acked.
+    CommandResult readImage();
+    CommandResult writeNow(bool select, bool force);
+    // One write of profile `target`, 0x02 to 0x07.
+    CommandResult sendProfile(int target, bool force);
     // Takes into the current profile what the keyboard changed within
     // `within` since `before` (the image as it was), and whatever the user
     // did not change there; the user's other edits stay. Returns the units
@@ -123,10 +122,10 @@ private:
     bool takeStateReportedDuringWrite(int target);
     void previewNow();
     void commitNow(bool quiet);
-    bool factoryResetNow();
+    CommandResult factoryResetNow();
     void uploadPreviewMap(int map, const ProfileRecord& record);
     void onDeviceDataChangeTimer();
-    bool readBackAndReconcile();
+    CommandResult readBackAndReconcile();
 
     DeviceLink& link_;
     KeyboardLeds& leds_;

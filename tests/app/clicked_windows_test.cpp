@@ -2,7 +2,7 @@
 // clicked with real pointer events, each must be painted on the screen,
 // close with Escape without changing anything, and leave the main window
 // ready for the next click.
-#include "app_test_support.h"
+#include "support/program_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 #include <optional>
 #include <set>
 
-#include "../device/link_rig.h"
+#include "support/link_rig.h"
 #include "app/main_window.h"
 #include "app/program_core.h"
 #include "skin/skin_message.h"
@@ -31,12 +31,6 @@ namespace varkel::app {
 namespace {
 
 using testing::WaitFor;
-
-std::vector<std::unique_ptr<hid::HidBackend>> Backends(hid::HidBackend* backend) {
-    std::vector<std::unique_ptr<hid::HidBackend>> backends;
-    backends.emplace_back(backend);
-    return backends;
-}
 
 // What the screen shows now in `area` (global coordinates).
 QImage ScreenPixels(const QRect& area) {
@@ -118,9 +112,9 @@ protected:
     // with no keyboard plugged in and no tray.
     struct Rig {
         Rig()
-            : backend(new testing::FirmwareBackend(model)),
+            : backend(new sim::FirmwareBackend(model)),
               keyRepeat(new testing::FakeKeyRepeat),
-              core(platform::PortableFolders(folder.path()), std::make_unique<hid::DeviceList>(Backends(backend)),
+              core(platform::PortableFolders(folder.path()), std::make_unique<hid::DeviceList>(sim::FirmwareBackend::Only(backend)),
                    std::unique_ptr<platform::KeyRepeatControl>(keyRepeat)) {
             model.unplug();
             core.loadSettings();
@@ -130,7 +124,7 @@ protected:
         }
         testing::ProgramFolderFixture folder;
         sim::FirmwareModel model;
-        testing::FirmwareBackend* backend;  // owned by the device list
+        sim::FirmwareBackend* backend;  // owned by the device list
         testing::FakeKeyRepeat* keyRepeat;  // owned by the core
         ProgramCore core;
         std::unique_ptr<MainWindow> window;
@@ -186,7 +180,7 @@ protected:
                 const bool exposed = opened->windowHandle() && opened->windowHandle()->isExposed();
                 outcome.painted = exposed && painted(opened);
                 if (outcome.painted || paintDeadline.hasExpired()) {
-                    input_->pressEscape();
+                    pressEscape();
                     closeDeadline = QDeadlineTimer(5000);
                 }
             } else if (opened->isVisible() && closeDeadline->hasExpired()) {
@@ -194,7 +188,7 @@ protected:
             }
         });
         probe.start();
-        input_->click(centreOf(control));
+        clickAt(centreOf(control));
         const bool done = WaitFor([&] { return closeDeadline && (!opened || !opened->isVisible()) &&
                                                !OpenModal() && !OpenPopup(); },
                                   20000);
@@ -248,7 +242,7 @@ TEST_F(ClickedWindows, EachIsPaintedAndEscapeClosesItWithoutAChange) {
     // The main window still takes clicks: a page tab switches the page.
     const int before = rig_->window->pages().lastPage();
     const int other = before == kPerformancePage ? kAssignmentPage : kPerformancePage;
-    input_->click(centreOf(kPageTabs[other].data()));
+    clickAt(centreOf(kPageTabs[other].data()));
     EXPECT_TRUE(WaitFor([&] { return rig_->window->pages().lastPage() == other; }));
 }
 
@@ -283,12 +277,12 @@ TEST_F(ClickedWindows, TheLanguageMenuNamesEachLanguageInItsOwnScriptAndChecksTh
             seen.background = qGray(drawn.pixel(drawn.width() - 3, drawn.height() / 2));
             QAction* target = menu->findChild<QAction*>(QLatin1String(entry));
             if (target)
-                input_->click(menu->mapToGlobal(menu->actionGeometry(target).center()));
+                clickAt(menu->mapToGlobal(menu->actionGeometry(target).center()));
             else
-                input_->pressEscape();
+                pressEscape();
         });
         probe.start();
-        input_->click(centreOf("Language"));
+        clickAt(centreOf("Language"));
         EXPECT_TRUE(WaitFor([&] { return chosen && !OpenPopup(); }, 20000));
         return seen;
     };

@@ -3,7 +3,7 @@
 // be written, a file loaded that is no profile, a web address that no
 // browser opens. Nothing is lost on the way: the old file stays as it was,
 // and the edit is written once the disk takes it again.
-#include "app_test_support.h"
+#include "support/program_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "program_rig.h"
+#include "support/program_rig.h"
 #include "i18n/language_rows.h"
 #include "profiles/atomic_file.h"
 #include "profiles/profile_files.h"

@@ -3,7 +3,7 @@
 // as start-up wires it against the simulated keyboard, and the tests start
 // and end the game and look at the current profile, the keyboard's memory
 // and the report trace.
-#include "program_rig.h"
+#include "support/program_rig.h"
 
 #include <gtest/gtest.h>
 

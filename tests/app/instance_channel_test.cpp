@@ -1,6 +1,6 @@
 // The single-instance channel between two instances of one user: the lock,
 // the requests by name, and the peer check.
-#include "app_test_support.h"
+#include "support/program_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The performance and assignment pages, the assignment menu, the text
 // dialogs and the launch and text keys, on the main window built from the
 // default skin with the in-process simulated keyboard.
-#include "program_rig.h"
+#include "support/program_rig.h"
 
 #include <gtest/gtest.h>
 

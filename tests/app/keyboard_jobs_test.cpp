@@ -1,7 +1,7 @@
 // The window and the keyboard keys against the simulated keyboard: every
 // keyboard sequence waits its turn, and what the keyboard holds is never
 // lost to an older file.
-#include "program_rig.h"
+#include "support/program_rig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The interface font and the captions in each language: the face the program
 // picks, its private font file, and that every caption of every window has
 // its glyphs in the face actually used.
-#include "app_test_support.h"
+#include "support/program_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <QFontMetrics>
 #include <QTimer>
 
-#include "../device/link_rig.h"
+#include "support/link_rig.h"
 #include "app/interface_font.h"
 #include "app/main_window.h"
 #include "app/program_core.h"

@@ -10,14 +10,14 @@
 
 #include <cstring>
 
-#include "../device/scripted_device.h"
+#include "support/scripted_device.h"
 #include "../skin/skin_fixture.h"
 #include "lighting/backlight_page.h"
 #include "lighting/colour_field.h"
 #include "lighting/effects.h"
 #include "lighting/keyboard_page.h"
 #include "lighting/lighting_pages.h"
-#include "program_rig.h"
+#include "support/program_rig.h"
 #include "skin/centred_edit.h"
 
 namespace varkel::app {

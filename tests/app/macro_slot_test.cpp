@@ -1,6 +1,6 @@
 // A macro chosen in the macro window for a programmable key reaches the
 // key's slot block on the keyboard when the profile is applied.
-#include "program_rig.h"
+#include "support/program_rig.h"
 
 #include <gtest/gtest.h>
 

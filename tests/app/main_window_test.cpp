@@ -1,7 +1,7 @@
 // The main window built from the default skin: pages, page switching,
 // profile selection, captions, closing to the tray, and the keyboard's
 // connection through the in-process simulated keyboard.
-#include "app_test_support.h"
+#include "support/program_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <QSignalSpy>
 #include <QToolTip>
 
-#include "program_rig.h"
+#include "support/program_rig.h"
 #include "app/tray_icon.h"
 #include "skin/window_placement.h"
 #include "i18n/language_rows.h"

@@ -2,7 +2,7 @@
 // keyboard removed or the program ended while the message box, or the macro
 // window with its own message box on top, is open leaves none of them on
 // the screen, and nothing they were asked changes.
-#include "program_rig.h"
+#include "support/program_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +121,7 @@ TEST_F(OwnedWindows, GoWhenTheKeyboardIsRemovedOrTheProgramEnds) {
                 ASSERT_TRUE(WaitFor([&] { return closed && !confirmed; }, 20000));
                 QObject::disconnect(macroConnection);
             } else {
-                input_->click(centreOf("Default Setting"));
+                clickAt(centreOf("Default Setting"));
                 ASSERT_TRUE(WaitFor([&] { return closed; }, 20000));
             }
             QObject::disconnect(boxConnection);

@@ -1,7 +1,7 @@
 // The type-text key of a programmable key, pressed on the simulated
 // keyboard, types the slot's text into another program's focused window on
 // an X server of the test's own (skipped when Xvfb cannot be started).
-#include "program_rig.h"
+#include "support/program_rig.h"
 
 #include <gtest/gtest.h>
 

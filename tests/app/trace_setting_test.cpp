@@ -1,10 +1,10 @@
 // The program's report trace follows key "Trace" of the settings file, also
 // when the file is changed while the program runs.
-#include "app_test_support.h"
+#include "support/program_folder.h"
 
 #include <gtest/gtest.h>
 
-#include "program_rig.h"
+#include "support/program_rig.h"
 
 #include "app/trace_setting.h"
 #include "device/device_link.h"

@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QPoint>
 
 #include <memory>
 #include <string>
 
 #include "support/qt_app.h"
+#include "support/x_input.h"
 #include "support/x_server.h"
-#include "x_input.h"
 
 namespace varkel::testing {
 
@@ -33,6 +34,10 @@ protected:
     // For a fixture's own SetUp after this one's: false when the test
     // must not go on.
     bool x11Ready() const { return !IsSkipped() && !HasFatalFailure(); }
+
+    // Moves the pointer there and clicks the left button.
+    void clickAt(QPoint global) { input_->click(global.x(), global.y()); }
+    void pressEscape() { input_->pressKey(KeysymOf("Escape")); }
 
     inline static const XServer* server_ = nullptr;
     inline static std::string why_;

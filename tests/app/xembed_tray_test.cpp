@@ -10,13 +10,12 @@
 #include <QWidget>
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 
 #include <optional>
 #include <string>
 
 #include "app/tray_icon.h"
-#include "app_test_support.h"
+#include "support/program_folder.h"
 
 namespace varkel::testing {
 namespace {
@@ -65,7 +64,7 @@ public:
     // icon's window in and shows it, and the server finds that window under
     // the pointer there; where, when it did. The server alone knows where
     // the tray put the icon (without a window manager Qt is never told).
-    std::optional<QPoint> pointAt(const QWidget& icon) {
+    std::optional<QPoint> pointAt(const QWidget& icon, XInput& input) {
         const Window window = static_cast<Window>(icon.winId());
         Window root = 0, parent = 0, *children = nullptr;
         unsigned count = 0;
@@ -77,7 +76,7 @@ public:
         int x = 0, y = 0;
         Window child = 0;
         XTranslateCoordinates(display_, window, root, a.width / 2, a.height / 2, &x, &y, &child);
-        XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+        input.moveTo(x, y);
         if (deepestUnderPointer() != window) return std::nullopt;
         return QPoint(x, y);
     }
@@ -124,7 +123,7 @@ TEST_F(XEmbedTray, ADoubleClickAndAClickOnTheIconEachOpenTheWindowOnce) {
     std::optional<QPoint> centre;
     ASSERT_TRUE(WaitFor([&] {
         const QWidget* icon = XEmbedIconWidget();
-        return icon && (centre = host.pointAt(*icon)) && icon->underMouse();
+        return icon && (centre = host.pointAt(*icon, *input_)) && icon->underMouse();
     })) << "the tray did not take the icon in";
 
     // What the tray reports, to know when a click's reports are all in.
@@ -144,8 +143,8 @@ TEST_F(XEmbedTray, ADoubleClickAndAClickOnTheIconEachOpenTheWindowOnce) {
     };
 
     // A double click: the double click is its last report.
-    input_->click(*centre);
-    input_->click(*centre);
+    clickAt(*centre);
+    clickAt(*centre);
     ASSERT_TRUE(WaitFor([&] { return reported(QSystemTrayIcon::DoubleClick); }))
         << "no double click reported; reports: " << reasons();
     EXPECT_EQ(opened.count(), 1) << "a double click opens the window once; reports: " << reasons();
@@ -153,7 +152,7 @@ TEST_F(XEmbedTray, ADoubleClickAndAClickOnTheIconEachOpenTheWindowOnce) {
     // A click after it is a click of its own (a third press makes no second
     // double click): one report.
     const qsizetype before = reports.count();
-    input_->click(*centre);
+    clickAt(*centre);
     ASSERT_TRUE(WaitFor([&] { return reports.count() > before; })) << "no click reported";
     EXPECT_EQ(reports.count(), before + 1) << reasons();
     EXPECT_EQ(opened.count(), 2) << "a click opens the window";

@@ -1,12 +1,12 @@
 // The keyboard's description: clamps, LED codes and the live key colours
 // handed to the keyboard page.
-#include "scripted_device.h"
+#include "support/scripted_device.h"
 
 #include <gtest/gtest.h>
 
 #include "device/device_link.h"
 #include "device/keyboard_leds.h"
-#include "link_rig.h"
+#include "support/link_rig.h"
 
 namespace varkel::testing {
 namespace {

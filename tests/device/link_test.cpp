@@ -1,6 +1,6 @@
 // Commands, feature reports, chunked memory access and the input report
 // filter, against a device whose answers each test writes.
-#include "scripted_device.h"
+#include "support/scripted_device.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "device/device_link.h"
 #include "device/report_trace.h"
-#include "link_rig.h"
+#include "support/link_rig.h"
 
 namespace varkel::testing {
 namespace {

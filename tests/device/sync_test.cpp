@@ -1,6 +1,6 @@
 // Connection and profile synchronisation against the firmware model
 // in-process, asserting on what reached the keyboard.
-#include "link_rig.h"
+#include "support/link_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,21 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "device/report_trace.h"
 #include "keys/assign_function.h"
 #include "macros/macro_file.h"
 #include "macros/macro_record.h"
 #include "profiles/settings_file.h"
+
+namespace varkel::device {
+// For the failure messages of the tests.
+void PrintTo(const JobResult& result, std::ostream* out) {
+    static const char* const kOutcomes[] = {"Done", "Queued", "Failed"};
+    *out << kOutcomes[static_cast<int>(result.outcome)] << " (" << CommandResultName(result.failure) << ")";
+}
+}  // namespace varkel::device
 
 namespace varkel::testing {
 namespace {
@@ -32,6 +41,8 @@ Wire Concat(std::initializer_list<Wire> parts) {
 Wire ConnectionReads() {
     return Concat({{"get16", "get17", "get19", "get18", "01", "get20", "get21"}, SlotAreaReads()});
 }
+
+device::JobResult Failed(device::CommandResult result) { return {device::JobOutcome::Failed, result}; }
 
 void SealSlot(DeviceImage& image, int k) {
     image.slots[k].checksum.set(Checksum16(reinterpret_cast<const uint8_t*>(&image.slots[k].block), sizeof(FunctionBlock)));
@@ -262,7 +273,7 @@ TEST_F(ConnectedRig, RemovalInTheMiddleOfAWriteStopsSendingAndDisconnects) {
     sim::FirmwareFaults faults;
     faults.goAwayAfterReports = 6;  // counted from now
     rig.model.setFaults(faults);
-    rig.sync.WriteProfileToDevice(false, true);
+    EXPECT_EQ(rig.sync.WriteProfileToDevice(false, true), Failed(device::CommandResult::Removed));
     EXPECT_EQ(rig.commands(), (Wire{"02", "05@000/59", "05@03b/59", "05@076/48", "05@100/59", "05@13b/59"}));
     ASSERT_TRUE(WaitFor([&] { return closeWindow.count() == 1; }));
     EXPECT_FALSE(rig.connection.present());
@@ -279,7 +290,7 @@ TEST_F(ConnectedRig, UnacknowledgedWriteIsGivenUpTheRestSkippedAndTheWriteClosed
     rig.model.setFaults(faults);
     QElapsedTimer clock;
     clock.start();
-    rig.sync.WriteProfileToDevice(false, true);
+    EXPECT_EQ(rig.sync.WriteProfileToDevice(false, true), Failed(device::CommandResult::TimedOut));
     EXPECT_GE(clock.elapsed(), 295);
     EXPECT_EQ(rig.commands(), (Wire{"02", "05@000/59", "07"}));
     // The image holds what should be on the keyboard.
@@ -291,18 +302,18 @@ TEST_F(ConnectedRig, ARefusedChunkFailsTheWriteAndTheNextWriteSendsTheAreaAgain)
     sim::FirmwareFaults faults;
     faults.refuseAcks = {device::kWriteMemory, 2, 1};  // the third colour chunk
     rig.model.setFaults(faults);
-    EXPECT_FALSE(rig.sync.WriteProfileToDevice(true, false));
+    EXPECT_EQ(rig.sync.WriteProfileToDevice(true, false), Failed(device::CommandResult::Refused));
     EXPECT_EQ(rig.commands(), (Wire{"02", "05@100/59", "05@13b/59", "05@176/59", "07"}));
 
     rig.model.setFaults({});
     rig.model.clearRecorded();
     // Nothing changed since, yet the colour area was not confirmed.
-    EXPECT_TRUE(rig.sync.WriteProfileToDevice(true, false));
+    EXPECT_TRUE(rig.sync.WriteProfileToDevice(true, false).done());
     const Wire w = rig.commands();
     EXPECT_EQ(std::count_if(w.begin(), w.end(), [](const std::string& c) { return c.rfind("05@", 0) == 0; }), 22);
     EXPECT_EQ(std::memcmp(&rig.model.image().colours, &rig.profiles.edited().keyColours, sizeof(ColourArea)), 0);
     rig.model.clearRecorded();
-    EXPECT_TRUE(rig.sync.WriteProfileToDevice(true, false));
+    EXPECT_TRUE(rig.sync.WriteProfileToDevice(true, false).done());
     EXPECT_EQ(rig.commands(), (Wire{"02", "07"}));
 }
 
@@ -322,7 +333,7 @@ TEST(UnplugDuringAFullWrite, EveryPointLeavesTheFilesWholeAndTheNextConnectionWr
         rig.model.clearRecorded();
         QElapsedTimer clock;
         clock.start();
-        EXPECT_EQ(rig.sync.WriteProfileToDevice(true, true), point == 47);
+        EXPECT_EQ(rig.sync.WriteProfileToDevice(true, true).done(), point == 47);
         EXPECT_LT(clock.elapsed(), 5000);
         EXPECT_EQ(static_cast<int>(rig.commands().size()), point);
         ASSERT_TRUE(WaitFor([&] { return !rig.connection.present(); }));
@@ -359,7 +370,7 @@ TEST(UnplugDuringAFullWrite, TheRewriteOnTheNextConnectionWritesTheCurrentProfil
     faults.goAwayAfterReports = 10;
     rig.model.setFaults(faults);
     rig.profiles.editedProfile = 1;
-    EXPECT_FALSE(rig.sync.WriteProfileToDevice(true, false));
+    EXPECT_FALSE(rig.sync.WriteProfileToDevice(true, false).done());
     ASSERT_TRUE(WaitFor([&] { return !rig.connection.present(); }));
     ASSERT_EQ(rig.model.image().colours.maps[0].red[7], 0x6E) << "the broken write reached the colours";
 
@@ -442,7 +453,7 @@ TEST_F(EditsKept, TheKeyboardsChangeIsTakenAndTheUsersOtherEditsStayToBeApplied)
     // Nothing of it replaced an edit of the user's.
     for (const QString& line : lines) EXPECT_FALSE(line.contains(QStringLiteral("replaces"))) << line.toStdString();
 
-    EXPECT_TRUE(rig.sync.WriteProfileToDevice(true, false));
+    EXPECT_TRUE(rig.sync.WriteProfileToDevice(true, false).done());
     const SettingsBlock& keyboard = rig.model.image().settings.block;
     EXPECT_EQ(keyboard.brightness, 1);
     EXPECT_EQ(keyboard.gameMode, 1);
@@ -466,7 +477,7 @@ TEST_F(EditsKept, WhereBothChangedTheSameFieldTheKeyboardWinsAndTheTraceSaysSo) 
                                                                     "its change replaces the unapplied edit"));
                             }),
               1);
-    EXPECT_TRUE(rig.sync.WriteProfileToDevice(true, false));
+    EXPECT_TRUE(rig.sync.WriteProfileToDevice(true, false).done());
     EXPECT_EQ(rig.model.image().settings.block.brightness, 1);
     EXPECT_EQ(storedProfile().settings.block.brightness, 1);
 }
@@ -490,7 +501,7 @@ TEST_F(EditsKept, AReplugKeepsTheEditsAndTheNextApplyWritesThem) {
     EXPECT_EQ(profile.settings.block.gameMode, 1);
     EXPECT_EQ(profile.repeatSpeed.get(), 12);
 
-    EXPECT_TRUE(rig.sync.WriteProfileToDevice(true, false));
+    EXPECT_TRUE(rig.sync.WriteProfileToDevice(true, false).done());
     EXPECT_EQ(rig.model.image().colours.maps[2].red[7], 0x51);
     EXPECT_EQ(rig.model.image().settings.block.gameMode, 1);
     EXPECT_EQ(storedProfile().repeatSpeed.get(), 12);
@@ -518,7 +529,7 @@ TEST(StateReportDuringAFullWrite, AtEveryPointTheWriteEndsAndTheKeyboardsChangeI
                 return;
             if (++acks == point) PressBrightnessKeys(rig, 3);
         });
-        EXPECT_TRUE(rig.sync.WriteProfileToDevice(true, true));
+        EXPECT_TRUE(rig.sync.WriteProfileToDevice(true, true).done());
         ASSERT_GE(acks, 47);
         ASSERT_TRUE(WaitFor([&] {
             return rig.link.idle() && !rig.sync.TimerDeviceDataChange.isActive() &&
@@ -546,6 +557,21 @@ TEST_F(ConnectedRig, WriteAskedForInsideACommandRunsWholeAfterIt) {
     EXPECT_EQ(rig.commands(), (Wire{"01"}));
     ASSERT_TRUE(WaitFor([&] { return rig.commands().size() == 3; }));
     EXPECT_EQ(rig.commands(), (Wire{"01", "02", "07"}));
+}
+
+TEST_F(ConnectedRig, AWriteWaitingBehindAnotherJobIsQueuedAndOneThatRanAndFailedIsFailed) {
+    std::optional<device::JobResult> asked;
+    QTimer::singleShot(0, &rig.app, [&] { asked = rig.sync.WriteProfileToDevice(true, false); });
+    rig.link.SendCommand(device::kGetState);
+    ASSERT_TRUE(asked.has_value());
+    EXPECT_EQ(asked->outcome, device::JobOutcome::Queued);
+    ASSERT_TRUE(WaitFor([&] { return rig.commands().size() == 3; }));
+
+    sim::FirmwareFaults faults;
+    faults.refuseAcks = {device::kBeginProfileWrite, 0, 1};
+    rig.model.setFaults(faults);
+    EXPECT_EQ(rig.sync.WriteProfileToDevice(true, false), Failed(device::CommandResult::Refused));
+    EXPECT_EQ(rig.sync.FactoryResetDevice(), (device::JobResult{device::JobOutcome::Done}));
 }
 
 TEST_F(ConnectedRig, WriteAppliesTheProfileKeyRepeatPermanently) {

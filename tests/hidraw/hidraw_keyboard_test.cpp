@@ -13,7 +13,7 @@
 
 #include "device/keyboard_match.h"
 #include "device/report_trace.h"
-#include "link_rig.h"
+#include "support/link_rig.h"
 #include "platform/hid/hidraw_backend.h"
 #include "platform/hid/report_descriptor.h"
 
@@ -21,21 +21,10 @@ namespace varkel::testing {
 namespace {
 
 // The program's stack on the hidraw backend alone, with a trace.
-struct HidrawRig {
+struct HidrawRig : StackRig {
     explicit HidrawRig(KeyboardFixture& keyboard)
-        : keyboard(keyboard),
-          app(CoreApp()),
-          store(folder.path(), profiles),
-          macros(store),
-          list(hid::DeviceListOptions{.hidraw = true, .virtualDevices = false}),
-          link(profiles, device::LinkOptions{2000}),
-          leds(link, profiles),
-          sync(link, leds, profiles, macros, keyRepeat, &store),
-          connection(list, link, leds, sync, profiles, device::ConnectionOptions{0x3F1A, 0x0B77, 0}),
-          trace([this](const QString& line) { lines.push_back(line); }) {
-        store.LoadProfiles(-1);
-        link.setTrace(&trace);
-        link.setReady(true);
+        : StackRig(hid::DeviceListOptions{.hidraw = true, .virtualDevices = false}, 2000), keyboard(keyboard) {
+        startTrace();
         keyboard.withModel([](sim::FirmwareModel& m) { m.setRecording(true); });
         QObject::connect(&connection, &device::KeyboardConnection::keyboardConnected, [this] { connected = true; });
         QObject::connect(&connection, &device::KeyboardConnection::connectionChanged,
@@ -58,23 +47,7 @@ struct HidrawRig {
         keyboard.withModel([&](sim::FirmwareModel& m) { image = m.image(); });
         return image;
     }
-    bool traced(const QString& part) const {
-        return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(part); });
-    }
     KeyboardFixture& keyboard;
-    QCoreApplication& app;
-    TempFolder folder;
-    ProfileSet profiles;
-    ProfileStore store;
-    MacroTable macros;
-    FakeKeyRepeat keyRepeat;
-    hid::DeviceList list;
-    device::DeviceLink link;
-    device::KeyboardLeds leds;
-    device::ProfileSync sync;
-    device::KeyboardConnection connection;
-    std::vector<QString> lines;
-    device::ReportTrace trace;
     bool connected = false;
 };
 
@@ -138,7 +111,7 @@ TEST(HidrawKeyboard, WritesTheProfileAndThePreviewMapsByteForByte) {
     ProfileRecord& edited = rig.profiles.edited();
     for (int m = 0; m < kColourMapCount; ++m) edited.keyColours.maps[m].red[5 + m] = static_cast<uint8_t>(0x40 + m);
     edited.settings.block.brightness = 2;
-    ASSERT_TRUE(rig.sync.WriteProfileToDevice(true, false));
+    ASSERT_TRUE(rig.sync.WriteProfileToDevice(true, false).done());
     const DeviceImage written = rig.keyboardImage();
     EXPECT_EQ(std::memcmp(&written, &rig.profiles.image, sizeof written), 0);
     EXPECT_EQ(written.colours.maps[2].red[7], 0x42);
@@ -191,7 +164,7 @@ TEST(HidrawKeyboard, RemovalDuringAWriteThenAnAddRewritesTheKeyboard) {
     ASSERT_TRUE(rig.connect());
     rig.profiles.edited().keyColours.maps[3].green[9] = 0x5A;
     keyboard.unplugAtOutput(10);
-    EXPECT_FALSE(rig.sync.WriteProfileToDevice(true, false));
+    EXPECT_FALSE(rig.sync.WriteProfileToDevice(true, false).done());
     ASSERT_TRUE(keyboard.unpluggedByFault());
     ASSERT_TRUE(WaitFor([&] { return !rig.connection.present(); }));
 

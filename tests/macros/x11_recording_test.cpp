@@ -3,10 +3,11 @@
 // delays recorded are the server's own gaps.
 #include "macro_window_fixture.h"
 
-#include <cstdlib>
 #include <memory>
+#include <string>
 
-#include "x_session.h"
+#include "support/x_input.h"
+#include "support/x_server.h"
 
 namespace varkel::testing {
 namespace {
@@ -15,15 +16,9 @@ namespace {
 // exists so that Qt connects to it.
 class XvfbEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override {
-        server = std::make_unique<XvfbServer>();
-        if (server->display().empty()) return;
-        setenv("DISPLAY", server->display().c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-    }
-    // The server stays up until the program ends: the Qt application, made
-    // once and never destroyed, keeps its connection to it.
-    static inline std::unique_ptr<XvfbServer> server;
+    void SetUp() override { server = UseOwnXServer(why); }
+    static inline const XServer* server = nullptr;
+    static inline std::string why;
 };
 
 [[maybe_unused]] const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
@@ -33,10 +28,9 @@ constexpr unsigned long kXkA = 0x61, kXkB = 0x62;
 using RecordingUnderX11 = MacroWindowTest;
 
 TEST_F(RecordingUnderX11, DelaysAreTheServersGapsAndTheFileHoldsThem) {
-    if (!XvfbEnvironment::server || XvfbEnvironment::server->display().empty())
-        GTEST_SKIP() << "no X server could be started (Xvfb missing)";
-    auto keys = XKeys::Open(XvfbEnvironment::server->display());
-    if (!keys) GTEST_SKIP() << "the X server has no XTest";
+    if (!XvfbEnvironment::server) GTEST_SKIP() << "no X server: " << XvfbEnvironment::why;
+    auto keys = std::make_unique<XInput>(XvfbEnvironment::server->display());
+    if (!keys->connected()) GTEST_SKIP() << "the X server has no XTest";
 
     FunctionRecord macro = NamedMacro(u"Rec");
     writeMacros({macro});
@@ -50,7 +44,7 @@ TEST_F(RecordingUnderX11, DelaysAreTheServersGapsAndTheFileHoldsThem) {
         keys->watch(window.winId());
         window.startRecording(-1);
         ASSERT_TRUE(window.keyCapture().installed());
-        keys->inject({{kXkA, true, 0}, {kXkA, false, 20}, {kXkB, true, 50}, {kXkB, false, 300}});
+        ASSERT_TRUE(keys->inject({{kXkA, true, 0}, {kXkA, false, 20}, {kXkB, true, 50}, {kXkB, false, 300}}));
         ASSERT_TRUE(WaitFor([&] { return window.eventList()->count() == 7; }));
         ASSERT_TRUE(WaitFor([&] { return (seen = keys->observed()).size() == 4; }));
         window.stopRecording();

@@ -46,7 +46,7 @@
 #include "lighting/lighting_pages.h"
 #include "platform/hid/device_list.h"
 #include "platform/repeat/key_repeat.h"
-#include "x_input.h"
+#include "typed_keys.h"
 
 namespace {
 

@@ -2,28 +2,22 @@
 // the in-process simulated keyboard as the only device.
 #pragma once
 
-#include "app_test_support.h"
+#include "support/program_folder.h"
 
-#include "../device/link_rig.h"
+#include "support/link_rig.h"
 #include "app/main_window.h"
 #include "app/program_core.h"
 
 namespace varkel::testing {
-
-inline std::vector<std::unique_ptr<hid::HidBackend>> Backends(hid::HidBackend* backend) {
-    std::vector<std::unique_ptr<hid::HidBackend>> backends;
-    if (backend) backends.emplace_back(backend);
-    return backends;
-}
 
 // Unplugged until a test plugs it.
 class ProgramRig {
 public:
     explicit ProgramRig(bool withSkins = true)
         : folder(withSkins),
-          backend(new FirmwareBackend(model)),
+          backend(new sim::FirmwareBackend(model)),
           keyRepeat(new FakeKeyRepeat),
-          core(platform::PortableFolders(folder.path()), std::make_unique<hid::DeviceList>(Backends(backend)),
+          core(platform::PortableFolders(folder.path()), std::make_unique<hid::DeviceList>(sim::FirmwareBackend::Only(backend)),
                std::unique_ptr<platform::KeyRepeatControl>(keyRepeat)) {
         WidgetApp();
         model.unplug();
@@ -57,7 +51,7 @@ public:
 
     ProgramFolderFixture folder;
     sim::FirmwareModel model;
-    FirmwareBackend* backend;  // owned by the device list
+    sim::FirmwareBackend* backend;  // owned by the device list
     FakeKeyRepeat* keyRepeat;  // owned by the core
     app::ProgramCore core;
     std::unique_ptr<app::MainWindow> window;

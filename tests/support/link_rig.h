@@ -4,22 +4,20 @@
 // keyboard received it.
 #pragma once
 
-#include "sim/firmware_hid_device.h"
+#include "sim/firmware_backend.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "device/device_link.h"
-#include "device/keyboard_connection.h"
-#include "device/keyboard_leds.h"
-#include "device/profile_sync.h"
+#include "device/keyboard_stack.h"
 #include "device/protocol.h"
+#include "device/report_trace.h"
 #include "macros/macro_table.h"
-#include "platform/hid/open_failure.h"
 #include "platform/repeat/key_repeat.h"
 #include "profiles/profile_files.h"
 #include "support/qt_app.h"
@@ -27,46 +25,6 @@
 #include "profiles/profile_store.h"
 
 namespace varkel::testing {
-
-// Serves one firmware model as a plugged device while the model is plugged.
-class FirmwareBackend : public hid::HidBackend {
-public:
-    FirmwareBackend(sim::FirmwareModel& model, sim::UsbLatency latency = {}, hid::DeviceInfo info = sim::SimulatedKeyboardInfo())
-        : model_(model), latency_(latency), info_(std::move(info)) {}
-
-    std::vector<hid::DeviceInfo> devices() const override {
-        if (!model_.isPlugged()) return {};
-        return {info_};
-    }
-    void rescan() override {}
-    std::unique_ptr<hid::HidDevice> open(const QString& path) override {
-        if (path != info_.path || !model_.isPlugged()) return nullptr;
-        if (refuseOpenWith != 0) return nullptr;
-        auto device = std::make_unique<sim::FirmwareHidDevice>(model_, latency_, info_);
-        // Told from the event queue, never inside the device's own signal.
-        connect(device.get(), &hid::HidDevice::removed, this, &HidBackend::changed, Qt::QueuedConnection);
-        opened_ = device.get();
-        return device;
-    }
-    QString openFailure(const QString& path) const override {
-        return path == info_.path && refuseOpenWith != 0 ? hid::DescribeOpenError(refuseOpenWith) : QString();
-    }
-    sim::FirmwareHidDevice* opened() const { return opened_; }
-    // An errno value: the node is listed but cannot be opened, as a hidraw
-    // node without the udev rule.
-    int refuseOpenWith = 0;
-    // After driving the model by hand: deliver what it queued.
-    void pump() {
-        if (opened_) opened_->pumpModel();
-        Q_EMIT changed();
-    }
-
-private:
-    sim::FirmwareModel& model_;
-    sim::UsbLatency latency_;
-    hid::DeviceInfo info_;
-    QPointer<sim::FirmwareHidDevice> opened_;
-};
 
 // A key-repeat control that remembers what was set.
 class FakeKeyRepeat : public platform::KeyRepeatControl {
@@ -116,27 +74,67 @@ inline std::vector<std::string> ShortWire(const std::vector<sim::HostReport>& re
     return result;
 }
 
-struct LinkRig {
-    explicit LinkRig(int ackTimeoutMs = 5000, sim::UsbLatency latency = {})
+// The program's stack on the backends named, with the profiles and macros
+// of a temporary program folder, following the keyboard as the program
+// does. startTrace() keeps every report's trace line in `lines`.
+struct StackRig {
+    explicit StackRig(const hid::DeviceListOptions& backends, int ackTimeoutMs = 5000)
+        : StackRig(ListAfterApp(backends), ackTimeoutMs) {}
+    StackRig(std::unique_ptr<hid::DeviceList> devices, int ackTimeoutMs)
         : app(CoreApp()),
           store(folder.path(), profiles),
           macros(store),
-          backend(new FirmwareBackend(model, latency)),
-          list(MakeBackends(backend)),
-          link(profiles, device::LinkOptions{ackTimeoutMs}),
-          leds(link, profiles),
-          sync(link, leds, profiles, macros, keyRepeat, &store),
-          connection(list, link, leds, sync, profiles, device::ConnectionOptions{0x3F1A, 0x0B77, 0}) {
+          stack(std::move(devices), profiles, macros, keyRepeat, &store, device::LinkOptions{ackTimeoutMs}),
+          connection(stack.startConnection(device::ConnectionOptions{0x3F1A, 0x0B77, 0})),
+          trace([this](const QString& line) { lines.push_back(line); }) {
         store.LoadProfiles(-1);
-        model.setRecording(true);
         link.setReady(true);
     }
-
-    static std::vector<std::unique_ptr<hid::HidBackend>> MakeBackends(FirmwareBackend* backend) {
-        std::vector<std::unique_ptr<hid::HidBackend>> backends;
-        backends.emplace_back(backend);
-        return backends;
+    // A backend watches its devices from the application's event loop: the
+    // list comes after the application object.
+    static std::unique_ptr<hid::DeviceList> ListAfterApp(const hid::DeviceListOptions& backends) {
+        CoreApp();
+        return std::make_unique<hid::DeviceList>(backends);
     }
+    void startTrace() { link.setTrace(&trace); }
+    bool traced(const QString& part) const {
+        return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(part); });
+    }
+
+    QCoreApplication& app;
+    TempFolder folder;
+    ProfileSet profiles;
+    ProfileStore store;
+    MacroTable macros;
+    FakeKeyRepeat keyRepeat;
+    device::KeyboardStack stack;
+    hid::DeviceList& list = *stack.devices;
+    device::DeviceLink& link = stack.link;
+    device::KeyboardLeds& leds = stack.leds;
+    device::ProfileSync& sync = stack.sync;
+    device::KeyboardConnection& connection;
+    std::vector<QString> lines;
+    device::ReportTrace trace;
+};
+
+// The firmware model served in-process, made before the stack that lists it.
+struct InProcessKeyboard {
+    explicit InProcessKeyboard(sim::UsbLatency latency) : backend(new sim::FirmwareBackend(model, latency)) {}
+    std::unique_ptr<hid::DeviceList> deviceList() {
+        return std::make_unique<hid::DeviceList>(sim::FirmwareBackend::Only(backend));
+    }
+    QCoreApplication& app = CoreApp();
+    sim::FirmwareModel model;
+    sim::FirmwareBackend* backend;  // owned by the list
+};
+
+// The stack on the simulated keyboard in-process, recording what it receives.
+struct LinkRig : InProcessKeyboard, StackRig {
+    explicit LinkRig(int ackTimeoutMs = 5000, sim::UsbLatency latency = {})
+        : InProcessKeyboard(latency), StackRig(deviceList(), ackTimeoutMs) {
+        model.setRecording(true);
+    }
+    using StackRig::app;
 
     // Plugs the keyboard in as start-up does and waits for the connection.
     bool connect() {
@@ -159,20 +157,6 @@ struct LinkRig {
             if (w.rfind("get", 0) != 0 && w.rfind("set", 0) != 0) result.push_back(w);
         return result;
     }
-
-    QCoreApplication& app;
-    TempFolder folder;
-    ProfileSet profiles;
-    ProfileStore store;
-    MacroTable macros;
-    FakeKeyRepeat keyRepeat;
-    sim::FirmwareModel model;
-    FirmwareBackend* backend;  // owned by the list
-    hid::DeviceList list;
-    device::DeviceLink link;
-    device::KeyboardLeds leds;
-    device::ProfileSync sync;
-    device::KeyboardConnection connection;
 };
 
 // The commands that read the slot area: 17 of 59 bytes and one of 21.

@@ -1,7 +1,6 @@
-// Keys and clicks sent to the X server through XTest, as the user would type
-// and click them: the program reads them from its own X connection with the
-// server's time stamps. Kept apart from the Qt code, as the X headers define
-// names that clash with Qt's.
+// Keys and clicks sent to the X server as the user would type and click
+// them, by the keys' X names; the program reads them from its own X
+// connection with the server's time stamps.
 #pragma once
 
 #include <string>
