@@ -49,7 +49,7 @@ void BM_RecordOneKeyTransition(benchmark::State& state) {
 
     Localisation texts;
     texts.setting = 0;
-    texts.ChooseLanguage(0x0409);
+    texts.ChooseLanguage(Language::English);
     SkinMessageBox messages(skins, texts, nullptr);
     MacroWindow window(skins, table, texts, messages, nullptr);
     QListWidget& list = *window.eventList();

@@ -34,7 +34,7 @@ void GamePathHint::show() {
     const QString path = dialog_.pathBox().text();
     // An empty box binds no game: nothing to say.
     const QString hint = path.isEmpty() || IsWatchableGamePath(path) ? QString() : notWatched_;
-    page->SetControlText(kHintLine, hint, -1, 10, kWhite, kFontBold, false, true, false);
+    page->SetControlText(kHintLine, hint, {10, kFontBold, kWhite}, {.wrap = true});
     page->SetControlTextColour(kHintLine, kWhite, true);
 }
 

@@ -6,12 +6,12 @@
 #include <QSet>
 
 #include "platform/fonts/script_face.h"
+#include "skin/row_text.h"
 
 namespace varkel::app {
 
 namespace {
 
-QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QFontDatabase::WritingSystem WritingSystemOf(Language language) {
     switch (language) {
@@ -72,10 +72,10 @@ QString InterfaceFont::choose(const InterfaceFontNames& names, Language language
     } else {
         const QStringList list = QFontDatabase::families();
         families = QSet<QString>(list.begin(), list.end());
-        query.installed = [&families](std::string_view face) { return families.contains(Utf8(face)); };
+        query.installed = [&families](std::string_view face) { return families.contains(Utf8Text(face)); };
     }
     query.addPrivateFont = [this](std::string_view file) {
-        const QString path = filesFolder_ + QLatin1String(kPrivateFontFolder) + Utf8(file);
+        const QString path = filesFolder_ + QLatin1String(kPrivateFontFolder) + Utf8Text(file);
         // Only a file of the folder itself: the name comes from a table.
         if (file.find('/') != std::string_view::npos || !QFileInfo(path).isFile()) return false;
         privateFontId_ = QFontDatabase::addApplicationFont(path);
@@ -85,14 +85,8 @@ QString InterfaceFont::choose(const InterfaceFontNames& names, Language language
         const std::string face = systemFace ? systemFace(language) : std::string();
         return face.empty() ? std::string(kLastResortFace) : face;
     };
-    const InterfaceFontChoice choice = ChooseInterfaceFont(names, query);
-    lastResort_ = choice.lastResort ? choice.face : std::string(kLastResortFace);
-    face_ = Utf8(choice.face);
+    face_ = Utf8Text(ChooseInterfaceFont(names, query).face);
     return face_;
-}
-
-int InterfaceFont::charset(const Localisation& texts) const {
-    return InterfaceCharset(texts.current(), texts.system(), face_.toStdString(), lastResort_);
 }
 
 }  // namespace varkel::app

@@ -31,8 +31,6 @@ public:
     // current and system tables.
     QString choose(const Localisation& texts);
     QString choose(const InterfaceFontNames& names, Language language);
-    // The character set that goes with the chosen face.
-    int charset(const Localisation& texts) const;
     void removePrivateFont();
 
     const QString& face() const { return face_; }
@@ -49,7 +47,6 @@ private:
     QString filesFolder_;
     int privateFontId_ = -1;
     QString face_;
-    std::string lastResort_ = kLastResortFace;
 };
 
 // The face fontconfig prefers for the table's script, when Qt has it; else

@@ -7,6 +7,7 @@
 #include "pages/overlay_controls.h"
 #include "skin/caption_colours.h"
 #include "skin/image_file.h"
+#include "skin/row_text.h"
 #include "skin/skin_description.h"
 
 namespace varkel::app {
@@ -163,20 +164,18 @@ void MainPages::releaseRedraws() {
         if (page) page->ReleaseRedraws();
 }
 
-void MainPages::setPageFont(const QString& face, int charset) {
+void MainPages::setPageFont(const QString& face) {
     font_.name = face;
-    font_.charset = charset;
     // The keyboard page draws no text.
-    if (main_) main_->SetSkinPageFont(face, charset);
+    if (main_) main_->SetSkinPageFont(face);
     for (const auto& page : content_)
-        if (page) page->SetSkinPageFont(face, charset);
+        if (page) page->SetSkinPageFont(face);
 }
 
 void MainPages::setUpMainPage(const QString& web) {
     SkinPage& page = *main_;
-    page.SetControlTextStates("Version", {}, 1, {10, 0, kGrey}, {10, 0, kGrey}, {10, 0, kGrey}, true, false, false);
-    page.SetControlTextStates("Firmware Version", {}, 1, {9, 0, kGrey}, {9, 0, kGrey}, {9, 0, kGrey}, true, false,
-                              false);
+    page.SetControlTextStates("Version", {}, {10, 0, kGrey}, {10, 0, kGrey}, {10, 0, kGrey}, {.align = TextAlign::Right, .label = true});
+    page.SetControlTextStates("Firmware Version", {}, {9, 0, kGrey}, {9, 0, kGrey}, {9, 0, kGrey}, {.align = TextAlign::Right, .label = true});
     for (std::string_view name : kProfileNameLabels) page.SetControlEnabled(name, false);
     page.MakeCheckControls(kProfileButtons, 0);
     page.MakeCheckControls(kPageTabs, 1);
@@ -186,19 +185,13 @@ void MainPages::setUpMainPage(const QString& web) {
         page.AttachControlLabel(kPageTabAreas[i], kPageTabs[i], true);
     }
     for (std::string_view name : kTextButtons)
-        page.SetControlTextStates(name, {}, 0, {10, kFontBold, kGrey}, {10, kFontBold, kLightGrey},
-                                  {10, kFontBold, kButtonDown}, false, false, false);
+        page.SetControlTextStates(name, {}, {10, kFontBold, kGrey}, {10, kFontBold, kLightGrey}, {10, kFontBold, kButtonDown}, {.align = TextAlign::Centre});
     for (std::string_view name : kProfileButtons)
-        page.SetControlTextStates(name, {}, 0, {10, kFontBold, kGrey}, {10, kFontBold, kLightGrey},
-                                  {10, kFontBold, kButtonDown}, false, false, false);
-    page.SetControlTextStates("Web1", web, -1, {9, 0, kGrey}, {9, 0, kLightGrey}, {9, 0, kLinkGreen}, false,
-                              false, false);
+        page.SetControlTextStates(name, {}, {10, kFontBold, kGrey}, {10, kFontBold, kLightGrey}, {10, kFontBold, kButtonDown}, {.align = TextAlign::Centre});
+    page.SetControlTextStates("Web1", web, {9, 0, kGrey}, {9, 0, kLightGrey}, {9, 0, kLinkGreen});
 }
 
-QString MainPages::text(int row) const {
-    const std::string_view utf8 = texts_.LanguageText(row);
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
+QString MainPages::text(int row) const { return RowText(texts_, row); }
 
 void MainPages::applyPageCaptions(SkinPage* page, std::span<const std::pair<const char*, int>> rows) {
     if (!page) return;

@@ -90,7 +90,7 @@ public:
         pageBuilt_ = std::move(handler);
     }
     // The face of the pages with text, and of the pages built from now on.
-    void setPageFont(const QString& face, int charset);
+    void setPageFont(const QString& face);
 
     // Hides the overlay controls of the window, then brings content page
     // `index` (0 to 2) to the front and tells the page-shown handlers, which

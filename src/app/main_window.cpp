@@ -36,6 +36,7 @@
 #include "skin/window_placement.h"
 #include "profiles/background_file_writer.h"
 #include "profiles/profile_files.h"
+#include "skin/row_text.h"
 
 namespace varkel::app {
 
@@ -44,7 +45,6 @@ namespace {
 constexpr char kMessageSkin[] = "skin_message.ini";
 constexpr char kProfileFilter[] = "Varkel keyboard profile (*.pro)";
 
-QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 std::filesystem::path PathOf(const QString& file) { return std::filesystem::path(file.toStdString()); }
 
@@ -74,8 +74,8 @@ MainWindow::MainWindow(ProgramCore& core, const QString& programFolder)
     dialogs_.runTextDialog = [this](const TextDialogRequest& request, std::u16string& chosen) {
         TextDialog* dialog = textDialog();
         if (!dialog ||
-            dialog->runTextDialog(Utf8(request.skinFile), std::nullopt, QString::fromStdU16String(request.text),
-                                  Utf8(request.title), Utf8(request.hint), Utf8(request.secondHint),
+            dialog->runTextDialog(Utf8Text(request.skinFile), std::nullopt, QString::fromStdU16String(request.text),
+                                  Utf8Text(request.title), Utf8Text(request.hint), Utf8Text(request.secondHint),
                                   request.pathNamesFile ? PathRule::ExistingFile : PathRule::Any) != DialogResult::Ok)
             return false;
         chosen = dialog->pathBox().text().toStdU16String();
@@ -148,14 +148,13 @@ AssignmentMenu* MainWindow::assignmentMenu() {
     return assignmentMenu_.get();
 }
 
-QString MainWindow::text(int row) const { return Utf8(core_.texts.LanguageText(row)); }
+QString MainWindow::text(int row) const { return RowText(core_.texts, row); }
 
 bool MainWindow::buildMainWindow() {
     const QString skinFolder = SkinFolderOf(programFolder_);
     // The font is chosen before the pages are drawn, so each is drawn once.
     SkinPageFont font;
     font.name = interfaceFont_.choose(core_.texts);
-    font.charset = interfaceFont_.charset(core_.texts);
     setWindowFontFamily(font.name);
     const bool built = pages_.buildMainWindow(
         skinFolder, font, [this](SkinPage&, SkinControl* control) { onMainPageClick(control); },
@@ -182,10 +181,9 @@ void MainWindow::setWindowFontFamily(const QString& face) {
 
 void MainWindow::ApplyLanguageFont() {
     const QString face = interfaceFont_.choose(core_.texts);
-    const int charset = interfaceFont_.charset(core_.texts);
     // The message box and the dialogs take the window's face when they open.
     setWindowFontFamily(face);
-    pages_.setPageFont(face, charset);
+    pages_.setPageFont(face);
 }
 
 void MainWindow::setUpContentPages() {
@@ -471,10 +469,7 @@ void MainWindow::closeOwnedWindows() {
 
 bool MainWindow::event(QEvent* event) {
     if (event->type() == kSkinOwnerMovedEvent) {
-        const auto* moved = static_cast<SkinOwnerMovedEvent*>(event);
-        if (moved->wParam == kSkinMovedWParam && moved->lParam == kSkinMovedLParam &&
-            core_.leds.TimerKeyboardLed.isActive())
-            core_.leds.TimerKeyboardLed.start();
+        if (core_.leds.TimerKeyboardLed.isActive()) core_.leds.TimerKeyboardLed.start();
         return true;
     }
     return QWidget::event(event);

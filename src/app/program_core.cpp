@@ -31,7 +31,7 @@ void ProgramCore::loadSettings() {
 
 void ProgramCore::chooseLanguage(const QString& systemLocaleName) {
     const std::string locale = systemLocaleName.toStdString();
-    texts.ChooseLanguage(SystemLanguageIdOfLocale(locale));
+    texts.ChooseLanguage(TableOfLocale(locale));
 }
 
 void ProgramCore::loadProfilesAndMacros() {

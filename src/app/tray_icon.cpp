@@ -8,14 +8,12 @@
 
 #include "i18n/language_rows.h"
 #include "i18n/language_tables.h"
+#include "skin/row_text.h"
 
 namespace varkel::app {
 
 QString TrayHintText(KeyboardState state, const QString& firmwareVersion, const Localisation& texts) {
-    const auto text = [&texts](int row) {
-        const std::string_view utf8 = texts.LanguageText(row);
-        return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    };
+    const auto text = [&texts](int row) { return RowText(texts, row); };
     QString hint = QString::fromLatin1(kProgramTitle) + QLatin1Char('\n');
     switch (state) {
     case KeyboardState::Absent: return hint + text(text::kTrayNoKeyboard);

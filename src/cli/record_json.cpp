@@ -177,7 +177,7 @@ json KeyColourMapJson(const KeyColourMap& map) {
 Localisation EnglishTexts() {
     Localisation texts;
     texts.setting = static_cast<int>(Language::English);
-    texts.ChooseLanguage(0x0409);
+    texts.ChooseLanguage(Language::English);
     return texts;
 }
 

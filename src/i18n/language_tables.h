@@ -18,22 +18,10 @@ constexpr int kLanguageRows = 232;
 
 // Row `row` of a table as UTF-8; empty outside 0 to kLanguageRows - 1.
 std::string_view TableText(Language table, int row);
-// The character set that fonts use with this table: 238, 134 or 136.
-int TableCharset(Language table);
-// The table of an operating-system language id (0x0404 and 0x0C04
-// Traditional Chinese, 0x0804 Simplified Chinese, anything else English).
-Language TableOfSystemLanguage(int languageId);
-
-// The Windows-style language id of a POSIX locale name such as "zh_CN.UTF-8"
-// (zh_TW 0x0404, zh_HK 0x0C04, zh_MO 0x1404, zh_CN 0x0804, zh_SG 0x1004,
-// anything else English 0x0409), so the table choice stays one rule.
-int SystemLanguageIdOfLocale(std::string_view localeName);
-
-// The character set that the interface fonts take. `fontName` is the face
-// that was chosen; a fallback face other than the last resort, on a Chinese
-// system, takes the system table's character set.
-int InterfaceCharset(std::optional<Language> current, std::optional<Language> system, std::string_view fontName,
-                     std::string_view lastResortFace = "Arial Unicode MS");
+// The table of a POSIX locale name such as "zh_CN.UTF-8": zh_TW and zh_HK
+// Traditional Chinese, zh_CN and a bare zh Simplified Chinese, anything else
+// (zh_MO and zh_SG among them) English.
+Language TableOfLocale(std::string_view localeName);
 
 // The language setting and the tables chosen from it.
 class Localisation {
@@ -44,9 +32,8 @@ public:
     // Whether each table's language is available (all three at start-up).
     std::array<bool, 3> available{true, true, true};
 
-    // Picks the system table from the system language id and the current
-    // table from the setting.
-    void ChooseLanguage(int systemLanguageId);
+    // Takes the system's table and picks the current table from the setting.
+    void ChooseLanguage(Language system);
 
     std::optional<Language> current() const { return current_; }
     std::optional<Language> system() const { return system_; }

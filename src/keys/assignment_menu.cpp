@@ -3,15 +3,10 @@
 #include "i18n/language_tables.h"
 #include "keys/slot_caption.h"
 #include "pages/skin_menu.h"
+#include "skin/row_text.h"
 #include "skin/skin_page.h"
 
 namespace varkel {
-
-namespace {
-
-QString Utf8(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 AssignmentMenu::AssignmentMenu(const Localisation& texts, std::function<bool(const FunctionEntry&, int)> assign,
                                std::function<void(int)> refreshSlotCaptions, QWidget* parent)
@@ -34,7 +29,7 @@ void AssignmentMenu::bindFunctionTemplates() {
             if (!sub) {
                 // A sub-menu opens where its first entry stands.
                 sub = new QMenu(this);
-                sub->setObjectName(QString::fromUtf8(entry.parent.data(), static_cast<qsizetype>(entry.parent.size())));
+                sub->setObjectName(Utf8Text(entry.parent));
                 sub->menuAction()->setObjectName(sub->objectName());
                 bool shown = false;
                 for (const FunctionSubMenu& info : functionSubMenus())
@@ -46,7 +41,7 @@ void AssignmentMenu::bindFunctionTemplates() {
             container = sub;
         }
         QAction* action = container->addAction(QString());
-        action->setObjectName(QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size())));
+        action->setObjectName(Utf8Text(entry.name));
         action->setVisible(entry.shown);
         const FunctionEntry* bound = &entry;
         connect(action, &QAction::triggered, this, [this, bound] { onAssignmentMenuEntry(bound); });
@@ -56,13 +51,13 @@ void AssignmentMenu::bindFunctionTemplates() {
 
 void AssignmentMenu::applyLanguageCaptions() {
     for (const FunctionEntry& entry : functionEntries())
-        if (QAction* action = entryAction(entry.name)) action->setText(Utf8(entryCaption(entry, texts_)));
+        if (QAction* action = entryAction(entry.name)) action->setText(Utf8Text(entryCaption(entry, texts_)));
     for (const FunctionSubMenu& info : functionSubMenus())
-        if (QAction* action = entryAction(info.name)) action->setText(Utf8(subMenuCaption(info, texts_)));
+        if (QAction* action = entryAction(info.name)) action->setText(Utf8Text(subMenuCaption(info, texts_)));
 }
 
 QAction* AssignmentMenu::entryAction(std::string_view name) const {
-    const QString wanted = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    const QString wanted = Utf8Text(name);
     for (QAction* action : findChildren<QAction*>())
         if (action->objectName() == wanted) return action;
     return nullptr;

@@ -14,6 +14,7 @@
 #include "pages/text_box_limit.h"
 #include "skin/caption_colours.h"
 #include "skin/dialog_area.h"
+#include "skin/row_text.h"
 
 namespace varkel {
 
@@ -29,11 +30,6 @@ constexpr char kProgramLabel[] = "Program Caption";
 constexpr std::array<std::string_view, 3> kOkButtons = {"OK", "Ok", "BUTTON_OK"};
 constexpr std::array<std::string_view, 5> kCancelButtons = {"Cancel", "Cancle", "Exit", "BUTTON_EXIT",
                                                             "BUTTON_CANCEL"};
-
-QString Row(const Localisation& texts, int row) {
-    const std::string_view text = texts.LanguageText(row);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 std::unique_ptr<QLineEdit> MakeBox(QWidget* parent, const char* objectName, int maxLength) {
     auto box = std::make_unique<QLineEdit>(parent);
@@ -126,13 +122,13 @@ void TextDialog::showHint(const QString& text, bool warning) {
     hintWarns_ = warning;
     if (!page_) return;
     const PackedColour colour = warning ? kWarningRed : kWhite;
-    page_->SetControlText(kHintCaption, text, -1, 12, colour, kFontBold, false, true, false);
+    page_->SetControlText(kHintCaption, text, {12, kFontBold, colour}, {.wrap = true});
     page_->SetControlTextColour(kHintCaption, colour, true);
 }
 
 QString TextDialog::pathWarning() const {
     if (pathRule_ == PathRule::ExistingFile && !QFileInfo(pathBox_->text()).isFile())
-        return Row(texts_, text::kNoFileAtPath);
+        return RowText(texts_, text::kNoFileAtPath);
     return {};
 }
 
@@ -152,10 +148,10 @@ void TextDialog::confirm() {
 // the same words as placeholders for skins that have no place for labels.
 void TextDialog::labelProfileBoxes() {
     const bool profile = nameBox_->isVisibleTo(this);
-    const QString name = profile ? Row(texts_, text::kProfileNameLabel) : QString();
-    const QString program = profile ? Row(texts_, text::kGameProgramLabel) : QString();
-    page_->SetControlText(kNameLabel, name, -1, 10, kWhite, kFontBold, false, false, false);
-    page_->SetControlText(kProgramLabel, program, -1, 10, kWhite, kFontBold, false, false, false);
+    const QString name = profile ? RowText(texts_, text::kProfileNameLabel) : QString();
+    const QString program = profile ? RowText(texts_, text::kGameProgramLabel) : QString();
+    page_->SetControlText(kNameLabel, name, {10, kFontBold, kWhite});
+    page_->SetControlText(kProgramLabel, program, {10, kFontBold, kWhite});
     nameBox_->setPlaceholderText(name);
     pathBox_->setPlaceholderText(program);
 }
@@ -177,14 +173,14 @@ DialogResult TextDialog::runTextDialog(const QString& descriptionFile, const std
     if (!page_) return DialogResult::Cancel;
 
     page_->FitOwnerToSkin(DialogCentreArea(mainWindow_), kWhite);
-    page_->SetControlText("Title Caption", title, -1, 12, kWhite, kFontBold, false, false, false);
+    page_->SetControlText("Title Caption", title, {12, kFontBold, kWhite});
     showHint(hint, false);
-    page_->SetControlText("Hint1 Caption", secondHint, -1, 10, kWhite, kFontBold, false, true, false);
+    page_->SetControlText("Hint1 Caption", secondHint, {10, kFontBold, kWhite}, {.wrap = true});
     // Button captions centred in 10-point white bold, as on the other dialogs.
     for (std::string_view button : {"OK", "Ok", "BUTTON_OK"})
-        page_->SetControlText(button, Row(texts_, text::kOk), 0, 10, kWhite, kFontBold, false, false, false);
+        page_->SetControlText(button, RowText(texts_, text::kOk), {10, kFontBold, kWhite}, {.align = TextAlign::Centre});
     for (std::string_view button : {"Cancel", "Cancle"})
-        page_->SetControlText(button, Row(texts_, text::kCancel), 0, 10, kWhite, kFontBold, false, false, false);
+        page_->SetControlText(button, RowText(texts_, text::kCancel), {10, kFontBold, kWhite}, {.align = TextAlign::Centre});
 
     nameBox_->setText(name.value_or(QString()));
     pathBox_->setText(path.value_or(QString()));

@@ -14,6 +14,7 @@
 #include "pages/skin_menu.h"
 #include "skin/caption_colours.h"
 #include "skin/centred_edit.h"
+#include "skin/row_text.h"
 #include "skin/skin_page.h"
 
 namespace varkel::lighting {
@@ -107,11 +108,9 @@ void BacklightPage::setUpControls() {
     page.MakeCheckControls(kSlotControls, 0);
     for (std::size_t i = 0; i < kSlotControls.size(); ++i) {
         page.AttachControlLabel(kSlotControls[i], kSlotBars[i], false);
-        page.SetControlTextStates(kSlotControls[i], {}, 0, {12, kFontBold, kWhite}, {12, kFontBold, kWhite},
-                                  {12, kFontBold, kWhite}, false, false, false);
+        page.SetControlTextStates(kSlotControls[i], {}, {12, kFontBold, kWhite}, {12, kFontBold, kWhite}, {12, kFontBold, kWhite}, {.align = TextAlign::Centre});
     }
-    page.SetControlTextStates("Backlight Effect", {}, -1, {10, kFontBold, kGrey}, {10, kFontBold, kLightGrey},
-                              {10, kFontBold, kButtonDown}, false, false, false);
+    page.SetControlTextStates("Backlight Effect", {}, {10, kFontBold, kGrey}, {10, kFontBold, kLightGrey}, {10, kFontBold, kButtonDown});
     for (std::string_view name : kPaletteCells) {
         page.MakeCheckControl(name, -1);
         page.MakeColourCell(name, true);
@@ -119,7 +118,7 @@ void BacklightPage::setUpControls() {
     page.MakeCheckControls(kTwoColourCells, 1);
     for (std::string_view name : kTwoColourCells) page.MakeColourCell(name, true);
     for (std::string_view name : kTwoColourCaptions)
-        page.SetControlText(name, {}, 1, 10, kGrey, 0, true, false, false);
+        page.SetControlText(name, {}, {10, 0, kGrey}, {.align = TextAlign::Right, .label = true});
     page.MakeColourCell("Color Preview", false);
     page.SetControlEnabled("Color Preview", false);
     for (std::string_view name : kChannelControls) page.MakeSpinControl(name, 0, 255, 0, false);
@@ -129,23 +128,21 @@ void BacklightPage::setUpControls() {
     page.MakeSlider("Speed", "Speed Ext Rect", 0, kMaxSpeed, kMaxSpeed, true, true);
     page.SetControlVisible("Color Change", false);
     // Labels take no clicks: they are made disabled, in the same colours.
-    for (std::string_view name : kHeadings) page.SetControlText(name, {}, -1, 12, kWhite, kFontBold, true, false, false);
+    for (std::string_view name : kHeadings) page.SetControlText(name, {}, {12, kFontBold, kWhite}, {.label = true});
     // The ends of each slider sit under the ends of its track.
-    page.SetControlText("Brightness Dark Caption", {}, -1, 9, kGrey, 0, true, false, false);
-    page.SetControlText("Brightness Light Caption", {}, 1, 9, kGrey, 0, true, false, false);
-    page.SetControlText("Speed Slow Caption", {}, -1, 9, kGrey, 0, true, false, false);
-    page.SetControlText("Speed Fast Caption", {}, 1, 9, kGrey, 0, true, false, false);
+    page.SetControlText("Brightness Dark Caption", {}, {9, 0, kGrey}, {.label = true});
+    page.SetControlText("Brightness Light Caption", {}, {9, 0, kGrey}, {.align = TextAlign::Right, .label = true});
+    page.SetControlText("Speed Slow Caption", {}, {9, 0, kGrey}, {.label = true});
+    page.SetControlText("Speed Fast Caption", {}, {9, 0, kGrey}, {.align = TextAlign::Right, .label = true});
     const char* channelNames[] = {"R", "G", "B"};
     for (std::size_t k = 0; k < kChannelCaptions.size(); ++k)
-        page.SetControlText(kChannelCaptions[k], QString::fromLatin1(channelNames[k]), 0, 10, kGrey, kFontBold, true,
-                            false, false);
-    page.SetControlText("Color Preview Caption", {}, -1, 10, kGrey, kFontBold, true, false, false);
+        page.SetControlText(kChannelCaptions[k], QString::fromLatin1(channelNames[k]), {10, kFontBold, kGrey}, {.align = TextAlign::Centre, .label = true});
+    page.SetControlText("Color Preview Caption", {}, {10, kFontBold, kGrey}, {.label = true});
 }
 
 void BacklightPage::applyCaptions() {
     for (QAction* entry : effectMenu_->actions()) {
-        const std::string_view text = texts_.LanguageText(text::kLightTrails + entry->data().toInt());
-        entry->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        entry->setText(RowText(texts_, text::kLightTrails + entry->data().toInt()));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "skin/caption_colours.h"
 #include "skin/centred_edit.h"
 #include "skin/dialog_area.h"
+#include "skin/row_text.h"
 
 namespace varkel {
 
@@ -32,10 +33,7 @@ CaptureForm::~CaptureForm() {
     page_.reset();
 }
 
-QString CaptureForm::text(int row) const {
-    const std::string_view t = texts_.LanguageText(row);
-    return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
-}
+QString CaptureForm::text(int row) const { return RowText(texts_, row); }
 
 CentredEdit* CaptureForm::makeField(const char* objectName, int maxLength) {
     auto* field = new CentredEdit(this);

@@ -29,9 +29,9 @@ uint8_t& SwitchState(FunctionRecord& record, int index) {
 
 void CaptionOkCancel(SkinPage& page, const QString& ok, const QString& cancel) {
     for (const char* name : {"OK", "BUTTON_OK", "Ok"})
-        page.SetControlText(name, ok, 0, 10, kWhite, kFontBold, false, false, false);
+        page.SetControlText(name, ok, {10, kFontBold, kWhite}, {.align = TextAlign::Centre});
     for (const char* name : {"Cancel", "BUTTON_CANCEL", "Cancle"})
-        page.SetControlText(name, cancel, 0, 10, kWhite, kFontBold, false, false, false);
+        page.SetControlText(name, cancel, {10, kFontBold, kWhite}, {.align = TextAlign::Centre});
 }
 
 QString KeyNameText(uint16_t word) {
@@ -127,17 +127,15 @@ void KeyCaptureDialog::showCapturedKey(uint16_t word, std::string_view name) {
 
 void KeyCaptureDialog::setUpShortcut() {
     SkinPage& page = *page_;
-    page.SetControlText("Title Msg Caption", text(text::kSingleKey), -1, 12, kWhite, kFontBold, true, false, false);
-    page.SetControlText("Single Key Hint", text(text::kSingleKeyNote), -1, 10, kWhite, kFontBold, true, false,
-                        false);
+    page.SetControlText("Title Msg Caption", text(text::kSingleKey), {12, kFontBold, kWhite}, {.label = true});
+    page.SetControlText("Single Key Hint", text(text::kSingleKeyNote), {10, kFontBold, kWhite}, {.label = true});
     CaptionOkCancel(page, text(text::kOk), text(text::kCancel));
     // "None" in the current language; the modifiers by their key names.
     const SkinFontRecord normal{10, kFontBold, kLightGrey};
     for (std::string_view name : kSwitches) {
         const QString caption = name == "None" ? text(text::kNoModifier)
                                                : QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-        page.SetControlTextStates(name, caption, 0, normal, {10, kFontBold, kWhite}, {10, kFontBold, kButtonDown},
-                                  false, false, false);
+        page.SetControlTextStates(name, caption, normal, {10, kFontBold, kWhite}, {10, kFontBold, kButtonDown}, {.align = TextAlign::Centre});
         if (SkinControl* c = page.FindSkinControl(name)) c->fonts[kFontDisable] = {10, kFontBold, kGrey};
     }
     page.MakeCheckControls(kSwitches, -1);
@@ -209,8 +207,7 @@ void KeyCaptureDialog::confirmShortcut() {
 
 void KeyCaptureDialog::setUpRepeatedKey() {
     SkinPage& page = *page_;
-    page.SetControlText("Title Msg Caption", text(text::kKeyboardKeys), -1, 12, kWhite, kFontBold, true, false,
-                        false);
+    page.SetControlText("Title Msg Caption", text(text::kKeyboardKeys), {12, kFontBold, kWhite}, {.label = true});
     CaptionOkCancel(page, text(text::kOk), text(text::kCancel));
     capturedKey_ = 0;
     capturedKeySet_ = false;
@@ -245,7 +242,7 @@ void KeyCaptureDialog::labelRepeatedKeyFields() {
                             {"Speed Caption", speedEdit_, text::kFireSpeed, text::kFireSpeedHint},
                             {"Times Caption", repeatEdit_, text::kRepeatTimesLabel, text::kRepeatTimesTip}};
     for (const Field& f : fields) {
-        page_->SetControlText(f.label, text(f.labelRow), -1, 12, kWhite, kFontBold, false, false, false);
+        page_->SetControlText(f.label, text(f.labelRow), {12, kFontBold, kWhite});
         page_->SetControlToolTip(f.label, text(f.tipRow));
         f.field->setToolTip(text(f.tipRow));
     }

@@ -222,12 +222,9 @@ void MacroWindow::setUpMacroManager() {
     for (const auto& [entry, row] : menuRows) menuActions_[static_cast<std::size_t>(entry)]->setText(text(row));
 
     SkinPage& page = *page_;
-    page.SetControlText("Title Msg Caption", text(text::kMacroManager), -1, 12, kWhite, kFontBold, true, false,
-                        false);
-    page.SetControlText("Macro Name Caption", text(text::kAssignMacroButton), 0, 10, kWhite, kFontBold, true, true,
-                        false);
-    page.SetControlText("Macro Data Caption", text(text::kKeyCombination), 0, 10, kWhite, kFontBold, true, true,
-                        false);
+    page.SetControlText("Title Msg Caption", text(text::kMacroManager), {12, kFontBold, kWhite}, {.label = true});
+    page.SetControlText("Macro Name Caption", text(text::kAssignMacroButton), {10, kFontBold, kWhite}, {.align = TextAlign::Centre, .label = true, .wrap = true});
+    page.SetControlText("Macro Data Caption", text(text::kKeyCombination), {10, kFontBold, kWhite}, {.align = TextAlign::Centre, .label = true, .wrap = true});
     const std::pair<const char*, int> labels[] = {{"Delay On Caption", text::kRecordDelay},
                                                   {"Delay Off Caption", text::kWithoutDelay},
                                                   {"Delay On Fixed Caption", text::kDelay},
@@ -235,17 +232,17 @@ void MacroWindow::setUpMacroManager() {
                                                   {"Loop Times Until Press Caption", text::kRepeatUntilKeyPress},
                                                   {"Loop Times Until Release Caption", text::kRepeatUntilKeyRelease}};
     for (const auto& [name, row] : labels)
-        page.SetControlText(name, text(row), -1, 10, kGrey, kFontBold, true, false, false);
+        page.SetControlText(name, text(row), {10, kFontBold, kGrey}, {.label = true});
     const SkinFontRecord live{10, kFontBold, kWhite};
     const std::pair<const char*, int> buttons[] = {{"BUTTON_New", text::kNewMacro},
                                                    {"BUTTON_Delete", text::kDeleteMacro},
                                                    {"BUTTON_Copy", text::kCopy},
                                                    {"OK", text::kSaveButton}};
     for (const auto& [name, row] : buttons) {
-        page.SetControlTextStates(name, text(row), 0, live, live, live, false, false, false);
+        page.SetControlTextStates(name, text(row), live, live, live, {.align = TextAlign::Centre});
         if (SkinControl* c = page.FindSkinControl(name)) c->fonts[kFontDisable] = {10, kFontBold, kGrey};
     }
-    page.SetControlText("Cancel", text(text::kCancel), 0, 10, kWhite, kFontBold, false, false, false);
+    page.SetControlText("Cancel", text(text::kCancel), {10, kFontBold, kWhite}, {.align = TextAlign::Centre});
 
     page.MakeCheckControls(kDelayRadios, 0);
     page.MakeCheckControls(kLoopRadios, 1);

@@ -24,23 +24,22 @@ AssignmentPage::AssignmentPage(ProfileSet& profiles, const Localisation& texts, 
 void AssignmentPage::setUpAssignmentPage(SkinPage& page) {
     page_ = &page;
     for (int i = 0; i < kProgrammableKeys; ++i) {
-        page.SetControlTextStates(kSlotButtons[i], {}, 0, {10, kFontBold, kGrey}, {10, kFontBold, kLightGrey},
-                                  {10, kFontBold, kButtonDown}, false, false, false);
+        page.SetControlTextStates(kSlotButtons[i], {}, {10, kFontBold, kGrey}, {10, kFontBold, kLightGrey}, {10, kFontBold, kButtonDown}, {.align = TextAlign::Centre});
         // The chevron beside each button is part of it: hovering either
         // lights both, and a click on either opens the key's menu.
         page.AttachControlLabel(kSlotButtons[i], Numbered("MacroExtRect", i + 1), true);
         page.AttachControlLabel(Numbered("MacroExtRect", i + 1), kSlotButtons[i], true);
-        page.SetControlText(Numbered("MacroLabel", i + 1), {}, 0, 10, kWhite, kFontBold, false, false, false);
+        page.SetControlText(Numbered("MacroLabel", i + 1), {}, {10, kFontBold, kWhite}, {.align = TextAlign::Centre});
     }
     // Both column headings as on the other pages: 12-point white bold.
     for (std::string_view heading : {"Macro Button Caption", "G Mode Function Caption"})
-        page.SetControlText(heading, {}, -1, 12, kWhite, kFontBold, false, false, false);
+        page.SetControlText(heading, {}, {12, kFontBold, kWhite});
     page.MakeCheckControls(kGameModeControls, 0);
     for (std::string_view name : kGameModeControls)
-        page.SetControlText(name, {}, 0, 10, kWhite, kFontBold, false, false, false);
+        page.SetControlText(name, {}, {10, kFontBold, kWhite}, {.align = TextAlign::Centre});
     for (const GameModeOptionControl& option : kGameModeOptions) {
         page.MakeCheckControl(option.name, -1);
-        page.SetControlText(std::string(option.name) + " Caption", {}, -1, 10, kGrey, 0, false, false, false);
+        page.SetControlText(std::string(option.name) + " Caption", {}, {10, 0, kGrey});
     }
     page.SetControlChecked(kAlwaysOnOption, true);
     page.SetControlEnabled(kAlwaysOnOption, false);

@@ -10,6 +10,7 @@
 #include "pages/overlay_controls.h"
 #include "platform/repeat/key_repeat.h"
 #include "skin/caption_colours.h"
+#include "skin/row_text.h"
 #include "skin/skin_page.h"
 
 namespace varkel::pages {
@@ -39,22 +40,19 @@ PerformancePage::PerformancePage(ProfileSet& profiles, const Localisation& texts
 
 PerformancePage::~PerformancePage() = default;
 
-QString PerformancePage::text(int row) const {
-    const std::string_view utf8 = texts_.LanguageText(row);
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
+QString PerformancePage::text(int row) const { return RowText(texts_, row); }
 
 void PerformancePage::setUpPerformancePage(SkinPage& page, QWidget& window) {
     page_ = &page;
     page.MakeCheckControls(kModeControls, 0);
     for (std::string_view name : kModeControls)
-        page.SetControlText(name, {}, 0, 10, kWhite, kFontBold, false, false, false);
+        page.SetControlText(name, {}, {10, kFontBold, kWhite}, {.align = TextAlign::Centre});
     page.MakeSlider(kDelaySlider, "Repeat Delay Ext Rect", 0, platform::kMaxRepeatDelay, 1, true, true);
     page.MakeSlider(kSpeedSlider, "Repeat Speed Ext Rect", 0, platform::kMaxRepeatSpeed,
                     platform::kMaxRepeatSpeed, false, true);
     for (std::string_view name : {"Key Mode Caption", "Repeat Delay Caption", "Repeat Speed Caption"})
-        page.SetControlText(name, {}, -1, 12, kWhite, kFontBold, false, false, false);
-    page.SetControlText("Test Repeat Caption", {}, -1, 10, kGrey, 0, false, false, false);
+        page.SetControlText(name, {}, {12, kFontBold, kWhite});
+    page.SetControlText("Test Repeat Caption", {}, {10, 0, kGrey});
 
     testBox_ = std::make_unique<QLineEdit>(&window);
     testBox_->setObjectName(QStringLiteral("EditKeyboardRepeatTest"));

@@ -26,6 +26,19 @@ struct SkinFontRecord {
     PackedColour colour = 0;
 };
 
+// Where a caption sits across its text rectangle: left and right keep 4
+// pixels from the edge.
+enum class TextAlign : int { Left = -1, Centre = 0, Right = 1 };
+
+// How a control shows its caption.
+struct TextStyle {
+    TextAlign align = TextAlign::Left;
+    bool label = false;  // a label: the control is disabled, never clicked
+    bool wrap = false;   // a word-wrapped block, else one line ending in an ellipsis
+    bool fit = false;    // the control is hit on its caption only
+    SkinRect rect = {};  // of positive size: replaces the control's text rectangle
+};
+
 // A hit area with its mouse state.
 struct SkinArea {
     SkinRect rect;
@@ -53,7 +66,7 @@ struct SkinControl {
     SubArea activeArea = SubArea::None;
     int group = -1;  // radio group, or negative for none
     std::string name;
-    int alignment = -1;  // < 0 left (4 px inset), 0 centred, > 0 right (4 px inset)
+    TextAlign alignment = TextAlign::Left;
     bool wrap = false;   // word-wrapped block instead of one line with end ellipsis
     std::array<SkinFontRecord, 4> fonts{};  // Normal, Over, Down, Disable
     SkinArea main;

@@ -40,9 +40,13 @@ int FontIndexFor(bool enabled, bool checked, const SkinArea& main) {
     return main.pressed ? kFontDown : kFontOver;
 }
 
-int AlignmentFlags(int alignment) {
-    if (alignment == 0) return Qt::AlignHCenter;
-    return alignment < 0 ? Qt::AlignLeft : Qt::AlignRight;
+int AlignmentFlags(TextAlign alignment) {
+    switch (alignment) {
+        case TextAlign::Centre: return Qt::AlignHCenter;
+        case TextAlign::Right: return Qt::AlignRight;
+        case TextAlign::Left: break;
+    }
+    return Qt::AlignLeft;
 }
 
 }  // namespace
@@ -130,8 +134,8 @@ void SkinPage::DrawCaption(const SkinControl& owner, int fontIndex, std::optiona
     bool wrap = false;
     if (!numberRect) {
         flags = AlignmentFlags(owner.alignment);
-        if (owner.alignment < 0) r.setLeft(r.left() + 4);
-        if (owner.alignment > 0) r.setRight(r.right() - 4);
+        if (owner.alignment == TextAlign::Left) r.setLeft(r.left() + 4);
+        if (owner.alignment == TextAlign::Right) r.setRight(r.right() - 4);
         wrap = owner.wrap;
     }
 
@@ -289,8 +293,8 @@ void SkinPage::ApplyCaption(SkinControl& c, const QString& text) {
             h = metrics.height();
         }
         int shift = 4;
-        if (c.alignment == 0) shift = (tr.width() - w) / 2;
-        else if (c.alignment > 0) shift = (tr.width() - w) - 4;
+        if (c.alignment == TextAlign::Centre) shift = (tr.width() - w) / 2;
+        else if (c.alignment == TextAlign::Right) shift = (tr.width() - w) - 4;
         SkinRect r{tr.left + shift, tr.top + (tr.height() - h) / 2, 0, 0};
         r.right = r.left + w;
         r.bottom = r.top + h;

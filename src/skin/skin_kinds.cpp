@@ -85,7 +85,7 @@ void SkinPage::MakeSpinControl(std::string_view name, int min, int max, int valu
     c->kind = ControlKind::Number;
     c->spinMin = min;
     c->spinMax = max;
-    c->alignment = 0;
+    c->alignment = TextAlign::Centre;
     c->showNumber = showNumber;
     c->numberArea = c->main;
     c->numberArea.rect.right -= 16;

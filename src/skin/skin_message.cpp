@@ -5,6 +5,7 @@
 #include "i18n/language_tables.h"
 #include "skin/caption_colours.h"
 #include "skin/dialog_area.h"
+#include "skin/row_text.h"
 
 namespace varkel {
 namespace {
@@ -15,11 +16,6 @@ constexpr std::array<std::string_view, 8> kHandlerNames = {"BUTTON_OK1", "BUTTON
 constexpr std::array<DialogResult, 8> kHandlerAnswers = {
     DialogResult::Ok, DialogResult::Ok,     DialogResult::Cancel, DialogResult::Cancel,
     DialogResult::Ok, DialogResult::Cancel, DialogResult::Cancel, DialogResult::Cancel};
-
-QString Row(const Localisation& texts, int row) {
-    const std::string_view text = texts.LanguageText(row);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 
@@ -59,13 +55,13 @@ DialogResult SkinMessageBox::ShowSkinMessage(const QString& descriptionFile, con
 
     page_->FitOwnerToSkin(DialogCentreArea(mainWindow_), kWhite);
 
-    const QString shownTitle = title.isEmpty() ? Row(texts_, 136) : title;
-    page_->SetControlText("Caption Title", shownTitle, -1, 12, kWhite, kFontBold, true, false, false);
-    page_->SetControlText("Caption Message", message, -1, 12, kWhite, kFontBold, true, true, false);
-    page_->SetControlText("Caption Message1", note, 0, 10, kWhite, kFontBold, true, false, false);
-    page_->SetControlText("BUTTON_OK1", Row(texts_, 80), 0, 10, kWhite, kFontBold, false, false, false);
-    page_->SetControlText("BUTTON_OK", Row(texts_, 80), 0, 10, kWhite, kFontBold, false, false, false);
-    page_->SetControlText("BUTTON_CANCEL", Row(texts_, 82), 0, 10, kWhite, kFontBold, false, false, false);
+    const QString shownTitle = title.isEmpty() ? RowText(texts_, 136) : title;
+    page_->SetControlText("Caption Title", shownTitle, {12, kFontBold, kWhite}, {.label = true});
+    page_->SetControlText("Caption Message", message, {12, kFontBold, kWhite}, {.label = true, .wrap = true});
+    page_->SetControlText("Caption Message1", note, {10, kFontBold, kWhite}, {.align = TextAlign::Centre, .label = true});
+    page_->SetControlText("BUTTON_OK1", RowText(texts_, 80), {10, kFontBold, kWhite}, {.align = TextAlign::Centre});
+    page_->SetControlText("BUTTON_OK", RowText(texts_, 80), {10, kFontBold, kWhite}, {.align = TextAlign::Centre});
+    page_->SetControlText("BUTTON_CANCEL", RowText(texts_, 82), {10, kFontBold, kWhite}, {.align = TextAlign::Centre});
     page_->RedrawSkinPage();
 
     Q_EMIT pageShown(page_.get());

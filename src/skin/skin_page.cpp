@@ -234,10 +234,9 @@ void SkinPage::FlushSkinPage(bool force) {
     dirtyRect_.reset();
 }
 
-void SkinPage::SetSkinPageFont(const QString& fontName, int charset) {
-    if (font_.name == fontName && font_.charset == charset) return;
+void SkinPage::SetSkinPageFont(const QString& fontName) {
+    if (font_.name == fontName) return;
     font_.name = fontName;
-    font_.charset = charset;
     RedrawSkinPage();
 }
 
@@ -271,26 +270,23 @@ void SkinPage::SetControlToolTip(std::string_view name, const QString& text) {
     if (SkinControl* c = FindSkinControl(name)) c->toolTip = text;
 }
 
-void SkinPage::SetControlText(std::string_view name, const QString& text, int alignment, int size, PackedColour colour,
-                           unsigned style, bool disable, bool wrap, bool fit, SkinRect textRect) {
-    const SkinFontRecord record{size, style, colour};
-    SetControlTextStates(name, text, alignment, record, record, record, disable, wrap, fit, textRect);
+void SkinPage::SetControlText(std::string_view name, const QString& text, SkinFontRecord font, TextStyle style) {
+    SetControlTextStates(name, text, font, font, font, style);
 }
 
-void SkinPage::SetControlTextStates(std::string_view name, const QString& text, int alignment, SkinFontRecord normal,
-                                 SkinFontRecord over, SkinFontRecord down, bool disable, bool wrap, bool fit,
-                                 SkinRect textRect) {
+void SkinPage::SetControlTextStates(std::string_view name, const QString& text, SkinFontRecord normal,
+                                    SkinFontRecord over, SkinFontRecord down, TextStyle style) {
     SkinControl* c = FindSkinControl(name);
     if (!c) return;
-    c->alignment = alignment;
-    c->wrap = wrap;
+    c->alignment = style.align;
+    c->wrap = style.wrap;
     AssignFont(c->fonts[kFontNormal], normal);
     AssignFont(c->fonts[kFontOver], over);
     AssignFont(c->fonts[kFontDown], down);
     AssignFont(c->fonts[kFontDisable], normal);
-    if (textRect.width() > 0 && textRect.height() > 0) c->textRect = textRect;
-    if (disable) c->enabled = false;
-    c->fitHitArea = fit;
+    if (style.rect.width() > 0 && style.rect.height() > 0) c->textRect = style.rect;
+    if (style.label) c->enabled = false;
+    c->fitHitArea = style.fit;
     ApplyCaption(*c, text);
 }
 

@@ -38,17 +38,13 @@ class SkinPicture;
 // is null once after a rubber-band selection ends.
 using SkinClickHandler = std::function<void(SkinPage& page, SkinControl* control)>;
 
-// Posted (never sent) to the owner after the page moved it: the window code
-// checks the marker pair before acting, e.g. restarting the key colour timer.
+// Posted (never sent) to the owner after the page moved it, so that the
+// window code can act on it, e.g. restart the key colour timer.
 constexpr QEvent::Type kSkinOwnerMovedEvent = static_cast<QEvent::Type>(QEvent::User + 200);
-constexpr quint16 kSkinMovedWParam = 0x5D17;
-constexpr quint32 kSkinMovedLParam = 0x6B2E91C4;
 
 class SkinOwnerMovedEvent : public QEvent {
 public:
     SkinOwnerMovedEvent() : QEvent(kSkinOwnerMovedEvent) {}
-    quint16 wParam = kSkinMovedWParam;
-    quint32 lParam = kSkinMovedLParam;
 };
 
 // What the mouse routine reads from the devices and the windowing system
@@ -65,8 +61,7 @@ SkinPointerState SystemPointerState();
 
 // The font of the back buffer's canvas.
 struct SkinPageFont {
-    QString name;     // empty: the application font's family
-    int charset = 1;  // character set of the interface language (kept for change checks)
+    QString name;  // empty: the application font's family
 };
 
 // A colour argument of the text operations that leaves the record's colour.
@@ -100,7 +95,7 @@ public:
     void HoldFlushes() { ++flushesHeld_; }
     void ReleaseFlushes();
     void FlushSkinPage(bool force);
-    void SetSkinPageFont(const QString& fontName, int charset);
+    void SetSkinPageFont(const QString& fontName);
     void BringSkinPageToFront();
     // Clears every hover and press state.
     void ResetSkinPageMouse();
@@ -114,15 +109,12 @@ public:
     void SetControlToolTip(std::string_view name, const QString& text);
     // The tooltip of the visible control under page point `at`, or empty.
     QString ToolTipAt(QPoint at) const;
-    // All four font records := {size, style, colour}, then as SetControlTextStates.
-    void SetControlText(std::string_view name, const QString& text, int alignment, int size, PackedColour colour,
-                        unsigned style, bool disable, bool wrap, bool fit, SkinRect textRect = {});
+    // All four font records := `font`, then as SetControlTextStates.
+    void SetControlText(std::string_view name, const QString& text, SkinFontRecord font, TextStyle style = {});
     // Normal, Over and Down fonts as given (kKeepColour keeps a colour), the
-    // Disable font := Normal. A text rectangle of positive size replaces the
-    // control's; `disable` only ever disables.
-    void SetControlTextStates(std::string_view name, const QString& text, int alignment, SkinFontRecord normal,
-                              SkinFontRecord over, SkinFontRecord down, bool disable, bool wrap, bool fit,
-                              SkinRect textRect = {});
+    // Disable font := Normal; then the style, and the caption.
+    void SetControlTextStates(std::string_view name, const QString& text, SkinFontRecord normal, SkinFontRecord over,
+                              SkinFontRecord down, TextStyle style = {});
     void SetControlTextColour(std::string_view name, PackedColour colour, bool redraw);
     void SetControlEnabled(std::string_view name, bool enabled);
     void SetControlsEnabled(std::span<const std::string_view> names, bool enabled);

@@ -88,7 +88,7 @@ void ExpectLabelsFit(const SkinPage& page, const QString& where = QString()) {
         font.setPixelSize(points < 0 ? -points : (points * 96 + 36) / 72);
         font.setBold((record.style & kFontBold) != 0);
         // Left and right aligned texts keep a 4-pixel inset.
-        const int room = control->textRect.width() - (control->alignment == 0 ? 0 : 4);
+        const int room = control->textRect.width() - (control->alignment == TextAlign::Centre ? 0 : 4);
         EXPECT_LE(QFontMetrics(font).horizontalAdvance(control->caption), room)
             << where.toStdString() << " " << control->name << ": \"" << control->caption.toStdString() << "\"";
     }
@@ -134,7 +134,7 @@ TEST(LanguageFont, EveryCaptionHasItsGlyphsInTheFaceUsedInEachLanguage) {
             for (const char* button : {"OK", "Ok", "BUTTON_OK", "Cancel", "Cancle", "BUTTON_CANCEL"}) {
                 const SkinControl* control = page->FindSkinControl(button);
                 if (!control || control->caption.isEmpty()) continue;
-                EXPECT_EQ(control->alignment, 0) << where.toStdString() << " " << button;
+                EXPECT_EQ(control->alignment, TextAlign::Centre) << where.toStdString() << " " << button;
             }
             QTimer::singleShot(0, dialog, &QDialog::reject);
         };
@@ -221,7 +221,6 @@ TEST(LanguageFont, SwitchingTheLanguageRedrawsWithTheNewFaceAndStoresIt) {
     EXPECT_EQ(main.FindSkinControl("Language")->caption, QStringLiteral("中文(简体)"));
     EXPECT_EQ(main.FindSkinControl("Apply")->caption, QString::fromUtf8(TableText(Language::SimplifiedChinese, text::kSave).data()));
     EXPECT_EQ(main.font().name, rig.window->interfaceFont().face());
-    EXPECT_EQ(main.font().charset, 134);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(rig.window->pages().contentPage(i)->font().name, main.font().name);
     EXPECT_TRUE(MissingGlyphs(main.font().name, QStringLiteral("中文")).isEmpty());
     rig.core.store.flush();

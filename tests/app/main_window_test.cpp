@@ -326,7 +326,7 @@ TEST(MainWindow, TrayHintWithoutPermissionSaysToInstallTheRule) {
     Localisation texts;
     for (int setting : {0, 1, 2}) {
         texts.setting = setting;
-        texts.ChooseLanguage(0x0409);
+        texts.ChooseLanguage(Language::English);
         const QStringList lines = TrayHintText(KeyboardState::NoPermission, {}, texts).split(QLatin1Char('\n'));
         ASSERT_EQ(lines.size(), 3) << setting;
         EXPECT_EQ(lines[1], QString::fromUtf8(texts.LanguageText(text::kTrayCannotOpen).data()));
@@ -458,8 +458,7 @@ TEST(MainWindow, AMovedPageRestartsTheRunningKeyColourTimerOnly) {
     timer.start(100000);
     ASSERT_TRUE(WaitFor([&] { return timer.remainingTime() < 99990; }));
     const int beforeNotices = timer.remainingTime();
-    SkinOwnerMovedEvent foreign;
-    foreign.lParam = 1;  // not the marker pair: ignored
+    QEvent foreign(static_cast<QEvent::Type>(kSkinOwnerMovedEvent + 1));  // another event: ignored
     QCoreApplication::sendEvent(rig.window.get(), &foreign);
     EXPECT_LE(timer.remainingTime(), beforeNotices);
     // A restart rearms the full interval.

@@ -13,55 +13,46 @@ namespace {
 
 constexpr char kLatinFallback[] = "Latin Fallback Sans";
 
-struct Chosen {
-    std::string face;
-    int charset;
-};
-
-Chosen Choose(int setting, int systemLanguageId, const std::set<std::string>& installed) {
+std::string Choose(int setting, Language system, const std::set<std::string>& installed) {
     Localisation texts;
     texts.setting = setting;
-    texts.ChooseLanguage(systemLanguageId);
+    texts.ChooseLanguage(system);
     InterfaceFontLookup lookup;
     lookup.installed = [&](std::string_view face) { return installed.count(std::string(face)) != 0; };
     lookup.lastResort = [] { return std::string(kLatinFallback); };
-    const InterfaceFontChoice choice = ChooseInterfaceFont(FontNamesOf(*texts.current(), texts.system()), lookup);
-    const std::string lastResort = choice.lastResort ? choice.face : std::string(kLastResortFace);
-    return {choice.face, InterfaceCharset(texts.current(), texts.system(), choice.face, lastResort)};
+    return ChooseInterfaceFont(FontNamesOf(*texts.current(), texts.system()), lookup).face;
 }
 
 }  // namespace
 
 TEST(InterfaceFontChoice, NamedFacesInOrderThenTheLastResort) {
-    constexpr int kEnglishSystem = 0x0409;
-    constexpr int kSimplifiedSystem = 0x0804;
-    constexpr int kTraditionalSystem = 0x0404;
+    constexpr Language kEnglishSystem = Language::English;
+    constexpr Language kSimplifiedSystem = Language::SimplifiedChinese;
+    constexpr Language kTraditionalSystem = Language::TraditionalChinese;
     const struct {
         int setting;
-        int system;
+        Language system;
         std::set<std::string> installed;
         const char* face;
-        int charset;
     } cases[] = {
         // Simplified Chinese on an English system with SimSun but not 宋体.
-        {1, kEnglishSystem, {"SimSun", "Arial"}, "SimSun", 134},
-        {1, kEnglishSystem, {"宋体", "SimSun"}, "宋体", 134},
+        {1, kEnglishSystem, {"SimSun", "Arial"}, "SimSun"},
+        {1, kEnglishSystem, {"宋体", "SimSun"}, "宋体"},
         // English on a Simplified Chinese system without Arial: the system
-        // table's faces, then the last resort, which keeps English's 238.
-        {0, kSimplifiedSystem, {"宋体", "SimSun"}, "宋体", 134},
-        {0, kSimplifiedSystem, {"SimSun"}, "SimSun", 134},
-        {0, kSimplifiedSystem, {}, kLatinFallback, 238},
-        {0, kSimplifiedSystem, {"Arial", "宋体"}, "Arial", 238},
+        // table's faces, then the last resort.
+        {0, kSimplifiedSystem, {"宋体", "SimSun"}, "宋体"},
+        {0, kSimplifiedSystem, {"SimSun"}, "SimSun"},
+        {0, kSimplifiedSystem, {}, kLatinFallback},
+        {0, kSimplifiedSystem, {"Arial", "宋体"}, "Arial"},
         // English on a Traditional Chinese system.
-        {0, kTraditionalSystem, {"Microsoft JhengHei"}, "Microsoft JhengHei", 136},
+        {0, kTraditionalSystem, {"Microsoft JhengHei"}, "Microsoft JhengHei"},
         // Traditional Chinese with none of its faces: the last resort.
-        {2, kEnglishSystem, {"Arial"}, "Arial", 136},
-        {2, kTraditionalSystem, {}, kLatinFallback, 136},
+        {2, kEnglishSystem, {"Arial"}, "Arial"},
+        {2, kTraditionalSystem, {}, kLatinFallback},
     };
     for (const auto& c : cases) {
-        const Chosen chosen = Choose(c.setting, c.system, c.installed);
-        EXPECT_EQ(chosen.face, c.face) << "setting " << c.setting << " system " << c.system;
-        EXPECT_EQ(chosen.charset, c.charset) << "setting " << c.setting << " system " << c.system;
+        EXPECT_EQ(Choose(c.setting, c.system, c.installed), c.face)
+            << "setting " << c.setting << " system " << static_cast<int>(c.system);
     }
 }
 

@@ -77,53 +77,43 @@ TEST(LanguageTables, RowsOutsideTheTableAreEmpty) {
 TEST(Localisation, ChoosesTheCurrentAndSystemTables) {
     struct Case {
         int setting;
-        int systemId;
+        Language systemTable;
         bool systemAvailable;
         Language current;
         Language system;
     };
     const Case cases[] = {
-        {-1, 3076, true, Language::TraditionalChinese, Language::TraditionalChinese},
-        {-1, 1028, true, Language::TraditionalChinese, Language::TraditionalChinese},
-        {-1, 2052, true, Language::SimplifiedChinese, Language::SimplifiedChinese},
-        {-1, 1033, true, Language::English, Language::English},
-        {7, 2052, true, Language::SimplifiedChinese, Language::SimplifiedChinese},
-        {-1, 2052, false, Language::English, Language::SimplifiedChinese},
-        {0, 2052, true, Language::English, Language::SimplifiedChinese},
-        {1, 1033, true, Language::SimplifiedChinese, Language::English},
-        {2, 1033, true, Language::TraditionalChinese, Language::English},
+        {-1, Language::TraditionalChinese, true, Language::TraditionalChinese, Language::TraditionalChinese},
+        {-1, Language::SimplifiedChinese, true, Language::SimplifiedChinese, Language::SimplifiedChinese},
+        {-1, Language::English, true, Language::English, Language::English},
+        {7, Language::SimplifiedChinese, true, Language::SimplifiedChinese, Language::SimplifiedChinese},
+        {-1, Language::SimplifiedChinese, false, Language::English, Language::SimplifiedChinese},
+        {0, Language::SimplifiedChinese, true, Language::English, Language::SimplifiedChinese},
+        {1, Language::English, true, Language::SimplifiedChinese, Language::English},
+        {2, Language::English, true, Language::TraditionalChinese, Language::English},
     };
     for (const Case& c : cases) {
         Localisation l;
         l.setting = c.setting;
-        l.available[static_cast<int>(TableOfSystemLanguage(c.systemId))] = c.systemAvailable;
-        l.ChooseLanguage(c.systemId);
-        EXPECT_EQ(l.current(), c.current) << c.setting << " " << c.systemId;
-        EXPECT_EQ(l.system(), c.system) << c.setting << " " << c.systemId;
+        l.available[static_cast<int>(c.systemTable)] = c.systemAvailable;
+        l.ChooseLanguage(c.systemTable);
+        const int tag = static_cast<int>(c.systemTable);
+        EXPECT_EQ(l.current(), c.current) << c.setting << " " << tag;
+        EXPECT_EQ(l.system(), c.system) << c.setting << " " << tag;
     }
     Localisation l;
     l.setting = 2;
-    l.ChooseLanguage(1033);
+    l.ChooseLanguage(Language::English);
     EXPECT_EQ(l.LanguageText(1), "中文(繁體)");
     EXPECT_TRUE(l.LanguageText(kLanguageRows).empty());
     EXPECT_TRUE(l.LanguageText(-1).empty());
 }
 
-TEST(Localisation, InterfaceCharsetFollowsTheChosenFace) {
+TEST(Localisation, TableOfLocaleNames) {
     using L = Language;
-    EXPECT_EQ(InterfaceCharset(std::nullopt, L::English, "Arial"), 1);
-    EXPECT_EQ(InterfaceCharset(L::English, L::English, "Arial"), 238);
-    EXPECT_EQ(InterfaceCharset(L::SimplifiedChinese, L::English, "SimSun"), 134);
-    // English on a Chinese system where Arial is missing: a Chinese fallback
-    // face takes the system's character set, the last resort keeps 238.
-    EXPECT_EQ(InterfaceCharset(L::English, L::SimplifiedChinese, "宋体"), 134);
-    EXPECT_EQ(InterfaceCharset(L::English, L::SimplifiedChinese, "Arial Unicode MS"), 238);
-    EXPECT_EQ(InterfaceCharset(L::English, L::TraditionalChinese, "Microsoft JhengHei"), 136);
-}
-
-TEST(Localisation, SystemLanguageIdOfLocaleNames) {
-    const std::pair<const char*, int> cases[] = {{"zh_TW.UTF-8", 0x0404}, {"zh_HK", 0x0C04}, {"zh_CN.UTF-8", 0x0804},
-                                                 {"zh", 0x0804},          {"en_GB.UTF-8", 0x0409}, {"C", 0x0409},
-                                                 {"de_DE@euro", 0x0409}};
-    for (const auto& [name, id] : cases) EXPECT_EQ(SystemLanguageIdOfLocale(name), id) << name;
+    const std::pair<const char*, Language> cases[] = {
+        {"zh_TW.UTF-8", L::TraditionalChinese}, {"zh_HK", L::TraditionalChinese}, {"zh_CN.UTF-8", L::SimplifiedChinese},
+        {"zh", L::SimplifiedChinese},           {"zh_MO", L::English},            {"zh_SG.UTF-8", L::English},
+        {"en_GB.UTF-8", L::English},            {"C", L::English},                {"de_DE@euro", L::English}};
+    for (const auto& [name, table] : cases) EXPECT_EQ(TableOfLocale(name), table) << name;
 }

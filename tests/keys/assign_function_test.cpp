@@ -25,7 +25,7 @@ struct AssignFunctionTest : ::testing::Test {
     void SetUp() override {
         ResetRecord(record, 0);
         english.setting = 0;
-        english.ChooseLanguage(0x0409);
+        english.ChooseLanguage(Language::English);
     }
 
     // The text dialog answers OK with `answer`, or Cancel when unset.

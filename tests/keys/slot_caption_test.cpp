@@ -20,7 +20,7 @@ struct SlotCaptionTest : ::testing::Test {
     void SetUp() override {
         ResetRecord(record, 0);
         english.setting = 0;
-        english.ChooseLanguage(0x0409);
+        english.ChooseLanguage(Language::English);
     }
 
     FunctionBlock& block(int slot) { return record.slots[slot].block; }

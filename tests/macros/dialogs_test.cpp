@@ -138,7 +138,7 @@ TEST_F(Dialogs, RepeatedKeyKeepsSpeedAndTimesToAByte) {
 
 TEST_F(Dialogs, CaptionsFollowTheLanguage) {
     texts.setting = 1;  // simplified Chinese
-    texts.ChooseLanguage(0x0804);
+    texts.ChooseLanguage(Language::SimplifiedChinese);
     FunctionRecord working = FromTemplate("HotKey");
     runDialog("HotKey", working, [&] {
         const auto ok = texts.LanguageText(80);
@@ -159,10 +159,11 @@ TEST_F(Dialogs, RepeatedKeyFieldsHaveLabelsAndTooltipsInEachLanguage) {
         return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
     };
     QString englishTip;
-    for (const auto& [setting, systemId] : {std::pair{0, 0x0409}, {1, 0x0804}, {2, 0x0404}}) {
+    for (const auto& [setting, system] :
+         {std::pair{0, Language::English}, {1, Language::SimplifiedChinese}, {2, Language::TraditionalChinese}}) {
         SCOPED_TRACE(setting);
         texts.setting = setting;
-        texts.ChooseLanguage(systemId);
+        texts.ChooseLanguage(system);
         FunctionRecord working = FromTemplate("KeyboardRepeat");
         runDialog("KeyboardRepeat", working, [&] {
             const std::tuple<const char*, QWidget*, QString> fields[] = {

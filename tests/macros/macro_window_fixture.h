@@ -56,7 +56,7 @@ protected:
           window(DefaultSkinFolder(), table, texts, messages, nullptr),
           dialog(DefaultSkinFolder(), texts, nullptr) {
         texts.setting = 0;
-        texts.ChooseLanguage(0x0409);
+        texts.ChooseLanguage(Language::English);
     }
 
     // Writes a macro file holding `macros`.

@@ -17,7 +17,7 @@ class OverlayTest : public test::PageTest {};
 TEST_F(OverlayTest, TakesTheControlsRectangleFontAndColoursAndHidesTheControl) {
     auto page = MakePage({"Edit,10,20,60,30", "List,0,0,8,8"});
     ASSERT_TRUE(page);
-    page->SetControlText("Edit", QString(), 0, 12, 0x0000FF, kFontBold, false, false, false);
+    page->SetControlText("Edit", QString(), {12, kFontBold, 0x0000FF}, {.align = TextAlign::Centre});
     // The page sits 5, 7 into its window.
     page->picture()->move(5, 7);
     CentredEdit edit(owner.get());

@@ -55,7 +55,7 @@ TEST_F(PageTest, HeldChangesDrawNothingUntilReleasedAndThenAsIfDrawnOneByOne) {
         page.MakeCheckControls(group, 0);
         page.SetControlChecked("R1", true);
         page.SetControlChecked("R2", true);
-        page.SetControlText("Label", QStringLiteral("Hello"), -1, 10, 0xFFFFFF, kFontBold, false, false, false);
+        page.SetControlText("Label", QStringLiteral("Hello"), {10, kFontBold, 0xFFFFFF});
         page.SetControlEnabled("Off", false);
         page.MakeColourCell("Cell", false);
         page.SetControlColour("Cell", 0x00FF00, 0);

@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         varkel::testing::WidgetApp();
         texts.setting = 0;
-        texts.ChooseLanguage(0x0409);
+        texts.ChooseLanguage(Language::English);
         test::WriteSolidSkin(folder, "skin_message.ini", 200, 100,
                              {"Caption Title,0,0,200,20", "Caption Message,0,20,200,40", "BUTTON_OK,10,70,40,20",
                               "BUTTON_CANCEL,60,70,40,20", "BUTTON_EXIT,110,70,40,20"});

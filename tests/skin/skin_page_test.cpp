@@ -198,11 +198,11 @@ TEST_F(PageTest, ButtonPressedElsewhereCountsAsDownOnEntering) {
 
 TEST_F(PageTest, FitHitAreaWithEmptyCaptionCannotBeClicked) {
     auto page = MakePage({"A,10,10,80,20"});
-    page->SetControlText("A", "", -1, 10, 0xFFFFFF, 0, false, false, true);
+    page->SetControlText("A", "", {10, 0, 0xFFFFFF}, {.fit = true});
     Click(*page, pointer, 20, 20);
     EXPECT_TRUE(clicks.empty());
     // With a caption the hit area shrinks to the text, 4 pixels in.
-    page->SetControlText("A", "Hi", -1, 10, 0xFFFFFF, 0, false, false, true);
+    page->SetControlText("A", "Hi", {10, 0, 0xFFFFFF}, {.fit = true});
     const SkinRect hit = page->FindSkinControl("A")->main.rect;
     EXPECT_EQ(hit.left, 14);
     EXPECT_LT(hit.right, 50);
@@ -227,8 +227,8 @@ std::pair<int, int> LitColumns(const SkinPage& page, const SkinRect& r) {
 
 TEST_F(PageTest, CaptionsAreInsetFourPixelsAndClippedToTheTextRectangle) {
     auto page = MakePage({"L,10,10,100,30", "R,10,50,100,30", "C,10,90,30,30"}, 140, 130);
-    page->SetControlText("L", "IIII", -1, 12, 0xFFFFFF, 0, false, false, false);
-    page->SetControlText("R", "IIII", 1, 12, 0xFFFFFF, 0, false, false, false);
+    page->SetControlText("L", "IIII", {12, 0, 0xFFFFFF});
+    page->SetControlText("R", "IIII", {12, 0, 0xFFFFFF}, {.align = TextAlign::Right});
     const auto [leftFirst, leftLast] = LitColumns(*page, {10, 10, 110, 40});
     EXPECT_GE(leftFirst, 14);
     EXPECT_LE(leftFirst, 17);
@@ -236,7 +236,7 @@ TEST_F(PageTest, CaptionsAreInsetFourPixelsAndClippedToTheTextRectangle) {
     EXPECT_LE(rightLast, 105);
     EXPECT_GE(rightLast, 102);
     // A long word-wrapped caption stays inside its control.
-    page->SetControlText("C", "a long caption that wraps over many lines", 0, 12, 0xFFFFFF, 0, false, true, false);
+    page->SetControlText("C", "a long caption that wraps over many lines", {12, 0, 0xFFFFFF}, {.align = TextAlign::Centre, .wrap = true});
     const auto [cFirst, cLast] = LitColumns(*page, {10, 90, 40, 120});
     EXPECT_GE(cFirst, 10);
     EXPECT_LE(cLast, 39);
@@ -247,10 +247,7 @@ class MoveCounter : public QObject {
 public:
     int moves = 0;
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == kSkinOwnerMovedEvent) {
-            const auto* moved = static_cast<SkinOwnerMovedEvent*>(e);
-            if (moved->wParam == kSkinMovedWParam && moved->lParam == kSkinMovedLParam) ++moves;
-        }
+        if (e->type() == kSkinOwnerMovedEvent) ++moves;
         return false;
     }
 };

@@ -38,8 +38,7 @@ bool SkinViewer::open(const QString& descriptionPath, QString& error) {
     page_->FitOwnerToSkin(SkinRect{}, 0xFFFFFF);
     if (options_.showNames) {
         for (const auto& control : page_->controls())
-            page_->SetControlText(control->name, QString::fromStdString(control->name), 0, 7, 0xFFFFFF, 0,
-                                  false, true, false);
+            page_->SetControlText(control->name, QString::fromStdString(control->name), {7, 0, 0xFFFFFF}, {.align = TextAlign::Centre, .wrap = true});
     }
     if (QWidget* picture = page_->picture()) {
         picture->installEventFilter(this);
