@@ -157,12 +157,12 @@ void BacklightPage::placeOverlays() {
 void BacklightPage::exchangeColourPictures(int effect) {
     // The exchange is permanent for the page: it is only done again when the
     // two-colour pictures come or go.
-    const int kind = effect == kEffectTwoColour ? kEffectTwoColour : 0;
-    if (pictureEffect_ == kind) return;
-    pictureEffect_ = kind;
+    const int pictures = effect == kEffectTwoColour ? kEffectTwoColour : 0;
+    if (pictureEffect_ == pictures) return;
+    pictureEffect_ = pictures;
     SkinPage& page = *page_;
     page.SetControlVisible("Color Change", true);
-    if (kind == kEffectTwoColour) {
+    if (pictures == kEffectTwoColour) {
         page.ReplaceControlImages("Color Change", skinFolder_, QStringLiteral("Backlight_1_color1_normal.bmp"),
                                   QStringLiteral("Backlight_1_color1_over.bmp"),
                                   QStringLiteral("Backlight_1_color1_down.bmp"), QString(), false);
@@ -285,7 +285,7 @@ void BacklightPage::onBacklightPageClick(SkinControl* control) {
     const ActiveEffect active = activeEffect(record);
     const std::string_view name = control->name;
     if (const int channel = IndexOfControlName(kChannelControls, name); channel >= 0) {
-        const PackedColour colour = WithChannel(paletteColour(record, active.effect), channel, control->spinValue);
+        const PackedColour colour = WithChannel(paletteColour(record, active.effect), channel, control->currentValue());
         profiles_.EditEdited([&](ProfileRecord& r) { setSelectedColour(r, active.effect, colour); });
         refreshBacklightPage();
         previewSettings();
@@ -294,10 +294,10 @@ void BacklightPage::onBacklightPageClick(SkinControl* control) {
         if (resetAllPagesMouse_) resetAllPagesMouse_();
         previewSettings();
     } else if (name == "Brightness") {
-        profiles_.EditEdited([&](ProfileRecord& r) { setBrightness(r, control->sliderValue); });
+        profiles_.EditEdited([&](ProfileRecord& r) { setBrightness(r, control->currentValue()); });
         previewSettings();
     } else if (name == "Speed") {
-        profiles_.EditEdited([&](ProfileRecord& r) { setSpeed(r, active.effect, control->sliderValue); });
+        profiles_.EditEdited([&](ProfileRecord& r) { setSpeed(r, active.effect, control->currentValue()); });
         previewSettings();
     } else if (const int slot = IndexOfControlName(kSlotControls, name); slot >= 0) {
         profiles_.EditEdited([&](ProfileRecord& r) { r.settings.block.activeLightSlot = static_cast<uint8_t>(slot); });

@@ -96,8 +96,8 @@ void KeyboardPage::showKeyColours(const device::KeyLedColours& keys) {
         const device::KeyLedColour& led = keys[static_cast<std::size_t>(key)];
         if (!led.lit) continue;  // no LED of this keyboard's matrix
         // A key that already shows this colour is not drawn again.
-        const SkinControl* control = page_->FindSkinControl(keyName(key));
-        if (!control || (control->colour == (led.colour & 0xFFFFFF) && control->alpha == led.shade)) continue;
+        const TintArea* tint = page_->FindControl<TintArea>(keyName(key));
+        if (!tint || (tint->colour == (led.colour & 0xFFFFFF) && tint->alpha == led.shade)) continue;
         page_->SetControlColour(keyName(key), led.colour, led.shade);
     }
     page_->ReleaseFlushes();

@@ -85,7 +85,7 @@ void PerformancePage::onPerformancePageClick(const SkinControl& control) {
             [&](ProfileRecord& r) { r.settings.block.rolloverMode = control.name == "Key Game Mode" ? 1 : 0; });
     } else if (control.name == kDelaySlider || control.name == kSpeedSlider) {
         profiles_.EditEdited([&](ProfileRecord& r) {
-            (control.name == kDelaySlider ? r.repeatDelay : r.repeatSpeed).set(control.sliderValue);
+            (control.name == kDelaySlider ? r.repeatDelay : r.repeatSpeed).set(control.currentValue());
         });
         writeValueCaptions();
         if (applyKeyRepeat_) applyKeyRepeat_(edited.repeatDelay.get(), edited.repeatSpeed.get());

@@ -1,18 +1,26 @@
-// A skin control: one line of a skin description, made live on a page.
+// A skin control: one line of a skin description, made live on a page. The
+// fields and behaviour every control has are here; each kind of control
+// (skin_kinds.h) adds its own fields, drawing, mouse tracking and click rule.
 #pragma once
 
 #include "skin/skin_image.h"
 #include "skin/skin_rect.h"
 
+#include <QPoint>
+#include <QRegion>
 #include <QString>
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 
 namespace varkel {
 
-enum class ControlKind : int { Push = 0, Check = 1, ColourCell = 2, TintArea = 3, Number = 4, Slider = 5 };
+class SkinCanvas;
+class StatePicture;
+struct SkinControl;
+struct StateLooks;
 
 // Font style bits of a font record.
 enum SkinFontStyle : unsigned { kFontBold = 1, kFontItalic = 2, kFontUnderline = 4, kFontStrikeOut = 8 };
@@ -51,19 +59,26 @@ struct SkinArea {
 // Which sub-area of a number control or slider owns the mouse.
 enum class SubArea : int { None, Number, Up, Down, Thumb, Track };
 
-// Thumb image slots of a slider (enabled image of each pair).
-enum ThumbDirection : int { kThumbUp = 0, kThumbDown = 1, kThumbLeft = 2, kThumbRight = 3 };
+// The mouse event that completed a click, and what a click rule may ask of
+// the page.
+struct ClickContext {
+    QPoint mouse;  // page point
+    bool down = false;
+    bool front = false;
+    // Checks or unchecks a control with its radio group, and draws them.
+    std::function<void(SkinControl&, bool checked)> check;
+};
 
 struct SkinControl {
-    // Common fields.
+    SkinControl() = default;
+    virtual ~SkinControl() = default;
+
     QString caption;
     QString toolTip;  // shown while the pointer rests on the control; empty: none
-    ControlKind kind = ControlKind::Push;
     bool enabled = true;
     bool visible = true;   // invisible controls are neither drawn nor hit (tint areas are drawn)
     bool drawnWhileHeld = false;  // asked to draw while visible, its page's redraws held
     bool checked = false;  // latched Down look
-    SubArea activeArea = SubArea::None;
     int group = -1;  // radio group, or negative for none
     std::string name;
     TextAlign alignment = TextAlign::Left;
@@ -76,29 +91,37 @@ struct SkinControl {
     int slantY = 0;
     SkinRect lookRect;
     bool fitHitArea = false;  // the main area shrinks to the caption
-
-    // Fields of the other kinds.
-    PackedColour colour = 0;  // colour cell, tint area
-    bool tintWhite = false;   // colour cell: recolour near-white pixels only
-    int spinMin = -1;
-    int spinMax = -1;
-    int spinValue = -1;
-    bool showNumber = true;
-    SkinArea numberArea;
-    SkinArea upArea;
-    SkinArea downArea;
-    int sliderMin = -1;
-    int sliderMax = -1;
-    int sliderValue = -1;
-    bool reversed = false;  // value grows to the left, or downwards
-    bool vertical = false;
-    int direction = kThumbUp;
-    SkinArea thumbArea;
-    SkinArea trackArea;
-    SkinRect extentRect;  // (dx, dy, dx + width, dy + height) of the lit area
+    // A second rectangle painted in this control's state, and the control
+    // whose caption is drawn there.
     SkinRect attachedRect;
     std::string attachedName;
-    int alpha = 100;  // tint area blend weight 0..255
+
+    // The font record the control's state shows its caption in.
+    int fontIndex() const;
+
+    // --- What the kinds do differently ------------------------------------
+    // Draws the look of the control's state and its caption.
+    virtual void draw(SkinCanvas& canvas);
+    // Tint areas keep being drawn while hidden: they colour the page itself.
+    virtual bool drawnWhileHidden() const { return false; }
+    // The area beyond its look that the control shows at some value (a
+    // slider's lit area), or empty.
+    virtual SkinRect sweep() const { return {}; }
+    // Adds the parts of the page it shows from `picture` in its state now.
+    virtual void addPartsShownFrom(const StatePicture& picture, const StateLooks& looks, QRegion& parts) const;
+    // Follows the mouse at (x, y); true when the look changed.
+    virtual bool track(int x, int y, bool down, bool front);
+    // Whether a completed click counts, after any change it makes.
+    virtual bool acceptClick(const ClickContext&) { return true; }
+    // The colour the control shows, where its kind shows one.
+    virtual void setColour(PackedColour, int /*alpha*/) {}
+    // The value a number control or slider holds; -1 for the other kinds.
+    virtual int currentValue() const { return -1; }
+
+protected:
+    // The kinds are made from the control as it was loaded.
+    SkinControl(const SkinControl&) = default;
+    SkinControl& operator=(const SkinControl&) = delete;
 };
 
 // The part of the page a control's look covers: its rectangle, widened by
@@ -109,41 +132,13 @@ inline SkinRect DrawnArea(const SkinControl& c) {
             std::max(c.lookRect.right, c.lookRect.right + c.slantX), c.lookRect.bottom + std::max(0, c.slantY)};
 }
 
-// The lit area beside a slider's thumb when the thumb is at `thumb`: the
-// track up to the thumb's middle, or the control's extent rectangle placed
-// from the thumb.
-inline SkinRect SliderLitArea(const SkinControl& c, const SkinRect& thumb) {
-    SkinRect lit = c.trackArea.rect;
-    if (c.extentRect.isEmpty()) {
-        if (c.vertical) lit.bottom = thumb.top + thumb.height() / 2;
-        else lit.right = thumb.left + thumb.width() / 2;
-        return lit;
-    }
-    lit.left = thumb.left + c.extentRect.left;
-    lit.top = (c.direction == kThumbUp || c.direction == kThumbLeft) ? thumb.top + c.extentRect.top
-                                                                     : thumb.top - c.extentRect.top;
-    lit.right = lit.left + c.extentRect.width();
-    lit.bottom = lit.top + c.extentRect.height();
-    return lit;
-}
-
-// Everything a slider can show, at any value: its track and the lit area
-// at either end of the track (the area between lies within the two).
-inline SkinRect SliderSweep(const SkinControl& c) {
-    const SkinRect& track = c.trackArea.rect;
-    const SkinRect& thumb = c.thumbArea.rect;
-    if (thumb.isEmpty()) return track;
-    const int tw = thumb.width();
-    const int th = thumb.height();
-    const int span = std::max(0, c.vertical ? track.height() - th : track.width() - tw);
-    auto thumbAt = [&](int offset) -> SkinRect {
-        if (c.vertical) return {track.left, track.bottom - th - offset, track.left + tw, track.bottom - offset};
-        return {track.left + offset, thumb.top, track.left + offset + tw, thumb.bottom};
-    };
-    const SkinRect first = SliderLitArea(c, thumbAt(0));
-    const SkinRect last = SliderLitArea(c, thumbAt(span));
-    return {std::min({track.left, first.left, last.left}), std::min({track.top, first.top, last.top}),
-            std::max({track.right, first.right, last.right}), std::max({track.bottom, first.bottom, last.bottom})};
-}
+// Whether (x, y) lies in `r` placed on control `c`, slant included.
+bool HitTest(const SkinControl& c, const SkinRect& r, int x, int y);
+// Follows the mouse over one area of `c`; true when its look changed.
+bool TrackArea(const SkinControl& c, SkinArea& area, int x, int y, bool down, bool front);
+// The same for one of several sub-areas: the sub-area `active` names owns
+// the mouse alone until it lets go.
+bool TrackSubArea(const SkinControl& c, SkinArea& area, SubArea which, SubArea& active, int x, int y, bool down,
+                  bool front);
 
 }  // namespace varkel

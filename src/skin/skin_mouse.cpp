@@ -11,29 +11,6 @@
 #include <algorithm>
 
 namespace varkel {
-namespace {
-
-bool HitTest(const SkinControl& c, const SkinRect& r, int x, int y) {
-    const int w = r.width();
-    const int h = r.height();
-    if (w <= 0 || h <= 0) return false;
-    if (c.slantX == 0 && c.slantY == 0) return r.left <= x && x <= r.right && r.top <= y && y <= r.bottom;
-    // Within the rectangle stretched by the slant first, then within the
-    // parallelogram row (column) at that point.
-    const int minX = std::min(r.left, r.left + c.slantX);
-    const int maxX = std::max(r.right, r.right + c.slantX);
-    const int minY = std::min(r.top, r.top + c.slantY);
-    const int maxY = std::max(r.bottom, r.bottom + c.slantY);
-    if (x < minX || x > maxX || y < minY || y > maxY) return false;
-    const int left = c.slantX != 0 ? r.left + ScaledRound(r.bottom - y, c.slantX, h) : r.left;
-    const int top = c.slantY != 0 ? r.top + ScaledRound(r.right - x, c.slantY, w) : r.top;
-    return left <= x && x <= left + w && top <= y && y <= top + h;
-}
-
-QPoint CentreOf(const SkinRect& r) { return {r.left + r.width() / 2, r.top + r.height() / 2}; }
-
-}  // namespace
-
 QString SkinPage::ToolTipAt(QPoint at) const {
     for (const auto& c : controls_)
         if (c->visible && !c->toolTip.isEmpty() && HitTest(*c, c->main.rect, at.x(), at.y())) return c->toolTip;
@@ -70,99 +47,9 @@ void SkinPage::RunQueuedClick(std::size_t index) {
     if (index < controls_.size() && onClick_) onClick_(*this, controls_[index].get());
 }
 
-bool SkinPage::UpdateArea(SkinControl& c, SkinArea& area, SubArea which, int x, int y, bool down, bool front) {
-    if (which != SubArea::None && c.activeArea != SubArea::None && c.activeArea != which) return false;
-    const bool inside = front && c.visible && HitTest(c, area.rect, x, y);
-    bool changed = false;
-    if (inside) {
-        if (!area.over) {
-            area.over = true;
-            changed = true;
-        }
-        if (area.pressed) {
-            if (!down && area.captured) {
-                area.captured = false;
-                area.pressed = false;
-                area.clicked = true;
-                changed = true;
-            }
-        } else if (down) {
-            area.pressed = true;
-            area.captured = true;
-            changed = true;
-        }
-    } else {
-        if (area.pressed || area.over) {
-            area.pressed = false;
-            area.over = false;
-            changed = true;
-        }
-        if ((!down || !front) && area.captured) area.captured = false;
-    }
-    if (which != SubArea::None) {
-        if (c.activeArea == SubArea::None && area.captured) c.activeArea = which;
-        else if (c.activeArea == which && !area.captured) c.activeArea = SubArea::None;
-    }
-    return changed;
-}
-
-bool SkinPage::UpdateSlider(SkinControl& c, int x, int y, bool down, bool front) {
-    const bool thumbOwns = c.activeArea == SubArea::Thumb && c.thumbArea.captured && c.visible;
-    if (!thumbOwns) {
-        bool changed = UpdateArea(c, c.main, SubArea::None, x, y, down, front);
-        const bool thumbChanged = UpdateArea(c, c.thumbArea, SubArea::Thumb, x, y, down, front);
-        // A thumb that changed keeps the track clear; otherwise the track
-        // takes the mouse.
-        if (thumbChanged) UpdateArea(c, c.trackArea, SubArea::Track, x, y, false, false);
-        else changed |= UpdateArea(c, c.trackArea, SubArea::Track, x, y, down, front);
-        return changed || thumbChanged;
-    }
-    if (c.enabled) {
-        // Drag: the thumb's centre follows the mouse inside the track; the
-        // value is taken by the click rule, here only noted.
-        SkinRect& thumb = c.thumbArea.rect;
-        const SkinRect& track = c.trackArea.rect;
-        if (c.vertical) {
-            const int th = thumb.height();
-            const int top = std::max(track.top, std::min(y - th / 2, track.bottom - th));
-            thumb = {thumb.left, top, thumb.right, top + th};
-        } else {
-            const int tw = thumb.width();
-            const int left = std::max(track.left, std::min(x - tw / 2, track.right - tw));
-            thumb = {left, thumb.top, left + tw, thumb.bottom};
-        }
-        const auto value = SliderValueAt(c, x, y);
-        if (value && *value != c.sliderValue) c.thumbArea.clicked = true;
-    }
-    if (down && front) {
-        c.main.captured = true;
-        c.main.clicked = c.enabled ? c.thumbArea.clicked : true;
-        return true;
-    }
-    // Released (or the owner lost the front): the main area and the thumb
-    // are tested at their own centres, so they count as inside and complete
-    // the click that ends the drag.
-    const QPoint mainCentre = CentreOf(c.main.rect);
-    const QPoint thumbCentre = CentreOf(c.thumbArea.rect);
-    bool changed = UpdateArea(c, c.main, SubArea::None, mainCentre.x(), mainCentre.y(), down, true);
-    changed |= UpdateArea(c, c.thumbArea, SubArea::Thumb, thumbCentre.x(), thumbCentre.y(), down, true);
-    return changed;
-}
-
 bool SkinPage::UpdateControl(SkinControl& c, int x, int y, bool down, bool front) {
-    bool changed = false;
-    if (c.kind == ControlKind::Slider) {
-        changed = UpdateSlider(c, x, y, down, front);
-    } else {
-        changed = UpdateArea(c, c.main, SubArea::None, x, y, down, front);
-        if (c.kind == ControlKind::Number) {
-            changed |= UpdateArea(c, c.numberArea, SubArea::Number, x, y, down, front);
-            changed |= UpdateArea(c, c.upArea, SubArea::Up, x, y, down, front);
-            changed |= UpdateArea(c, c.downArea, SubArea::Down, x, y, down, front);
-        }
-    }
-    c.changed = changed;
-    return changed;
+    c.changed = c.track(x, y, down, front);
+    return c.changed;
 }
 
 void SkinPage::MouseEvent(int x, int y, bool down, bool front) {
@@ -219,7 +106,9 @@ void SkinPage::MouseEvent(int x, int y, bool down, bool front) {
         if (!c.main.clicked) continue;
         c.main.clicked = false;
         if (!c.enabled) continue;
-        if (!AcceptClick(c)) continue;
+        const ClickContext click{lastMouse_, lastDown_, lastFront_,
+                                 [this](SkinControl& target, bool checked) { CheckWithGroup(target, checked); }};
+        if (!c.acceptClick(click)) continue;
         DrawControl(c);
         if (!onClick_) continue;
         if (deferClicks_) {

@@ -4,6 +4,7 @@
 #include "skin/image_file.h"
 #include "skin/mask_region.h"
 #include "skin/skin_description.h"
+#include "skin/skin_kinds.h"
 #include "skin/skin_picture.h"
 #include "skin/skin_pixels.h"
 #include "skin/window_placement.h"
@@ -119,7 +120,7 @@ bool SkinPage::Load(const QString& skinFolder, const QString& descriptionFile) {
         controls_.reserve(description->controls.size());
         for (const ControlLine& line : description->controls) {
             const ControlGeometry g = GeometryOf(line);
-            auto control = std::make_unique<SkinControl>();
+            auto control = std::make_unique<PushControl>();
             control->name = line.name;
             control->main.rect = g.rect;
             control->lookRect = g.rect;
@@ -132,10 +133,7 @@ bool SkinPage::Load(const QString& skinFolder, const QString& descriptionFile) {
             const PackedColour centre =
                 normal.valid(cx, cy) ? PackedPixel(normal, cx, cy) : PackedColour{0xFFFFFF};
             for (SkinFontRecord& f : control->fonts) f.colour = ~centre & 0xFFFFFF;
-            control->numberArea = control->main;
-            control->upArea = control->main;
-            control->downArea = control->main;
-            control->trackArea = control->main;
+            byName_.emplace(control->name, control.get());
             controls_.push_back(std::move(control));
         }
     }
@@ -247,10 +245,8 @@ void SkinPage::BringSkinPageToFront() {
 void SkinPage::ResetSkinPageMouse() { MouseEvent(0, 0, false, false); }
 
 SkinControl* SkinPage::FindSkinControl(std::string_view name) {
-    for (auto& control : controls_) {
-        if (control->name == name) return control.get();
-    }
-    return nullptr;
+    const auto found = byName_.find(name);
+    return found == byName_.end() ? nullptr : found->second;
 }
 
 const SkinControl* SkinPage::FindSkinControl(std::string_view name) const {

@@ -7,9 +7,10 @@
 #pragma once
 
 #include "skin/picture_cache.h"
+#include "skin/skin_canvas.h"
 #include "skin/skin_control.h"
+#include "skin/skin_kinds.h"
 #include "skin/state_picture.h"
-#include "skin/tint_runs.h"
 
 #include <QEvent>
 #include <QImage>
@@ -59,11 +60,6 @@ struct SkinPointerState {
 };
 SkinPointerState SystemPointerState();
 
-// The font of the back buffer's canvas.
-struct SkinPageFont {
-    QString name;  // empty: the application font's family
-};
-
 // A colour argument of the text operations that leaves the record's colour.
 constexpr PackedColour kKeepColour = 0x80000000u;
 
@@ -101,6 +97,11 @@ public:
     void ResetSkinPageMouse();
     SkinControl* FindSkinControl(std::string_view name);
     const SkinControl* FindSkinControl(std::string_view name) const;
+    // The control of that name when it is of kind `Kind` (skin_kinds.h).
+    template <class Kind>
+    Kind* FindControl(std::string_view name) {
+        return dynamic_cast<Kind*>(FindSkinControl(name));
+    }
 
     // --- Control operations (an unknown name does nothing; getters answer false)
     void SetControlCaption(std::string_view name, const QString& text);
@@ -126,7 +127,7 @@ public:
     // Calls the click handler with the control, changing no state.
     void FireControlClick(std::string_view name);
 
-    // --- Control kinds ---------------------------------------------------
+    // --- Control kinds (a control of another kind becomes this kind) -----
     // Negative group: independent check control; 0 or more: radio group.
     void MakeCheckControl(std::string_view name, int group);
     void MakeCheckControls(std::span<const std::string_view> names, int group);
@@ -209,18 +210,15 @@ private:
     // look.
     QRegion PartsShownFrom(const StatePicture& picture) const;
     void Redraw(SkinControl& control);  // draw, then flush without force
+    // The control of that name, made of kind `Kind` where it is another.
+    template <class Kind>
+    Kind* MakeKind(std::string_view name);
     void SetChecked(SkinControl& control, bool checked);        // the flag and the pressed look only
-    void CheckControl(SkinControl& control, bool checked);      // with its radio group, drawn
-    void SetSpin(SkinControl& control, int value, const QString& text);
-    void SetSlider(SkinControl& control, int value);
-    void PlaceThumb(SkinControl& control);
-    std::optional<int> SliderValueAt(const SkinControl& control, int x, int y) const;
+    void CheckWithGroup(SkinControl& control, bool checked);    // with its radio group, drawn
     void ApplyCaption(SkinControl& control, const QString& text);
-    bool AcceptClick(SkinControl& control);
 
+    // The control follows the mouse; its `changed` flag says whether its look did.
     bool UpdateControl(SkinControl& control, int x, int y, bool down, bool front);
-    bool UpdateArea(SkinControl& control, SkinArea& area, SubArea which, int x, int y, bool down, bool front);
-    bool UpdateSlider(SkinControl& control, int x, int y, bool down, bool front);
     void SetCursorFor(const SkinControl* control);
     void MoveOwner();
     void StartDrag();
@@ -232,20 +230,7 @@ private:
     void RunQueuedClick(std::size_t controlIndex);
     void MarkDirty(const SkinRect& rect);
 
-    void DrawLook(SkinControl& control, StatePicture& image, const SkinRect& rect, bool slanted);
-    // The caption of `textOwner` with its text settings and the given font
-    // record; a number rectangle draws it centred there instead.
-    void DrawCaption(const SkinControl& textOwner, int fontIndex, std::optional<SkinRect> numberRect);
-    void DrawSpin(SkinControl& control);
-    void DrawSlider(SkinControl& control);
-    void DrawColourCell(const SkinControl& control);
-    void DrawTint(const SkinControl& control);
     void DrawAttachedLabel(const SkinControl& control);
-    StatePicture* StateImage(const SkinControl& control, const SkinArea& area);
-    // The picture of the look `area` of `control` is in, and that of its
-    // attached label, before falling back for missing pictures.
-    StatePicture* LookPicture(const SkinControl& control, const SkinArea& area) const;
-    StatePicture* LabelPicture(const SkinControl& control) const;
 
     // Decoded on first use; see StatePicture.
     mutable StatePicture normal_, over_, down_, disable_, mask_;
@@ -256,7 +241,8 @@ private:
     std::array<PackedColour, 8> thumbKeys_{};
     QPointer<QWidget> owner_;
     QPointer<SkinPicture> picture_;
-    std::vector<std::unique_ptr<SkinControl>> controls_;
+    std::vector<std::unique_ptr<SkinControl>> controls_;  // in the description's order
+    std::map<std::string, SkinControl*, std::less<>> byName_;  // the first control of each name
     SkinControl* captured_ = nullptr;
     QPoint dragStart_;  // page point with the rubber band, else screen point
     bool dragActive_ = false;
@@ -267,9 +253,6 @@ private:
     int flushesHeld_ = 0;
     bool forceFlushHeld_ = false;  // a forced flush was held back
     std::optional<QRect> dirtyRect_;
-    // The mask's tint runs by area (left, top, width, height): the mask
-    // never changes, so each area's runs are found once.
-    std::map<std::array<int, 4>, TintRuns> maskRuns_;
     QString maskPath_;
     QImage backBuffer_;
     SkinPageFont font_;
@@ -277,6 +260,7 @@ private:
     QPoint lastMouse_;  // page point of the mouse routine running now
     bool lastDown_ = false;
     bool lastFront_ = false;
+    SkinCanvas canvas_{backBuffer_, {&normal_, &over_, &down_, &disable_}, mask_, thumbs_, thumbKeys_, font_};
 };
 
 // The index of the first entry of `names` equal to `name`, or -1.

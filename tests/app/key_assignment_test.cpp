@@ -56,11 +56,11 @@ public:
     }
     // Clicks along a slider's track until it holds `value`.
     bool slideTo(int pageIndex, const char* name, int value) {
-        const SkinControl& slider = control(pageIndex, name);
+        const SliderControl& slider = *page(pageIndex).FindControl<SliderControl>(name);
         const SkinRect r = slider.trackArea.rect;
-        for (int x = r.left; x < r.right && slider.sliderValue != value; ++x)
+        for (int x = r.left; x < r.right && slider.value != value; ++x)
             clickAt(pageIndex, x, (r.top + r.bottom) / 2);
-        return slider.sliderValue == value;
+        return slider.value == value;
     }
     void clickMain(const char* name) { window->onMainPageClick(window->pages().mainPage()->FindSkinControl(name)); }
     QString caption(int pageIndex, const char* name) { return control(pageIndex, name).caption; }
@@ -106,7 +106,7 @@ TEST(PerformancePage, ModeAndRepeatSlidersGoIntoTheProfileWithTheirValueCaptions
     EXPECT_EQ(edited.settings.block.rolloverMode, 0);
 
     for (const char* slider : {"Repeat Delay", "Repeat Speed"})
-        EXPECT_FALSE(rig.control(kPerformancePage, slider).thumbArea.rect.isEmpty()) << slider;
+        EXPECT_FALSE(rig.page(kPerformancePage).FindControl<SliderControl>(slider)->thumbArea.rect.isEmpty()) << slider;
     ASSERT_TRUE(rig.slideTo(kPerformancePage, "Repeat Delay", 2));
     EXPECT_EQ(edited.repeatDelay.get(), 2);
     EXPECT_EQ(rig.caption(kPerformancePage, "Repeat Delay Caption"), QStringLiteral("Repeat Delay...0.75 Sec."));
@@ -121,7 +121,7 @@ TEST(PerformancePage, ModeAndRepeatSlidersGoIntoTheProfileWithTheirValueCaptions
     rig.core.profiles.profiles[1].repeatDelay.set(0);
     rig.core.profiles.profiles[1].repeatSpeed.set(31);
     rig.clickMain("Profile2");
-    EXPECT_EQ(rig.control(kPerformancePage, "Repeat Delay").sliderValue, 0);
+    EXPECT_EQ(rig.page(kPerformancePage).FindControl<SliderControl>("Repeat Delay")->value, 0);
     EXPECT_EQ(rig.caption(kPerformancePage, "Repeat Speed Caption"), QStringLiteral("Repeat Speed...30.00 T/S."));
 
     // In Chinese the units are Chinese too.

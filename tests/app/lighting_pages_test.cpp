@@ -48,8 +48,9 @@ protected:
     SkinPage& keys() { return *rig.window->pages().keyboardPage(); }
     lighting::BacklightPage& page() { return rig.window->lighting().backlight(); }
     ProfileRecord& edited() { return rig.core.profiles.edited(); }
-    const SkinControl& control(SkinPage& skin, std::string_view name) {
-        const SkinControl* c = skin.FindSkinControl(name);
+    template <class Kind = SkinControl>
+    const Kind& control(SkinPage& skin, std::string_view name) {
+        const Kind* c = dynamic_cast<const Kind*>(skin.FindSkinControl(name));
         EXPECT_NE(c, nullptr) << name;
         return *c;
     }
@@ -196,7 +197,7 @@ TEST_F(LightingPagesTest, TheCellsShowThePaletteAndAnEffectWithoutOneBlacksThemO
     runEffect(0, 4);  // Colorful cycle: no palette
     for (int j = 0; j < 7; ++j) {
         const std::string name = "Basic Color" + std::to_string(j + 1);
-        EXPECT_EQ(control(backlight(), name).colour, 0u) << name;
+        EXPECT_EQ(control<ColourCell>(backlight(), name).colour, 0u) << name;
         EXPECT_FALSE(control(backlight(), name).checked) << name;
         EXPECT_FALSE(control(backlight(), name).enabled) << name;
         const SkinRect r = control(backlight(), name).main.rect;
@@ -215,13 +216,13 @@ TEST_F(LightingPagesTest, TheTwoColourEffectShowsOnlyItsTwoCellsAndNoSpeed) {
     runEffect(2, 7);
     for (int j = 1; j <= 7; ++j) EXPECT_FALSE(control(backlight(), "Basic Color" + std::to_string(j)).visible);
     for (int j = 0; j < 2; ++j) {
-        const SkinControl& cell = control(backlight(), "Basic Color A" + std::to_string(j + 1));
+        const ColourCell& cell = control<ColourCell>(backlight(), "Basic Color A" + std::to_string(j + 1));
         EXPECT_TRUE(cell.visible);
         EXPECT_EQ(Hex(cell.colour), Hex(paletteColour(edited(), 7, j)));
         EXPECT_EQ(cell.checked, j == colourIndexOf(edited(), 7));
     }
     EXPECT_FALSE(control(backlight(), "Speed").enabled);
-    EXPECT_EQ(control(backlight(), "Speed").sliderValue, 0);
+    EXPECT_EQ(control<SliderControl>(backlight(), "Speed").value, 0);
 
     click(backlight(), "Basic Color A2");
     EXPECT_EQ(colourIndexOf(edited(), 7), 1);
@@ -236,7 +237,7 @@ TEST_F(LightingPagesTest, TheNumberBoxesTakeDigitsOnlyAndClampTo0To255) {
     QTest::keyClicks(&red, QStringLiteral("300"));
     EXPECT_EQ(red.text(), QStringLiteral("255"));
     EXPECT_EQ(paletteColour(edited(), 0) & 0xFF, 255u);
-    EXPECT_EQ(control(backlight(), "Color Preview R").spinValue, 255);
+    EXPECT_EQ(control<NumberControl>(backlight(), "Color Preview R").value, 255);
     EXPECT_FALSE(commands().empty());
 
     QTest::keyClicks(&red, QStringLiteral("x"));
@@ -416,11 +417,11 @@ TEST(LightingPagesPartlyValid, KeysWithoutAUsableLedAreNeverPaintedOrWritten) {
 
     SkinPage& keys = *rig.window->pages().keyboardPage();
     rig.core.leds.RefreshKeyLeds(false);
-    EXPECT_EQ(keys.FindSkinControl("KEY_Q")->colour, 0x404040u);
-    EXPECT_EQ(keys.FindSkinControl("KEY_W")->colour, 0x404040u);
+    EXPECT_EQ(keys.FindControl<TintArea>("KEY_Q")->colour, 0x404040u);
+    EXPECT_EQ(keys.FindControl<TintArea>("KEY_W")->colour, 0x404040u);
     for (const char* name : {"KEY_E", "KEY_R", "KEY_T"}) {
-        EXPECT_EQ(keys.FindSkinControl(name)->colour, 0u) << name;
-        EXPECT_EQ(keys.FindSkinControl(name)->alpha, lighting::kKeyTintAlpha) << name;
+        EXPECT_EQ(keys.FindControl<TintArea>(name)->colour, 0u) << name;
+        EXPECT_EQ(keys.FindControl<TintArea>(name)->alpha, lighting::kKeyTintAlpha) << name;
     }
 
     ProfileRecord& record = rig.core.profiles.edited();

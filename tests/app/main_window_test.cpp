@@ -111,7 +111,7 @@ TEST(MainWindow, PagesNotInFrontAreBuiltWhenFirstShownWithTheValuesOfThatMoment)
     ASSERT_NE(performance, nullptr);
     EXPECT_TRUE(performance->IsControlChecked("Key Game Mode"));
     EXPECT_FALSE(performance->IsControlChecked("Key Std Mode"));
-    EXPECT_EQ(performance->FindSkinControl("Repeat Delay")->sliderValue, 3);
+    EXPECT_EQ(performance->FindControl<SliderControl>("Repeat Delay")->value, 3);
     EXPECT_EQ(performance->FindSkinControl("Key Mode Caption")->caption, chosen);
     EXPECT_EQ(performance->font().name, pages.mainPage()->font().name);
 

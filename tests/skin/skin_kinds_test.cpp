@@ -186,8 +186,8 @@ TEST_F(PageTest, TintAreaBlendsEveryMarkedPixelOfLongAndShortRuns) {
 TEST_F(PageTest, NumberControlStepsWithinItsRange) {
     auto page = MakePage({"N,0,0,40,20"});
     page->MakeSpinControl("N", 0, 5, 9, true);
-    SkinControl& n = *page->FindSkinControl("N");
-    EXPECT_EQ(n.spinValue, 5);
+    NumberControl& n = *page->FindControl<NumberControl>("N");
+    EXPECT_EQ(n.value, 5);
     EXPECT_EQ(n.caption, "5");
     EXPECT_EQ(n.numberArea.rect, (SkinRect{0, 0, 24, 20}));
     EXPECT_EQ(n.upArea.rect, (SkinRect{25, 0, 40, 10}));
@@ -196,7 +196,7 @@ TEST_F(PageTest, NumberControlStepsWithinItsRange) {
     Click(*page, pointer, 30, 4);  // up at the maximum
     EXPECT_TRUE(clicks.empty());
     Click(*page, pointer, 30, 15);  // down
-    EXPECT_EQ(n.spinValue, 4);
+    EXPECT_EQ(n.value, 4);
     EXPECT_EQ(n.caption, "4");
     Click(*page, pointer, 10, 10);  // the number itself
     EXPECT_EQ(clicks, std::vector<std::string>{"N"});
@@ -211,7 +211,7 @@ TEST_F(PageTest, NumberControlStepsWithinItsRange) {
     page->SetSpinValue("N", 3, "three");
     EXPECT_EQ(n.caption, "three");
     Click(*page, pointer, 30, 4);
-    EXPECT_EQ(n.spinValue, 4);
+    EXPECT_EQ(n.value, 4);
     EXPECT_EQ(n.caption, "");
 }
 
@@ -233,15 +233,15 @@ TEST_F(SliderTest, ReversedSliderAtMinimumShowsItsThumbAtTheFarEnd) {
     auto page = MakePage({"H,10,0,100,8", "V,0,10,8,100"}, 120, 120);
     page->MakeSlider("H", "", 0, 3, 0, true, false);
     page->MakeSlider("V", "", 0, 3, 0, true, false);
-    EXPECT_EQ(page->FindSkinControl("H")->thumbArea.rect, (SkinRect{104, 0, 110, 8}));
-    EXPECT_EQ(page->FindSkinControl("V")->thumbArea.rect, (SkinRect{0, 10, 8, 16}));
+    EXPECT_EQ(page->FindControl<SliderControl>("H")->thumbArea.rect, (SkinRect{104, 0, 110, 8}));
+    EXPECT_EQ(page->FindControl<SliderControl>("V")->thumbArea.rect, (SkinRect{0, 10, 8, 16}));
     page->SetSliderValue("H", 3);
-    EXPECT_EQ(page->FindSkinControl("H")->thumbArea.rect, (SkinRect{10, 0, 16, 8}));
+    EXPECT_EQ(page->FindControl<SliderControl>("H")->thumbArea.rect, (SkinRect{10, 0, 16, 8}));
     // The thumb is drawn without its key colour; the lit part comes from Down.
     EXPECT_EQ(PixelOf(*page, 12, 2), 0x0000FFu);
     EXPECT_EQ(PixelOf(*page, 15, 2), kNormalColour);
     page->SetSliderValue("H", 2);
-    const SkinRect thumb = page->FindSkinControl("H")->thumbArea.rect;
+    const SkinRect thumb = page->FindControl<SliderControl>("H")->thumbArea.rect;
     EXPECT_EQ(PixelOf(*page, thumb.left - 2, 5), kDownColour);
     EXPECT_EQ(PixelOf(*page, thumb.right + 2, 5), kNormalColour);
     page->SetControlEnabled("H", false);
@@ -267,17 +267,17 @@ TEST_F(SliderTest, TrackClicksTakeTheValueAtThePoint) {
     page->MakeSlider("V", "", 0, 10, 0, false, false);
     // Usable range 13..107: x 60 is 47 of 94 steps of 10.
     Click(*page, pointer, 60, 4);
-    EXPECT_EQ(page->FindSkinControl("H")->sliderValue, 5);
+    EXPECT_EQ(page->FindControl<SliderControl>("H")->value, 5);
     Click(*page, pointer, 11, 4);
-    EXPECT_EQ(page->FindSkinControl("H")->sliderValue, 0);
+    EXPECT_EQ(page->FindControl<SliderControl>("H")->value, 0);
     Click(*page, pointer, 11, 4);  // no change, no handler
     // Vertical values grow upwards.
     Click(*page, pointer, 4, 106);
-    EXPECT_EQ(page->FindSkinControl("V")->sliderValue, 0);
+    EXPECT_EQ(page->FindControl<SliderControl>("V")->value, 0);
     // The mouse leaves the thumb before it presses on the track.
     page->MouseEvent(4, 14, false, true);
     Click(*page, pointer, 4, 14);
-    EXPECT_EQ(page->FindSkinControl("V")->sliderValue, 10);
+    EXPECT_EQ(page->FindControl<SliderControl>("V")->value, 10);
     EXPECT_EQ(clicks, (std::vector<std::string>{"H", "H", "V"}));
 }
 
@@ -285,7 +285,7 @@ TEST_F(SliderTest, DraggingPastTheEndKeepsTheThumbInsideAndSnapsOnRelease) {
     WriteThumbs();
     auto page = MakePage({"H,10,0,100,8"}, 120, 20);
     page->MakeSlider("H", "", 0, 10, 5, false, false);
-    SkinControl& h = *page->FindSkinControl("H");
+    SliderControl& h = *page->FindControl<SliderControl>("H");
     const SkinRect start = h.thumbArea.rect;
     const int cx = start.left + 3;
     page->MouseEvent(cx, 4, true, true);
@@ -294,7 +294,7 @@ TEST_F(SliderTest, DraggingPastTheEndKeepsTheThumbInsideAndSnapsOnRelease) {
     EXPECT_EQ(h.thumbArea.rect.left, start.left + 7);
     page->MouseEvent(500, 4, true, true);
     EXPECT_EQ(h.thumbArea.rect.right, 110);
-    EXPECT_EQ(h.sliderValue, 10);
+    EXPECT_EQ(h.value, 10);
     page->MouseEvent(500, 4, false, true);
     EXPECT_EQ(h.thumbArea.rect, (SkinRect{104, 0, 110, 8}));
     EXPECT_EQ(h.activeArea, SubArea::None);
@@ -303,7 +303,7 @@ TEST_F(SliderTest, DraggingPastTheEndKeepsTheThumbInsideAndSnapsOnRelease) {
     page->MouseEvent(62, 4, true, true);
     EXPECT_EQ(h.thumbArea.rect.left, 59);
     page->MouseEvent(62, 4, false, true);
-    EXPECT_EQ(h.sliderValue, 5);
+    EXPECT_EQ(h.value, 5);
     EXPECT_EQ(h.thumbArea.rect.left, 10 + 47);
     EXPECT_FALSE(clicks.empty());
 }
@@ -311,13 +311,13 @@ TEST_F(SliderTest, DraggingPastTheEndKeepsTheThumbInsideAndSnapsOnRelease) {
 TEST_F(SliderTest, MissingThumbStillTakesValuesFromTrackClicks) {
     auto page = MakePage({"H,10,0,100,8", "Lit,0,2,10,4"}, 120, 20);
     page->MakeSlider("H", "Lit", 0, 100, 0, false, true);
-    SkinControl& h = *page->FindSkinControl("H");
+    SliderControl& h = *page->FindControl<SliderControl>("H");
     EXPECT_TRUE(h.thumbArea.rect.isEmpty());
     EXPECT_FALSE(page->FindSkinControl("Lit")->visible);
     EXPECT_EQ(h.extentRect, (SkinRect{0, 2, 10, 6}));
     EXPECT_EQ(h.direction, kThumbDown);
     Click(*page, pointer, 60, 4);
-    EXPECT_EQ(h.sliderValue, 50);
+    EXPECT_EQ(h.value, 50);
     EXPECT_EQ(clicks, std::vector<std::string>{"H"});
 }
 
@@ -379,8 +379,7 @@ TEST(SliderSweep, HoldsTheLitAreaAtEveryThumbPosition) {
         {true, kThumbDown, {2, 6, 9, 20}}, {false, kThumbLeft, {5, -2, 45, 6}}, {false, kThumbRight, {-8, 3, 2, 12}},
     };
     for (const Case& k : cases) {
-        SkinControl c;
-        c.kind = ControlKind::Slider;
+        SliderControl c;
         c.vertical = k.vertical;
         c.direction = k.direction;
         c.extentRect = k.extent;
@@ -388,13 +387,13 @@ TEST(SliderSweep, HoldsTheLitAreaAtEveryThumbPosition) {
         const int tw = 10, th = 8;
         const SkinRect& track = c.trackArea.rect;
         c.thumbArea.rect = {track.left, track.top, track.left + tw, track.top + th};  // as placed at some value
-        const SkinRect sweep = SliderSweep(c);
+        const SkinRect sweep = c.sweep();
         const int span = k.vertical ? track.height() - th : track.width() - tw;
         for (int offset = 0; offset <= span; ++offset) {
             const SkinRect thumb = k.vertical
                                        ? SkinRect{track.left, track.bottom - th - offset, track.left + tw, track.bottom - offset}
                                        : SkinRect{track.left + offset, track.top, track.left + offset + tw, track.top + th};
-            const SkinRect lit = SliderLitArea(c, thumb);
+            const SkinRect lit = c.litArea(thumb);
             ASSERT_EQ(Intersected(lit, sweep), lit) << "vertical " << k.vertical << " offset " << offset;
         }
     }

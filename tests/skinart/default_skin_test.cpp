@@ -215,7 +215,7 @@ TEST_F(DefaultSkin, SlidersGetAThumbAndKeepTheirLitAreaInTheTrackRows) {
             auto page = Open(s.file);
             ASSERT_TRUE(page);
             page->MakeSlider(s.slider, s.extent, s.min, s.max, s.min, s.reversed, thumbSide);
-            const SkinControl* slider = page->FindSkinControl(s.slider);
+            const SliderControl* slider = page->FindControl<SliderControl>(s.slider);
             ASSERT_NE(slider, nullptr);
             const SkinRect track = slider->trackArea.rect;
             ASSERT_FALSE(slider->extentRect.isEmpty()) << s.extent;

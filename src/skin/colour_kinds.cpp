@@ -1,0 +1,53 @@
+// The two kinds that show a colour: colour cells and tint areas.
+#include "skin/skin_canvas.h"
+#include "skin/skin_kinds.h"
+#include "skin/skin_pixels.h"
+
+namespace varkel {
+
+void ColourCell::draw(SkinCanvas& canvas) {
+    SkinControl::draw(canvas);
+    QImage& buffer = canvas.buffer;
+    const SkinRect r = Intersected(main.rect, {0, 0, buffer.width(), buffer.height()});
+    const uint8_t fill[3] = {RedOf(colour), GreenOf(colour), BlueOf(colour)};
+    // One row pointer a row: taking each pixel's address through the image
+    // checks for sharing every time.
+    for (int y = r.top; y < r.bottom; ++y) {
+        uint8_t* p = buffer.scanLine(y) + 3 * r.left;
+        for (int x = r.left; x < r.right; ++x, p += 3) {
+            if (tintWhite && !(p[0] >= 230 && p[1] >= 230 && p[2] >= 230)) continue;
+            std::copy_n(fill, 3, p);
+        }
+    }
+}
+
+void TintArea::draw(SkinCanvas& canvas) {
+    SkinControl::draw(canvas);
+    QImage& buffer = canvas.buffer;
+    StatePicture& mask = canvas.mask;
+    const SkinRect r = Intersected(main.rect, {0, 0, buffer.width(), buffer.height()});
+    const int weight = std::clamp(alpha, 0, 255);
+    // The blend divides by 256, so weight 0 would still darken every
+    // tinted pixel by one step; no weight means no tint.
+    if (weight == 0 || r.isEmpty()) return;
+    // The mask marks where to tint when it covers the page; otherwise the
+    // control's own dark pixels are tinted.
+    const QSize maskSize = mask.size();
+    const bool useMask = !maskSize.isEmpty() && maskSize.width() >= buffer.width() &&
+                         maskSize.height() >= buffer.height();
+    const QRect area = ToQRect(r);
+    if (!useMask) {
+        BlendRuns(buffer, area.topLeft(), NearBlackRuns(buffer, area, 50), colour, weight);
+        return;
+    }
+    auto found = canvas.maskRuns.find({area.left(), area.top(), area.width(), area.height()});
+    if (found == canvas.maskRuns.end()) {
+        const QImage maskPart = mask.part(area);
+        TintRuns runs = maskPart.size() == area.size() ? NearBlackRuns(maskPart, maskPart.rect(), 10) : TintRuns();
+        found = canvas.maskRuns.emplace(std::array{area.left(), area.top(), area.width(), area.height()}, std::move(runs))
+                    .first;
+    }
+    BlendRuns(buffer, area.topLeft(), found->second, colour, weight);
+}
+
+}  // namespace varkel
