@@ -66,6 +66,9 @@ TEST(BackgroundFileWriter, AFailedSaveIsSaidKeptForReadersAndWrittenWithTheNextS
     });
 
     writer.write(file, Bytes("new"));
+    writer.flush();
+    // The export's save retries the kept profile first: it fails again,
+    // unsaid, since nothing new is to be said about it.
     writer.write(exported, Bytes("copy"), false);
     writer.flush();
     {
@@ -87,7 +90,7 @@ TEST(BackgroundFileWriter, AFailedSaveIsSaidKeptForReadersAndWrittenWithTheNextS
     EXPECT_EQ(varkel::testing::ReadText(file), "new");
     EXPECT_FALSE(writer.pending(file).has_value());
     EXPECT_FALSE(std::filesystem::exists(exported));
-    EXPECT_EQ(writer.failures(), 2);
+    EXPECT_EQ(writer.failures(), 3);
 }
 
 TEST(BackgroundFileWriter, QueuedProfileSavesMatchTheSynchronousOnes) {
