@@ -18,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_app.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -44,22 +46,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kStarts = 20;
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench_game_switch";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(argc, argv);  // outlives the static destructors
-    return *app;
-}
-
-hid::DeviceListOptions NoDevices() {
-    hid::DeviceListOptions options;
-    options.hidraw = false;
-    options.virtualDevices = false;
-    return options;
-}
-
 fs::path PrepareFolder(const QTemporaryDir& dir) {
     const fs::path path = dir.path().toStdString();
     fs::copy_file(fs::path(VARKEL_PROGRAM_DIR) / "config-set.ini", path / "config-set.ini");
@@ -85,10 +71,10 @@ double Median(std::vector<double> values) {
 }
 
 void BM_GameExecToProfileWrite(benchmark::State& state) {
-    App();
+    bench::BenchApp("bench_game_switch");
     QTemporaryDir folder;
     const fs::path folderPath = PrepareFolder(folder);
-    app::ProgramCore core(platform::PortableFolders(folderPath), std::make_unique<hid::DeviceList>(NoDevices()),
+    app::ProgramCore core(platform::PortableFolders(folderPath), std::make_unique<hid::DeviceList>(bench::NoDevices()),
                           std::make_unique<platform::StoredOnlyKeyRepeat>());
     core.loadSettings();
     core.chooseLanguage(QLocale::system().name());

@@ -21,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_app.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -42,29 +44,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench_lighting";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(argc, argv);  // outlives the static destructors
-    return *app;
-}
-
-hid::DeviceListOptions NoDevices() {
-    hid::DeviceListOptions options;
-    options.hidraw = false;
-    options.virtualDevices = false;
-    return options;
-}
-
 // The program's window on a program folder of its own, the keyboard's
 // description read, the backlight page in front.
 struct LightingBench {
     LightingBench()
-        : app(App()),
+        : app(bench::BenchApp("bench_lighting")),
           folderPath(PrepareFolder(folder)),
-          core(platform::PortableFolders(folderPath), std::make_unique<hid::DeviceList>(NoDevices()),
+          core(platform::PortableFolders(folderPath), std::make_unique<hid::DeviceList>(bench::NoDevices()),
                std::make_unique<platform::StoredOnlyKeyRepeat>()),
           device(model) {
         core.loadSettings();

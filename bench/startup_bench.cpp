@@ -23,6 +23,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_app.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -49,15 +51,6 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path BuiltProgramFolder() { return fs::path(VARKEL_PROGRAM_DIR); }
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench_startup";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(argc, argv);  // outlives the static destructors
-    return *app;
-}
 
 // Phase name -> one sample (milliseconds) per repetition, in the order the
 // phases first ran.
@@ -293,7 +286,7 @@ void PrintWhereTheTimeGoes(const PhaseLog& walk, const PhaseLog& memory, const P
 
 int main(int argc, char** argv) {
     using namespace varkel;
-    App();
+    bench::BenchApp("bench_startup");
     // The simulated keyboard lives in a runtime folder of this run.
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
