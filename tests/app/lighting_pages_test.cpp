@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "support/scripted_device.h"
-#include "../skin/skin_fixture.h"
+#include "support/skin_fixture.h"
 #include "lighting/backlight_page.h"
 #include "lighting/colour_field.h"
 #include "lighting/effects.h"

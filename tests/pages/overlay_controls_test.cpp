@@ -6,8 +6,8 @@
 
 #include <QListWidget>
 
-#include "../skin/page_fixture.h"
 #include "skin/centred_edit.h"
+#include "support/page_fixture.h"
 
 namespace varkel::pages {
 namespace {

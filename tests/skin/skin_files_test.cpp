@@ -5,7 +5,7 @@
 #include "skin/image_file.h"
 #include "skin/jpeg_reader.h"
 #include "skin/skin_description.h"
-#include "skin_fixture.h"
+#include "support/skin_fixture.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,6 +1,6 @@
 // Control kinds: check controls and radio groups, colour cells, tint areas,
 // number controls, sliders, pasted control images and attached labels.
-#include "page_fixture.h"
+#include "support/page_fixture.h"
 
 #include "skin/skin_pixels.h"
 

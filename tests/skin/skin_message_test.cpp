@@ -2,8 +2,8 @@
 // language table, a missing skin, and the window shape from the mask.
 #include "skin/mask_region.h"
 #include "skin/skin_message.h"
-#include "skin_fixture.h"
 #include "support/qt_app.h"
+#include "support/skin_fixture.h"
 
 #include "i18n/language_tables.h"
 

@@ -2,7 +2,7 @@
 // press-move-release click rules, captions, dragging the owner, the rubber
 // band, clearing the hover when the pointer leaves, and clicks made with
 // real mouse events.
-#include "page_fixture.h"
+#include "support/page_fixture.h"
 
 #include "skin/skin_picture.h"
 

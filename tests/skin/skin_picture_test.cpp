@@ -1,6 +1,6 @@
 // The picture widget of a skin page: what it paints is the back buffer,
 // pixel for pixel, and held flushes reach it as one repaint.
-#include "page_fixture.h"
+#include "support/page_fixture.h"
 
 #include "skin/skin_pixels.h"
 

@@ -10,8 +10,8 @@
 
 #include "skin/picture_cache.h"
 #include "skin/skin_pixels.h"
-#include "skin_fixture.h"
 #include "support/qt_app.h"
+#include "support/skin_fixture.h"
 
 namespace varkel {
 namespace {

@@ -2,7 +2,7 @@
 // pointer state the test drives.
 #pragma once
 
-#include "skin_fixture.h"
+#include "support/skin_fixture.h"
 #include "support/qt_app.h"
 
 #include <gtest/gtest.h>

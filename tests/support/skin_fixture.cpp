@@ -1,4 +1,4 @@
-#include "skin_fixture.h"
+#include "support/skin_fixture.h"
 
 #include "skin/skin_pixels.h"
 
