@@ -96,9 +96,9 @@ void KeyboardPage::showKeyColours(const device::KeyLedColours& keys) {
         const device::KeyLedColour& led = keys[static_cast<std::size_t>(key)];
         if (!led.lit) continue;  // no LED of this keyboard's matrix
         // A key that already shows this colour is not drawn again.
-        const TintArea* tint = page_->FindControl<TintArea>(keyName(key));
+        TintArea* tint = page_->FindControl<TintArea>(keyName(key));
         if (!tint || (tint->colour == (led.colour & 0xFFFFFF) && tint->alpha == led.shade)) continue;
-        page_->SetControlColour(keyName(key), led.colour, led.shade);
+        page_->SetTintColour(*tint, led.colour, led.shade);
     }
     page_->ReleaseFlushes();
 }

@@ -23,31 +23,44 @@ void ColourCell::draw(SkinCanvas& canvas) {
 
 void TintArea::draw(SkinCanvas& canvas) {
     SkinControl::draw(canvas);
+    keptArea_ = QRect();
     QImage& buffer = canvas.buffer;
-    StatePicture& mask = canvas.mask;
     const SkinRect r = Intersected(main.rect, {0, 0, buffer.width(), buffer.height()});
-    const int weight = std::clamp(alpha, 0, 255);
     // The blend divides by 256, so weight 0 would still darken every
     // tinted pixel by one step; no weight means no tint.
-    if (weight == 0 || r.isEmpty()) return;
+    if (std::clamp(alpha, 0, 255) == 0 || r.isEmpty()) return;
+    const QRect area = ToQRect(r);
+    keptRuns_ = RunsOf(canvas, area);
+    untinted_ = RunPixels(buffer, area.topLeft(), keptRuns_);
+    keptArea_ = area;
+    drawColour(canvas);
+}
+
+TintRuns TintArea::RunsOf(SkinCanvas& canvas, const QRect& area) const {
     // The mask marks where to tint when it covers the page; otherwise the
     // control's own dark pixels are tinted.
-    const QSize maskSize = mask.size();
-    const bool useMask = !maskSize.isEmpty() && maskSize.width() >= buffer.width() &&
-                         maskSize.height() >= buffer.height();
-    const QRect area = ToQRect(r);
-    if (!useMask) {
-        BlendRuns(buffer, area.topLeft(), NearBlackRuns(buffer, area, 50), colour, weight);
-        return;
-    }
+    const QSize maskSize = canvas.mask.size();
+    const bool useMask = !maskSize.isEmpty() && maskSize.width() >= canvas.buffer.width() &&
+                         maskSize.height() >= canvas.buffer.height();
+    if (!useMask) return NearBlackRuns(canvas.buffer, area, 50);
     auto found = canvas.maskRuns.find({area.left(), area.top(), area.width(), area.height()});
     if (found == canvas.maskRuns.end()) {
-        const QImage maskPart = mask.part(area);
+        const QImage maskPart = canvas.mask.part(area);
         TintRuns runs = maskPart.size() == area.size() ? NearBlackRuns(maskPart, maskPart.rect(), 10) : TintRuns();
         found = canvas.maskRuns.emplace(std::array{area.left(), area.top(), area.width(), area.height()}, std::move(runs))
                     .first;
     }
-    BlendRuns(buffer, area.topLeft(), found->second, colour, weight);
+    return found->second;
+}
+
+bool TintArea::drawColour(SkinCanvas& canvas) {
+    if (keptArea_.isEmpty()) return false;
+    BlendRuns(canvas.buffer, keptArea_.topLeft(), keptRuns_, untinted_, colour, std::clamp(alpha, 0, 255));
+    return true;
+}
+
+void TintArea::drawnOver(const SkinRect& rect) {
+    if (keptArea_.intersects(ToQRect(rect))) keptArea_ = QRect();
 }
 
 }  // namespace varkel

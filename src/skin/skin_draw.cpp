@@ -161,10 +161,12 @@ void SkinPage::DrawControl(SkinControl& c) {
     c.draw(canvas_);
     DrawAttachedLabel(c);
 
-    MarkDirty(DrawnArea(c));
-    if (!c.attachedRect.isEmpty()) MarkDirty(c.attachedRect);
-    const SkinRect sweep = c.sweep();
-    if (!sweep.isEmpty()) MarkDirty(sweep);
+    for (const SkinRect& drawn : {DrawnArea(c), c.attachedRect, c.sweep()}) {
+        if (drawn.isEmpty()) continue;
+        MarkDirty(drawn);
+        for (TintArea* tint : tintAreas_)
+            if (tint != &c) tint->drawnOver(drawn);
+    }
 }
 
 void SkinPage::ApplyCaption(SkinControl& c, const QString& text) {

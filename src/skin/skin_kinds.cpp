@@ -61,14 +61,34 @@ void SkinPage::MakeColourCell(std::string_view name, bool tintWhite) {
 }
 
 void SkinPage::MakeTintArea(std::string_view name, int alpha) {
-    if (TintArea* c = MakeKind<TintArea>(name)) c->alpha = alpha;
+    TintArea* c = MakeKind<TintArea>(name);
+    if (!c) return;
+    c->alpha = alpha;
+    if (std::find(tintAreas_.begin(), tintAreas_.end(), c) == tintAreas_.end()) tintAreas_.push_back(c);
 }
 
 void SkinPage::SetControlColour(std::string_view name, PackedColour colour, int alpha) {
+    if (TintArea* tint = FindControl<TintArea>(name)) {
+        SetTintColour(*tint, colour, alpha);
+        return;
+    }
     SkinControl* c = FindSkinControl(name);
     if (!c) return;
     c->setColour(colour, alpha);
     Redraw(*c);
+}
+
+void SkinPage::SetTintColour(TintArea& area, PackedColour colour, int alpha) {
+    area.setColour(colour, alpha);
+    // Only the tint changes: over the look drawn last when the area kept
+    // it, else the whole area.
+    if (held_ > 0 || backBuffer_.isNull() || !area.drawColour(canvas_)) {
+        Redraw(area);
+        return;
+    }
+    const QRect& tinted = area.tintedArea();
+    MarkDirty({tinted.left(), tinted.top(), tinted.right() + 1, tinted.bottom() + 1});
+    FlushSkinPage(false);
 }
 
 void SkinPage::MakeSpinControl(std::string_view name, int min, int max, int value, bool showNumber,

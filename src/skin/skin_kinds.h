@@ -5,12 +5,15 @@
 #pragma once
 
 #include "skin/skin_control.h"
+#include "skin/tint_runs.h"
 
 #include <QImage>
+#include <QRect>
 
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace varkel {
 
@@ -54,6 +57,24 @@ struct TintArea final : SkinControl {
         colour = c & 0xFFFFFF;
         alpha = a;
     }
+    // Shows the colour over the look drawn last, from the untinted pixels
+    // kept then, without drawing the look again: the live key colours
+    // change every key ten times a second. False when no pixels are kept
+    // (not drawn yet, drawn without a tint, or drawn over since); the area
+    // is then to be drawn whole.
+    bool drawColour(SkinCanvas& canvas);
+    // Something else was drawn over `rect`: what the area keeps may no
+    // longer be under its tint.
+    void drawnOver(const SkinRect& rect);
+    // Where the kept pixels lie; empty when none are kept.
+    const QRect& tintedArea() const { return keptArea_; }
+
+private:
+    TintRuns RunsOf(SkinCanvas& canvas, const QRect& area) const;
+
+    TintRuns keptRuns_;              // from keptArea_'s top left
+    std::vector<uint8_t> untinted_;  // the runs' pixels before the tint
+    QRect keptArea_;
 };
 
 // A number with up and down arrows at its right edge, stepping within its

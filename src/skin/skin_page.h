@@ -34,6 +34,7 @@ namespace varkel {
 
 class SkinPage;
 class SkinPicture;
+struct TintArea;
 
 // Called after a completed click that the control's kind accepts; `control`
 // is null once after a rubber-band selection ends.
@@ -134,6 +135,8 @@ public:
     void MakeColourCell(std::string_view name, bool tintWhite);
     void MakeTintArea(std::string_view name, int alpha);
     void SetControlColour(std::string_view name, PackedColour colour, int alpha);
+    // The same for a tint area already found: only its tint is drawn again.
+    void SetTintColour(TintArea& area, PackedColour colour, int alpha);
     void MakeSpinControl(std::string_view name, int min, int max, int value, bool showNumber,
                          const QString& text = {});
     void SetSpinValue(std::string_view name, int value, const QString& text = {});
@@ -243,6 +246,7 @@ private:
     QPointer<SkinPicture> picture_;
     std::vector<std::unique_ptr<SkinControl>> controls_;  // in the description's order
     std::map<std::string, SkinControl*, std::less<>> byName_;  // the first control of each name
+    std::vector<TintArea*> tintAreas_;  // told when something is drawn over them
     SkinControl* captured_ = nullptr;
     QPoint dragStart_;  // page point with the rubber band, else screen point
     bool dragActive_ = false;

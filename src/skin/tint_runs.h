@@ -28,9 +28,17 @@ using TintRuns = std::vector<TintRun>;
 // no channel above `threshold`.
 TintRuns NearBlackRuns(const QImage& image, const QRect& area, int threshold);
 
-// Blends `colour` at weight `alpha` (1 to 255) into the pixels of `runs`
-// placed at `origin` of `image` (24-bit): each channel c becomes
-// (alpha * colour + (255 - alpha) * c) / 256, rounded down.
-void BlendRuns(QImage& image, QPoint origin, std::span<const TintRun> runs, PackedColour colour, int alpha);
+// The bytes of the pixels of `runs` placed at `origin` of `image` (24-bit),
+// run after run: the untinted pixels that BlendRuns tints.
+std::vector<uint8_t> RunPixels(const QImage& image, QPoint origin, std::span<const TintRun> runs);
+
+// Tints the pixels of `runs` placed at `origin` of `image` (24-bit) with
+// `colour` at weight `alpha` (0 to 255), from `untinted` (as RunPixels gave
+// them) rather than from what the image shows, so that a new colour needs
+// no new copy of the look: each channel c of `untinted` becomes
+// (alpha * colour + (255 - alpha) * c) / 256, rounded down; weight 0 puts
+// the untinted pixels back.
+void BlendRuns(QImage& image, QPoint origin, std::span<const TintRun> runs, std::span<const uint8_t> untinted,
+               PackedColour colour, int alpha);
 
 }  // namespace varkel

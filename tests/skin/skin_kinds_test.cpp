@@ -118,6 +118,32 @@ TEST_F(PageTest, TintAreaBlendsDarkPixelsByAlpha) {
     EXPECT_EQ(PixelOf(*page, 0, 0), PackColour(254, 127, 0));
 }
 
+TEST_F(PageTest, TintAreaTakesANewColourOverItsLookUnlessSomethingWasDrawnOverIt) {
+    // Even columns dark (tinted), odd ones bright (left alone); B, pressed,
+    // covers the right half of K.
+    folder.write("n.bmp", Bmp24(6, 2, [](int x, int) { return x % 2 == 0 ? 0x282828u : 0xC8C8C8u; }));
+    folder.write("d.bmp", SolidBmp24(6, 2, kDownColour));
+    folder.writeText("p.ini", "[SCREEN]\nNormal=n.bmp\nDown=d.bmp\n[BUTTONPOS]\n1=K,0,0,4,2\n2=B,2,0,4,2\n");
+    auto page = OpenPage("p.ini");
+    page->MakeTintArea("K", 255);
+    page->MakeCheckControl("B", -1);
+    const auto tinted = [](PackedColour c) {
+        const auto blend = [](uint8_t v) { return static_cast<uint8_t>(255 * v >> 8); };  // alpha 255
+        return PackColour(blend(RedOf(c)), blend(GreenOf(c)), blend(BlueOf(c)));
+    };
+    for (const PackedColour colour : {0xFF0000u, 0x00FF00u, 0x0000FFu}) {  // a new colour over the same look
+        page->SetControlColour("K", colour, 255);
+        EXPECT_EQ(PixelOf(*page, 0, 0), tinted(colour));
+        EXPECT_EQ(PixelOf(*page, 1, 0), 0xC8C8C8u);
+    }
+    page->SetControlChecked("B", true);
+    EXPECT_EQ(PixelOf(*page, 3, 0), kDownColour);
+    // Drawn whole again, as K always was: its look over B's, then the tint.
+    page->SetControlColour("K", 0xFFFFFF, 255);
+    EXPECT_EQ(PixelOf(*page, 3, 0), 0xC8C8C8u);
+    EXPECT_EQ(PixelOf(*page, 2, 0), 0xFEFEFEu);
+}
+
 TEST_F(PageTest, TintAreaWithAPageSizedMaskTintsWhereTheMaskIsNearBlack) {
     folder.write("n.bmp", SolidBmp24(4, 2, 0xC8C8C8));
     folder.write("m.bmp", Bmp24(4, 2, [](int x, int) { return x == 0 ? 0x0A0A0Au : 0x0B0B0Bu; }));
