@@ -144,23 +144,32 @@ void BM_LiveColourRepaintOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveColourRepaintOnly)->Unit(benchmark::kMicrosecond);
 
-// Context switches of this process's threads other than the calling one.
-long long OtherThreadSwitches() {
+// Context switches of this process's threads other than the calling one:
+// of Qt's pool threads (named "Thread (pooled)"), and of all the others.
+struct ThreadSwitches {
+    long long pooled = 0;
+    long long others = 0;
+};
+ThreadSwitches OtherThreadSwitches() {
     const std::string self = std::to_string(::gettid());
-    long long sum = 0;
+    ThreadSwitches sum;
     for (const auto& task : fs::directory_iterator("/proc/self/task")) {
         if (task.path().filename() == self) continue;
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        long long& count = name.starts_with("Thread (pooled)") ? sum.pooled : sum.others;
         std::ifstream status(task.path() / "status");
         for (std::string line; std::getline(status, line);)
-            if (line.find("ctxt_switches:") != std::string::npos) sum += std::stoll(line.substr(line.find(':') + 1));
+            if (line.find("ctxt_switches:") != std::string::npos) count += std::stoll(line.substr(line.find(':') + 1));
     }
     return sum;
 }
 
 // The same on the shown window, with the repaint that shows the keys: the
 // CPU time of the whole process (aim: at most 0.3 ms a tick) and the
-// context switches of its other threads (aim: none; the repaint runs on
-// this thread alone).
+// context switches of its other threads: none of Qt's pool threads (the
+// repaint runs on this thread alone); the X connection's reader wakes for
+// the server's replies.
 void BM_LiveColourRepaintShown(benchmark::State& state) {
     LightingBench& b = Shared();
     if (!b.ready(state)) return;
@@ -181,14 +190,16 @@ void BM_LiveColourRepaintShown(benchmark::State& state) {
     paints = 0;
     device::KeyLedColours colours = b.core.leds.keyColours();
     uint32_t step = 0;
-    const long long switchesBefore = OtherThreadSwitches();
+    const ThreadSwitches before = OtherThreadSwitches();
     for (auto _ : state) {
         ++step;
         for (auto& key : colours) key.colour = (key.colour + step * 0x010203) & 0xFFFFFF;
         b.window->lighting().keyboard().showKeyColours(colours);
         QCoreApplication::sendPostedEvents();
     }
-    state.counters["other_thread_switches"] = static_cast<double>(OtherThreadSwitches() - switchesBefore);
+    const ThreadSwitches after = OtherThreadSwitches();
+    state.counters["pool_thread_switches"] = static_cast<double>(after.pooled - before.pooled);
+    state.counters["other_thread_switches"] = static_cast<double>(after.others - before.others);
     state.counters["paints_per_tick"] = static_cast<double>(paints) / static_cast<double>(state.iterations());
     keys->removeEventFilter(&counter);
     b.window->hide();
