@@ -11,6 +11,9 @@
 #
 #   bench/animated_window_x11.sh [BUILD_DIR] [ROUNDS] [SECONDS]   (defaults: build, 3, 10)
 #
+# EFFECT=2 (all keys lit, one steady colour) gives the floor: the same reads
+# of the live colours ten times a second, with no key changing.
+#
 # Needs Xvfb (package xvfb) and a build with varkel and varkel-sim.
 set -euo pipefail
 
@@ -79,9 +82,9 @@ quiet() {
 }
 wait_for 200 grep -q "keyboard connected" "$work/trace.log" || { echo "the program did not connect" >&2; exit 1; }
 wait_for 100 quiet
-# The wave at speed 3, turned on with the keyboard's own keys; the program
+# The wave (effect 5) at speed 3, turned on with the keyboard's own keys; the program
 # reads the new settings, then only the live colours.
-echo "light effect 5 speed 3" >&3
+echo "light effect ${EFFECT:-5} speed 3" >&3
 wait_for 100 grep -q "lighting changed" "$work/sim.log" || { echo "the keyboard took no lighting change" >&2; exit 1; }
 wait_for 100 quiet
 
@@ -96,7 +99,7 @@ sample() {
   done
 }
 
-echo "Shown main window, wave effect at speed 3, ${seconds} s windows (load average: $(cut -d' ' -f1-3 /proc/loadavg)):"
+echo "Shown main window, effect ${EFFECT:-5} at speed 3, ${seconds} s windows (load average: $(cut -d' ' -f1-3 /proc/loadavg)):"
 for i in $(seq "$rounds"); do
   sample > "$work/before"
   sleep "$seconds"
