@@ -68,12 +68,12 @@ void SkinPage::MakeTintArea(std::string_view name, int alpha) {
 }
 
 void SkinPage::SetControlColour(std::string_view name, PackedColour colour, int alpha) {
-    if (TintArea* tint = FindControl<TintArea>(name)) {
+    SkinControl* c = FindSkinControl(name);
+    if (!c) return;
+    if (auto* tint = dynamic_cast<TintArea*>(c)) {
         SetTintColour(*tint, colour, alpha);
         return;
     }
-    SkinControl* c = FindSkinControl(name);
-    if (!c) return;
     c->setColour(colour, alpha);
     Redraw(*c);
 }
