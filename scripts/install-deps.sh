@@ -13,12 +13,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
   xvfb trayer
-  libwayland-dev sway grim dbus-daemon
+  libwayland-dev wayland-protocols sway grim dbus-daemon
   umockdev libumockdev-dev
   clang-14 libclang-rt-14-dev
   fonts-dejavu-core fonts-noto-cjk
   desktop-file-utils dpkg-dev file libfontconfig-dev
-  libxkbcommon-dev libglib2.0-dev gsettings-desktop-schemas dbus-daemon
+  libxkbcommon-dev libglib2.0-dev gsettings-desktop-schemas
 )
 
 missing=()
