@@ -85,8 +85,14 @@ MacroWindow::MacroWindow(const QString& skinFolder, MacroTable& table, const Loc
     nameList_->setFrameShape(QFrame::NoFrame);
     nameList_->setContextMenuPolicy(Qt::PreventContextMenu);
     pages::styleSkinScrollBars(*nameList_);
-    connect(nameList_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (!fillingList_ && row >= 0) selectMacro(row);
+    // A macro is chosen when a row becomes selected (a click, the arrow
+    // keys), not when the list only moves its current row: it does that by
+    // itself when it takes the focus, and the key would then get the first
+    // macro although the user chose none.
+    connect(nameList_, &QListWidget::itemSelectionChanged, this, [this] {
+        if (fillingList_) return;
+        const QList<QListWidgetItem*> chosen = nameList_->selectedItems();
+        if (!chosen.isEmpty()) selectMacro(nameList_->row(chosen.front()));
     });
     connect(nameList_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         const int row = nameList_->row(item);

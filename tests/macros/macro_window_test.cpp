@@ -7,6 +7,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTest>
+
+#include <cstring>
 
 #include "skin/centred_edit.h"
 
@@ -216,6 +219,33 @@ TEST_F(MacroWindowEditing, OkWithoutASelectedMacroWritesTheFileButAssignsNothing
               }),
               DialogResult::Cancel);
     EXPECT_TRUE(std::filesystem::exists(MacroFilePath(folder.path())));
+}
+
+// A key that held another function keeps the header of whatever it held
+// before; the window opens with the keyboard focus in it, as the user sees
+// it, and still nothing is chosen for the key.
+TEST_F(MacroWindowEditing, AKeyWithNoMacroGetsNoneWhateverTheLibraryHolds) {
+    const std::vector<std::vector<FunctionRecord>> libraries = {{NamedMacro(u"Fire", {0x0004, 0x4004})},
+                                                                {NamedMacro(u"Fire"), NamedMacro(u"Jump")}};
+    for (const auto& library : libraries) {
+        writeMacros(library);
+        FunctionRecord key{};
+        key.block = MacroTemplate();
+        const FunctionRecord before = key;
+        EXPECT_EQ(runManager(key, [&] {
+                      window.activateWindow();
+                      ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                      window.nameList()->setFocus(Qt::TabFocusReason);
+                      QApplication::processEvents();
+                      EXPECT_EQ(window.selectedMacro(), -1) << library.size() << " macros";
+                      EXPECT_TRUE(window.nameList()->selectedItems().isEmpty());
+                      EXPECT_FALSE(window.page()->FindSkinControl("BUTTON_Delete")->enabled);
+                      window.confirm();
+                  }),
+                  DialogResult::Cancel)
+            << library.size() << " macros";
+        EXPECT_EQ(std::memcmp(&key, &before, sizeof key), 0) << library.size() << " macros";
+    }
 }
 
 TEST_F(MacroWindowEditing, AMacroOf125EventsRoundTrips) {
