@@ -420,8 +420,10 @@ void ProfileSync::ApplyKeyRepeat(int delay, int speed, bool permanent) {
                                 .arg(QString::fromStdString(why)));
         return;
     }
-    if (const auto now = keyRepeat_.delay(); now && *now != delay) keyRepeat_.setDelay(delay, permanent);
-    if (const auto now = keyRepeat_.speed(); now && *now != speed) keyRepeat_.setSpeed(speed, permanent);
+    // Always handed over, also where the values look set already: the
+    // control compares them with the system's own units, and a permanent
+    // value must become what a preview falls back to.
+    keyRepeat_.set(delay, speed, permanent);
 }
 
 void ProfileSync::ApplyProfileKeyRepeat(int profile) {

@@ -62,8 +62,8 @@ TEST(KeyRepeat, ValuesSurviveTheTripThroughTheSystemUnits) {
 
 TEST(KeyRepeat, WithoutX11NothingIsApplied) {
     auto control = platform::MakeKeyRepeatControl("offscreen");
-    EXPECT_FALSE(control->delay());
-    EXPECT_FALSE(control->setSpeed(3, true));
+    EXPECT_FALSE(control->set(1, 3, true));
+    EXPECT_FALSE(control->unavailableReason().empty());
 }
 
 }  // namespace

@@ -579,11 +579,12 @@ TEST_F(ConnectedRig, WriteAppliesTheProfileKeyRepeatPermanently) {
     rig.profiles.edited().repeatSpeed.set(0);
     rig.keyRepeat.calls.clear();
     rig.sync.WriteProfileToDevice(true, false);
-    EXPECT_EQ(rig.keyRepeat.calls, (std::vector<std::string>{"delay 3 permanent", "speed 0 permanent"}));
+    EXPECT_EQ(rig.keyRepeat.calls, (std::vector<std::string>{"set 3 0 permanent"}));
     EXPECT_EQ(rig.profiles.appliedDelay, 3);
+    // Out-of-range values reach the control clamped.
     rig.keyRepeat.calls.clear();
-    rig.sync.ApplyKeyRepeat(3, 0, false);  // already so: nothing set
-    EXPECT_TRUE(rig.keyRepeat.calls.empty());
+    rig.sync.ApplyKeyRepeat(9, -4, false);
+    EXPECT_EQ(rig.keyRepeat.calls, (std::vector<std::string>{"set 3 0 preview"}));
 }
 
 }  // namespace

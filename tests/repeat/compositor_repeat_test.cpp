@@ -31,8 +31,11 @@ namespace {
 
 class RecordedSetting : public RepeatSetting {
 public:
-    explicit RecordedSetting(std::vector<RepeatValues>& writes) : writes_(writes) {}
+    // `inForce`: whether the compositor tells the values it holds (sway 1.7
+    // does not, and then reads as its default).
+    RecordedSetting(std::vector<RepeatValues>& writes, bool inForce = true) : writes_(writes), inForce_(inForce) {}
     std::optional<RepeatValues> read() override { return RepeatValues{1000, 10}; }
+    bool readValuesInForce() const override { return inForce_; }
     bool write(const RepeatValues& values) override {
         writes_.push_back(values);
         return true;
@@ -40,6 +43,7 @@ public:
 
 private:
     std::vector<RepeatValues>& writes_;
+    bool inForce_;
 };
 
 TEST(CompositorKeyRepeat, APreviewIsPutBackAndAnAppliedValueIsKept) {
@@ -47,27 +51,49 @@ TEST(CompositorKeyRepeat, APreviewIsPutBackAndAnAppliedValueIsKept) {
     {
         auto control = CompositorKeyRepeat::open(std::make_unique<RecordedSetting>(writes));
         ASSERT_TRUE(control);
-        // The values read at the start, in the profile's units.
-        EXPECT_EQ(control->delay(), RepeatDelayFromMs(1000));
-        EXPECT_EQ(control->speed(), RepeatSpeedFromIntervalMs(100));
-        ASSERT_TRUE(control->setDelay(0, false));
-        ASSERT_TRUE(control->setSpeed(31, false));
-        EXPECT_EQ(control->delay(), 0);
-        EXPECT_EQ(control->speed(), 31);
+        ASSERT_TRUE(control->set(0, 31, false));
+        ASSERT_TRUE(control->set(0, 31, false));  // already in force: not written again
     }
-    ASSERT_EQ(writes.size(), 3u);
-    EXPECT_EQ(writes[0], (RepeatValues{250, RepeatRate(RepeatSpeedFromIntervalMs(100))}));
-    EXPECT_EQ(writes[1], (RepeatValues{250, 30.0}));
-    EXPECT_EQ(writes[2], (RepeatValues{1000, 10}));  // the preview undone
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0], (RepeatValues{250, 30.0}));
+    EXPECT_EQ(writes[1], (RepeatValues{1000, 10}));  // the preview undone
 
     writes.clear();
     {
         auto control = CompositorKeyRepeat::open(std::make_unique<RecordedSetting>(writes));
-        control->setDelay(2, true);
-        control->setSpeed(5, true);
+        ASSERT_TRUE(control->set(2, 5, true));
+        ASSERT_TRUE(control->set(3, 0, false));
     }
-    ASSERT_EQ(writes.size(), 2u);  // applied values stay
-    EXPECT_EQ(writes.back(), (RepeatValues{750, RepeatRate(5)}));
+    ASSERT_EQ(writes.size(), 3u);
+    EXPECT_EQ(writes.back(), (RepeatValues{750, RepeatRate(5)})) << "a preview goes back to the applied values";
+}
+
+TEST(CompositorKeyRepeat, ValuesPreviewedThenAppliedStayAtTheEnd) {
+    // The window previews the profile's values before the keyboard's
+    // connection applies the same ones: they are applied all the same.
+    for (const bool inForce : {true, false}) {
+        std::vector<RepeatValues> writes;
+        {
+            auto control = CompositorKeyRepeat::open(std::make_unique<RecordedSetting>(writes, inForce));
+            ASSERT_TRUE(control->set(1, 31, false));
+            ASSERT_TRUE(control->set(1, 31, true));
+        }
+        ASSERT_EQ(writes.size(), 1u) << inForce;
+        EXPECT_EQ(writes.back(), (RepeatValues{500, 30.0}));
+    }
+}
+
+TEST(CompositorKeyRepeat, WhereTheCompositorDoesNotTellItsValuesItsDefaultIsNeverWritten) {
+    std::vector<RepeatValues> writes;
+    {
+        auto control = CompositorKeyRepeat::open(std::make_unique<RecordedSetting>(writes, false));
+        // What reads as the default is written all the same: the user's
+        // configuration may hold something else.
+        ASSERT_TRUE(control->set(RepeatDelayFromMs(1000), RepeatSpeedFromIntervalMs(100), false));
+        ASSERT_TRUE(control->set(0, 0, false));
+    }
+    ASSERT_EQ(writes.size(), 2u) << "nothing put back at the end";
+    EXPECT_EQ(writes.back(), (RepeatValues{250, RepeatRate(0)}));
 }
 
 TEST(GnomeKeyRepeat, TheTwoKeysAreSetAndPutBack) {
@@ -80,8 +106,7 @@ TEST(GnomeKeyRepeat, TheTwoKeysAreSetAndPutBack) {
     {
         auto control = CompositorKeyRepeat::open(std::move(setting));
         ASSERT_TRUE(control);
-        ASSERT_TRUE(control->setDelay(3, false));
-        ASSERT_TRUE(control->setSpeed(31, false));
+        ASSERT_TRUE(control->set(3, 31, false));
         EXPECT_EQ(g_settings_get_uint(observer, "delay"), 1000u);
         EXPECT_EQ(g_settings_get_uint(observer, "repeat-interval"), 33u);  // 30 characters per second
     }
@@ -121,9 +146,7 @@ TEST(KdeKeyRepeat, KcminputrcKeepsItsOtherKeysAndTheChangeIsAnnounced) {
         auto control = CompositorKeyRepeat::open(
             std::make_unique<KdeRepeatSetting>(file, bus.connect(QStringLiteral("varkel"))));
         ASSERT_TRUE(control);
-        EXPECT_EQ(control->delay(), 1);
-        ASSERT_TRUE(control->setDelay(0, true));
-        ASSERT_TRUE(control->setSpeed(31, true));
+        ASSERT_TRUE(control->set(0, 31, true));
     }
     const std::string text = ReadText(file);
     EXPECT_NE(text.find("RepeatDelay=250\n"), std::string::npos) << text;
@@ -132,7 +155,7 @@ TEST(KdeKeyRepeat, KcminputrcKeepsItsOtherKeysAndTheChangeIsAnnounced) {
         EXPECT_NE(text.find(kept), std::string::npos) << kept << " lost from:\n" << text;
     EXPECT_EQ(text.find(" = "), std::string::npos) << "written in KDE's own form:\n" << text;
 
-    ASSERT_TRUE(WaitFor([&] { return listener.received.size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return listener.received.size() == 1; })) << "one change, announced once";
     const QByteArrayList keys = listener.received.back().value(QStringLiteral("Keyboard"));
     EXPECT_TRUE(keys.contains("RepeatDelay"));
     EXPECT_TRUE(keys.contains("RepeatRate"));

@@ -29,19 +29,12 @@ namespace varkel::testing {
 // A key-repeat control that remembers what was set.
 class FakeKeyRepeat : public platform::KeyRepeatControl {
 public:
-    std::optional<int> delay() const override { return readable ? std::optional<int>(delayValue) : std::nullopt; }
-    std::optional<int> speed() const override { return readable ? std::optional<int>(speedValue) : std::nullopt; }
-    bool setDelay(int d, bool permanent) override {
+    bool set(int d, int s, bool permanent) override {
         delayValue = d;
-        calls.push_back("delay " + std::to_string(d) + (permanent ? " permanent" : " preview"));
-        return true;
-    }
-    bool setSpeed(int s, bool permanent) override {
         speedValue = s;
-        calls.push_back("speed " + std::to_string(s) + (permanent ? " permanent" : " preview"));
+        calls.push_back("set " + std::to_string(d) + " " + std::to_string(s) + (permanent ? " permanent" : " preview"));
         return true;
     }
-    bool readable = true;
     int delayValue = 1;
     int speedValue = 31;
     std::vector<std::string> calls;

@@ -10,15 +10,16 @@
 
 namespace varkel::testing {
 
-// Unplugged until a test plugs it.
+// Unplugged until a test plugs it. The key repeat is a fake one, unless the
+// test hands in the system's own (then `keyRepeat` is null).
 class ProgramRig {
 public:
-    explicit ProgramRig(bool withSkins = true)
+    explicit ProgramRig(bool withSkins = true, std::unique_ptr<platform::KeyRepeatControl> systemRepeat = nullptr)
         : folder(withSkins),
           backend(new sim::FirmwareBackend(model)),
-          keyRepeat(new FakeKeyRepeat),
+          keyRepeat(systemRepeat ? nullptr : new FakeKeyRepeat),
           core(platform::PortableFolders(folder.path()), std::make_unique<hid::DeviceList>(sim::FirmwareBackend::Only(backend)),
-               std::unique_ptr<platform::KeyRepeatControl>(keyRepeat)) {
+               systemRepeat ? std::move(systemRepeat) : std::unique_ptr<platform::KeyRepeatControl>(keyRepeat)) {
         WidgetApp();
         model.unplug();
         // No device was open to take the unplug: it is not delivered later,
@@ -52,7 +53,7 @@ public:
     ProgramFolderFixture folder;
     sim::FirmwareModel model;
     sim::FirmwareBackend* backend;  // owned by the device list
-    FakeKeyRepeat* keyRepeat;  // owned by the core
+    FakeKeyRepeat* keyRepeat;  // owned by the core; null with the system's own
     app::ProgramCore core;
     std::unique_ptr<app::MainWindow> window;
 };

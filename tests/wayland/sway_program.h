@@ -33,6 +33,9 @@ public:
     bool start(bool trace, const std::vector<std::string>& extraEnvironment = {},
                const std::vector<std::string>& arguments = {});
     const std::string& error() const { return error_; }
+    // Ends the program as a session's end does (SIGTERM) and waits for it;
+    // its exit status.
+    std::optional<int> stop() { return program_.stop(); }
     // The program's standard error so far.
     std::string log() const;
     std::string trace() const;

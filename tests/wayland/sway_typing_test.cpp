@@ -20,33 +20,10 @@
 #include "support/sway_session.h"
 #include "support/temp_folder.h"
 #include "support/test_keyboard.h"
+#include "focused_receiver.h"
 
 namespace varkel::testing {
 namespace {
-
-constexpr uint32_t kKeyQ = 16;
-
-// The receiving window, started in the session and focused, after the
-// test's keyboard has typed "q" into it (so the seat has a keymap).
-struct FocusedReceiver {
-    explicit FocusedReceiver(const SwaySession& sway) : folder(sway.homeFolder() + "/receiver"), keyboard(sway) {
-        std::filesystem::create_directories(folder);
-        sway.handOver(folder.string());
-        program = sway.start({VARKEL_TEXT_RECEIVER, folder.string()}, {}, sway.homeFolder() + "/receiver.log");
-    }
-    bool ready() {
-        if (!program.started() || !keyboard.ready()) return false;
-        if (!WaitFor([&] { return std::filesystem::exists(folder / "focused"); }, 10000)) return false;
-        keyboard.tap(kKeyQ, 1);
-        return WaitFor([&] { return text() == "q"; });
-    }
-    std::string text() const { return ReadText(folder / "text"); }
-    std::string lastKeymap() const { return ReadText(folder / "keymap-last"); }
-
-    std::filesystem::path folder;
-    TestKeyboard keyboard;
-    SessionProgram program;
-};
 
 TEST(SwayTyping, ATextArrivesWholeTwiceAndTheSeatKeymapIsPutBack) {
     WidgetApp();
@@ -90,11 +67,10 @@ TEST(SwayRepeat, AppliedValuesReachThePrograms) {
     {
         auto control = platform::CompositorKeyRepeat::open(std::make_unique<platform::SwayRepeatSetting>(sway.ipcSocket()));
         ASSERT_TRUE(control);
-        ASSERT_TRUE(control->setDelay(1, true));
-        ASSERT_TRUE(control->setSpeed(20, true));
+        ASSERT_TRUE(control->set(1, 20, true));
         EXPECT_TRUE(WaitFor([&] { return repeat() == rate + " 500"; })) << repeat();
         // A preview, then the control ends: the applied values come back.
-        ASSERT_TRUE(control->setDelay(3, false));
+        ASSERT_TRUE(control->set(3, 20, false));
         EXPECT_TRUE(WaitFor([&] { return repeat() == rate + " 1000"; })) << repeat();
     }
     EXPECT_TRUE(WaitFor([&] { return repeat() == rate + " 500"; })) << repeat();

@@ -23,8 +23,12 @@ struct RepeatValues {
 class RepeatSetting {
 public:
     virtual ~RepeatSetting() = default;
-    // The values in force now; nullopt when they cannot be read.
+    // The values in force now; nullopt when the setting cannot be read.
     virtual std::optional<RepeatValues> read() = 0;
+    // Whether the last read told the values in force. sway 1.7 lists none
+    // of its keyboards' values: what it reads then is its default, which
+    // the user's own configuration may have changed.
+    virtual bool readValuesInForce() const { return true; }
     virtual bool write(const RepeatValues& values) = 0;
 };
 
@@ -34,22 +38,21 @@ public:
     static std::unique_ptr<CompositorKeyRepeat> open(std::unique_ptr<RepeatSetting> setting);
     ~CompositorKeyRepeat() override;
 
-    std::optional<int> delay() const override { return delay_; }
-    std::optional<int> speed() const override { return speed_; }
-    bool setDelay(int delay, bool permanent) override;
-    bool setSpeed(int speed, bool permanent) override;
+    bool set(int delay, int speed, bool permanent) override;
 
 private:
-    CompositorKeyRepeat(std::unique_ptr<RepeatSetting> setting, const RepeatValues& now);
-    bool apply(int delay, int speed, bool permanent);
+    CompositorKeyRepeat(std::unique_ptr<RepeatSetting> setting, std::optional<RepeatValues> now);
 
     std::unique_ptr<RepeatSetting> setting_;
-    // The profile's units of what was last written (or read at the start):
-    // the compositor may round the rate, so it is not read back.
-    int delay_ = 0;
-    int speed_ = 0;
-    RepeatValues kept_;  // what a preview falls back to
-    bool previewing_ = false;
+    // What was last written, or read at the start; unknown where the
+    // compositor does not tell (then the first value is always written).
+    // The compositor may round the rate, so it is not read back.
+    std::optional<RepeatValues> now_;
+    // What a preview falls back to: the last permanent values, else those
+    // read at the start. Unknown until one is set where the compositor does
+    // not tell its values: a value written then is left as it is, rather
+    // than a guess put in place of the user's own.
+    std::optional<RepeatValues> kept_;
 };
 
 }  // namespace varkel::platform

@@ -30,59 +30,43 @@ namespace {
 
 class XkbKeyRepeat : public KeyRepeatControl {
 public:
-    explicit XkbKeyRepeat(Display* display) : display_(display) {
-        readRate(keptDelayMs_, keptIntervalMs_);
-    }
+    explicit XkbKeyRepeat(Display* display) : display_(display) { readRate(kept_); }
     ~XkbKeyRepeat() override {
         // A value only previewed does not outlive the program.
-        if (previewing_) XkbSetAutoRepeatRate(display_, XkbUseCoreKbd, keptDelayMs_, keptIntervalMs_);
+        Rate now;
+        if (readRate(now) && now != kept_) writeRate(kept_);
         XCloseDisplay(display_);
     }
 
-    std::optional<int> delay() const override {
-        unsigned delayMs = 0;
-        unsigned intervalMs = 0;
-        if (!readRate(delayMs, intervalMs)) return std::nullopt;
-        return RepeatDelayFromMs(static_cast<int>(delayMs));
-    }
-    std::optional<int> speed() const override {
-        unsigned delayMs = 0;
-        unsigned intervalMs = 0;
-        if (!readRate(delayMs, intervalMs)) return std::nullopt;
-        return RepeatSpeedFromIntervalMs(static_cast<int>(intervalMs));
-    }
-    bool setDelay(int delay, bool permanent) override {
-        unsigned delayMs = 0;
-        unsigned intervalMs = 0;
-        if (!readRate(delayMs, intervalMs)) return false;
-        return apply(static_cast<unsigned>(RepeatDelayMs(delay)), intervalMs, permanent);
-    }
-    bool setSpeed(int speed, bool permanent) override {
-        unsigned delayMs = 0;
-        unsigned intervalMs = 0;
-        if (!readRate(delayMs, intervalMs)) return false;
-        return apply(delayMs, static_cast<unsigned>(RepeatIntervalMs(speed)), permanent);
+    bool set(int delay, int speed, bool permanent) override {
+        const Rate wanted{static_cast<unsigned>(RepeatDelayMs(delay)), static_cast<unsigned>(RepeatIntervalMs(speed))};
+        Rate now;
+        if (!readRate(now)) return false;
+        // Compared in milliseconds: a server rate above the profile's
+        // fastest still reads as speed 31, and must be set all the same.
+        if (now != wanted && !writeRate(wanted)) return false;
+        if (permanent) kept_ = wanted;
+        return true;
     }
 
 private:
-    bool readRate(unsigned& delayMs, unsigned& intervalMs) const {
-        return XkbGetAutoRepeatRate(display_, XkbUseCoreKbd, &delayMs, &intervalMs);
+    struct Rate {
+        unsigned delayMs = 0;
+        unsigned intervalMs = 0;
+        friend bool operator==(const Rate&, const Rate&) = default;
+    };
+
+    bool readRate(Rate& rate) const {
+        return XkbGetAutoRepeatRate(display_, XkbUseCoreKbd, &rate.delayMs, &rate.intervalMs);
     }
-    bool apply(unsigned delayMs, unsigned intervalMs, bool permanent) {
-        const bool ok = XkbSetAutoRepeatRate(display_, XkbUseCoreKbd, delayMs, intervalMs);
+    bool writeRate(const Rate& rate) {
+        const bool ok = XkbSetAutoRepeatRate(display_, XkbUseCoreKbd, rate.delayMs, rate.intervalMs);
         XFlush(display_);
-        if (ok && permanent) {
-            keptDelayMs_ = delayMs;
-            keptIntervalMs_ = intervalMs;
-        }
-        if (ok) previewing_ = delayMs != keptDelayMs_ || intervalMs != keptIntervalMs_;
         return ok;
     }
 
     Display* display_;
-    unsigned keptDelayMs_ = 0;     // the values a preview falls back to
-    unsigned keptIntervalMs_ = 0;
-    bool previewing_ = false;
+    Rate kept_;  // what a preview falls back to
 };
 
 }  // namespace

@@ -26,27 +26,23 @@ int RepeatSpeedFromIntervalMs(int intervalMs);
 class KeyRepeatControl {
 public:
     virtual ~KeyRepeatControl() = default;
-    // The system's current values; nullopt when they cannot be read (then
-    // nothing is set either).
-    virtual std::optional<int> delay() const = 0;
-    virtual std::optional<int> speed() const = 0;
-    // A value set without `permanent` is a preview: it is undone when this
-    // object goes away unless a permanent value follows.
-    virtual bool setDelay(int delay, bool permanent) = 0;
-    virtual bool setSpeed(int speed, bool permanent) = 0;
+    // Sets the system's repeat to a profile's delay and speed, writing only
+    // where the values in force differ from them (whatever units the system
+    // keeps: a rate of 62 a second is not a speed of 31). A value set without
+    // `permanent` is a preview: when this object goes away the last
+    // permanent values come back, or those found at the start where none
+    // was set. False when nothing could be set.
+    virtual bool set(int delay, int speed, bool permanent) = 0;
     // Why nothing is set, where nothing can be (empty otherwise).
     virtual std::string unavailableReason() const { return {}; }
 };
 
-// Where nothing can be set: reads fail, so nothing is ever applied.
+// Where nothing can be set: the values live in the profile only.
 class StoredOnlyKeyRepeat : public KeyRepeatControl {
 public:
     explicit StoredOnlyKeyRepeat(std::string reason = "the session has no key repeat setting the program knows")
         : reason_(std::move(reason)) {}
-    std::optional<int> delay() const override { return std::nullopt; }
-    std::optional<int> speed() const override { return std::nullopt; }
-    bool setDelay(int, bool) override { return false; }
-    bool setSpeed(int, bool) override { return false; }
+    bool set(int, int, bool) override { return false; }
     std::string unavailableReason() const override { return reason_; }
 
 private:

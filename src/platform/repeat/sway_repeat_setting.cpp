@@ -77,8 +77,10 @@ std::optional<RepeatValues> SwayRepeatSetting::read() {
     if (!reply) return std::nullopt;
     const nlohmann::json inputs = nlohmann::json::parse(*reply, nullptr, false);
     if (!inputs.is_array()) return std::nullopt;
+    listed_ = false;
     for (const auto& input : inputs) {
         if (input.value("type", "") != "keyboard" || !input.contains("repeat_delay")) continue;
+        listed_ = true;
         return RepeatValues{input.value("repeat_delay", kSwayDefaults.delayMs),
                             input.value("repeat_rate", kSwayDefaults.rate)};
     }

@@ -13,10 +13,12 @@ class SwayRepeatSetting : public RepeatSetting {
 public:
     explicit SwayRepeatSetting(std::string socketPath) : socketPath_(std::move(socketPath)) {}
     std::optional<RepeatValues> read() override;
+    bool readValuesInForce() const override { return listed_; }
     bool write(const RepeatValues& values) override;
 
 private:
     std::string socketPath_;
+    bool listed_ = false;
 };
 
 // One IPC exchange: the reply's payload, nullopt when the socket does not
