@@ -468,7 +468,12 @@ TEST(LaunchDialog, APathThatNamesNoFileIsWarnedAboutOnceAndThenKept) {
         page.FireControlClick("OK");
         ASSERT_TRUE(dialog.isVisible());
         EXPECT_EQ(hint.caption, rig.row(text::kNoFileAtPath));
-        EXPECT_EQ(hintColour(page), kWarningRed);
+        // Drawn red: the caption's colour as the page draws it.
+        const PackedColour warning = hintColour(page);
+        EXPECT_EQ(warning, kWarningRed);
+        EXPECT_EQ(RedOf(warning), 0xFF);
+        EXPECT_LT(BlueOf(warning), 0x80);
+        EXPECT_LT(GreenOf(warning), 0x80);
         // A changed path takes the plain hint back, and is checked afresh.
         dialog.pathBox().setText(missing + QStringLiteral("2"));
         EXPECT_EQ(hint.caption, rig.row(text::kEnterOrSelectProgram));
