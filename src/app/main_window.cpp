@@ -541,7 +541,7 @@ void MainWindow::editProfileNameAndProgram(bool fill) {
         name = QString::fromStdU16String(edited.name.text());
         path = QString::fromStdU16String(edited.programPath.text());
     }
-    const GamePathHint pathHint(*dialog, text(text::kGamePathNotWatched));
+    const GamePathHint pathHint(*dialog, core_.texts);
     const QString title = text(fill ? text::kEditProfileTitle : text::kCreateProfileTitle);
     if (dialog->runTextDialog(QString::fromLatin1(kProfileDialogSkin), name, path, title,
                               text(text::kProfileDialogHint), {}) != DialogResult::Ok)

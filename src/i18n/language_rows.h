@@ -235,6 +235,11 @@ constexpr int kRepeatTimesTip = 229;  // How many times the key is pressed, 0 to
 // The game profiles: the tray's check entry and the profile dialog's hint.
 constexpr int kSwitchProfilesForGames = 230;  // Switch profiles for games
 constexpr int kGamePathNotWatched = 231;  // This is not an executable file: the game will not be watched.
+// The profile dialog's hint for each kind of game path that cannot be watched.
+constexpr int kGamePathMissing = 232;  // No file has this path: the game will not be watched.
+constexpr int kGamePathFolder = 233;  // This is a folder, not a program: the game will not be watched.
+constexpr int kGamePathNotRunnable = 234;  // This file may not be run (it lacks the execute permission): the ga ...
+constexpr int kGamePathNotFull = 235;  // This is not a full path (a full path begins with /): the game will not be w ...
 // The effect names follow in effect-id order.
 constexpr int kEffectNameFirst = kLightTrails;
 

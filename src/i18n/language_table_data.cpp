@@ -245,6 +245,10 @@ constexpr std::string_view kEnglish[kLanguageRows] = {
     // The game profiles: the tray entry and the profile dialog's hint.
     "Switch profiles for games",  // 230
     "This is not an executable file: the game will not be watched.",  // 231
+    "No file has this path: the game will not be watched.",  // 232
+    "This is a folder, not a program: the game will not be watched.",  // 233
+    "This file may not be run (it lacks the execute permission): the game will not be watched.",  // 234
+    "This is not a full path (a full path begins with /): the game will not be watched.",  // 235
 };
 
 // Simplified Chinese.
@@ -485,6 +489,10 @@ constexpr std::string_view kSimplifiedChinese[kLanguageRows] = {
     // The game profiles: the tray entry and the profile dialog's hint.
     "运行游戏时切换配置文件",  // 230
     "这不是可执行文件:不会监视此游戏。",  // 231
+    "此路径没有文件:不会监视此游戏。",  // 232
+    "这是文件夹,不是程序:不会监视此游戏。",  // 233
+    "此文件不可运行(缺少执行权限):不会监视此游戏。",  // 234
+    "这不是完整路径(应以 / 开头):不会监视此游戏。",  // 235
 };
 
 // Traditional Chinese.
@@ -725,6 +733,10 @@ constexpr std::string_view kTraditionalChinese[kLanguageRows] = {
     // The game profiles: the tray entry and the profile dialog's hint.
     "執行遊戲時切換設定檔",  // 230
     "這不是可執行檔:不會監視此遊戲。",  // 231
+    "此路徑沒有檔案:不會監視此遊戲。",  // 232
+    "這是資料夾,不是程式:不會監視此遊戲。",  // 233
+    "此檔案不可執行(缺少執行權限):不會監視此遊戲。",  // 234
+    "這不是完整路徑(應以 / 開頭):不會監視此遊戲。",  // 235
 };
 
 }  // namespace

@@ -224,30 +224,51 @@ TEST_F(GameProfilesTest, PathsThatAreNoExecutableFileAreNotWatched) {
 }
 
 // The profile dialog keeps any path, and says under the box when the game
-// profiles cannot watch it, as the path is typed.
-TEST_F(GameProfilesTest, TheProfileDialogSaysWhenAPathWillNotBeWatched) {
+// profiles cannot watch it, and why, as the path is typed.
+TEST_F(GameProfilesTest, TheProfileDialogSaysWhyAPathWillNotBeWatched) {
     const fs::path notExecutable = games_ / "data";
     testing::WriteText(notExecutable, "not a program");
     setGame(0, notExecutable);
     start();
     TextDialog& dialog = *rig_.window->textDialog();
-    const QString notWatched = QString::fromUtf8(core().texts.LanguageText(text::kGamePathNotWatched).data());
-    ASSERT_FALSE(notWatched.isEmpty());
+    const auto row = [&](int r) { return QString::fromUtf8(core().texts.LanguageText(r).data()); };
+    const struct {
+        QString path;
+        int hint;  // -1: none
+    } cases[] = {
+        {QString::fromStdString(game_.string()), -1},
+        {QString::fromStdString((games_ / "missing").string()), text::kGamePathMissing},
+        {QString::fromStdString((games_ / "missing" / "game").string()), text::kGamePathMissing},
+        {QString::fromStdString(games_.path().string()), text::kGamePathFolder},
+        {QString::fromStdString(notExecutable.string()), text::kGamePathNotRunnable},
+        {QStringLiteral("game"), text::kGamePathNotFull},
+        {QStringLiteral("/dev/null"), text::kGamePathNotWatched},
+        {QString(), -1},
+    };
+    QString first;
     std::vector<QString> hints;
     QObject::connect(&dialog, &TextDialog::pageShown, &dialog, [&](SkinPage* page) {
         // Once the dialog runs its modal loop.
         QTimer::singleShot(0, &dialog, [&, page] {
             const auto hint = [page] { return page->FindSkinControl("Hint1 Caption")->caption; };
-            hints.push_back(hint());
-            dialog.pathBox().setText(QString::fromStdString(game_.string()));
-            hints.push_back(hint());
+            first = hint();
+            for (const auto& c : cases) {
+                dialog.pathBox().setText(c.path);
+                hints.push_back(hint());
+            }
             dialog.pathBox().setText(QString::fromStdString((games_ / "missing").string()));
-            hints.push_back(hint());
             page->FireControlClick("OK");
         });
     });
     rig_.click("Edit");
-    EXPECT_EQ(hints, (std::vector<QString>{notWatched, QString(), notWatched}));
+    EXPECT_EQ(first, row(text::kGamePathNotRunnable));
+    ASSERT_EQ(hints.size(), std::size(cases));
+    for (std::size_t i = 0; i < hints.size(); ++i) {
+        EXPECT_EQ(hints[i], cases[i].hint < 0 ? QString() : row(cases[i].hint)) << cases[i].path.toStdString();
+        if (cases[i].hint >= 0) {
+            EXPECT_FALSE(hints[i].isEmpty()) << cases[i].path.toStdString();
+        }
+    }
     EXPECT_EQ(core().profiles.profiles[0].programPath.text(), (games_ / "missing").u16string());
 }
 

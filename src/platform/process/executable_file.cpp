@@ -14,6 +14,7 @@ ExecutableFile InspectExecutable(const std::string& path) {
     ExecutableFile file;
     if (path.empty() || path.front() != '/') {
         file.problem = "not a full path";
+        file.kind = ExecutableProblem::NotFullPath;
         return file;
     }
     struct stat target {};
@@ -24,18 +25,22 @@ ExecutableFile InspectExecutable(const std::string& path) {
             file.problem = "a symbolic link to nothing";
         else
             file.problem = error == ENOENT ? "no such file" : std::strerror(error);
+        file.kind = error == ENOENT || error == ENOTDIR ? ExecutableProblem::Missing : ExecutableProblem::Unreadable;
         return file;
     }
     if (S_ISDIR(target.st_mode)) {
         file.problem = "a folder";
+        file.kind = ExecutableProblem::Folder;
         return file;
     }
     if (!S_ISREG(target.st_mode)) {
         file.problem = "not a plain file";
+        file.kind = ExecutableProblem::NotPlainFile;
         return file;
     }
     if (::access(path.c_str(), X_OK) != 0) {
         file.problem = "not executable";
+        file.kind = ExecutableProblem::NotRunnable;
         return file;
     }
     char resolved[PATH_MAX];

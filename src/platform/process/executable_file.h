@@ -16,8 +16,21 @@ struct FileIdentity {
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+// Why a path is not a program that can be watched, in words a hint can
+// tell apart.
+enum class ExecutableProblem {
+    None,
+    NotFullPath,
+    Missing,       // no such file, or a symbolic link to nothing
+    Folder,
+    NotPlainFile,  // a device, a socket, a pipe
+    NotRunnable,   // a plain file without the execute permission
+    Unreadable,    // any other failure of the file system
+};
+
 // What a program path turned out to be.
 struct ExecutableFile {
+    ExecutableProblem kind = ExecutableProblem::None;
     // Empty when the path names an executable plain file; otherwise why not
     // ("no such file", "a folder", ...), for the trace.
     std::string problem;
