@@ -43,7 +43,6 @@ namespace varkel::app {
 namespace {
 
 constexpr char kMessageSkin[] = "skin_message.ini";
-constexpr char kProfileFilter[] = "Varkel keyboard profile (*.pro)";
 
 
 std::filesystem::path PathOf(const QString& file) { return std::filesystem::path(file.toStdString()); }
@@ -591,7 +590,7 @@ void MainWindow::SwitchLanguage(int tag) {
 
 void MainWindow::loadProfileFile() {
     const QString file = QFileDialog::getOpenFileName(this, QString(), FolderText(core_.folders.settings / "config"),
-                                                      QString::fromLatin1(kProfileFilter));
+                                                      text(text::kProfileFileFilter));
     if (!file.isEmpty()) importProfileFile(file);
 }
 
@@ -617,7 +616,7 @@ void MainWindow::saveProfileFile() {
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pro"));
-    dialog.setNameFilter(QString::fromLatin1(kProfileFilter));
+    dialog.setNameFilter(text(text::kProfileFileFilter));
     dialog.setDirectory(FolderText(core_.folders.settings / "config"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     // A file that cannot be written is said when the writer finds out.

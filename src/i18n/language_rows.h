@@ -240,6 +240,10 @@ constexpr int kGamePathMissing = 232;  // No file has this path: the game will n
 constexpr int kGamePathFolder = 233;  // This is a folder, not a program: the game will not be watched.
 constexpr int kGamePathNotRunnable = 234;  // This file may not be run (it lacks the execute permission): the ga ...
 constexpr int kGamePathNotFull = 235;  // This is not a full path (a full path begins with /): the game will not be w ...
+// The names of the file dialogs' filters; " (*)" follows the last two.
+constexpr int kProfileFileFilter = 236;  // Varkel keyboard profile (*.pro)
+constexpr int kProgramsFilter = 237;  // Programs
+constexpr int kAllFilesFilter = 238;  // All files
 // The effect names follow in effect-id order.
 constexpr int kEffectNameFirst = kLightTrails;
 

@@ -249,6 +249,9 @@ constexpr std::string_view kEnglish[kLanguageRows] = {
     "This is a folder, not a program: the game will not be watched.",  // 233
     "This file may not be run (it lacks the execute permission): the game will not be watched.",  // 234
     "This is not a full path (a full path begins with /): the game will not be watched.",  // 235
+    "Varkel keyboard profile (*.pro)",  // 236
+    "Programs",  // 237
+    "All files",  // 238
 };
 
 // Simplified Chinese.
@@ -493,6 +496,9 @@ constexpr std::string_view kSimplifiedChinese[kLanguageRows] = {
     "这是文件夹,不是程序:不会监视此游戏。",  // 233
     "此文件不可运行(缺少执行权限):不会监视此游戏。",  // 234
     "这不是完整路径(应以 / 开头):不会监视此游戏。",  // 235
+    "Varkel 键盘配置文件 (*.pro)",  // 236
+    "程序",  // 237
+    "所有文件",  // 238
 };
 
 // Traditional Chinese.
@@ -737,6 +743,9 @@ constexpr std::string_view kTraditionalChinese[kLanguageRows] = {
     "這是資料夾,不是程式:不會監視此遊戲。",  // 233
     "此檔案不可執行(缺少執行權限):不會監視此遊戲。",  // 234
     "這不是完整路徑(應以 / 開頭):不會監視此遊戲。",  // 235
+    "Varkel 鍵盤設定檔 (*.pro)",  // 236
+    "程式",  // 237
+    "所有檔案",  // 238
 };
 
 }  // namespace

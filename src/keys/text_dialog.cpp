@@ -59,13 +59,13 @@ protected:
 
 }  // namespace
 
-QString ChooseProgramFile(QWidget* parent, const QString& initial) {
-    const QString programs = QObject::tr("Programs");
-    const QString all = QObject::tr("All files (*)");
+QString ChooseProgramFile(QWidget* parent, const QString& initial, const Localisation& texts) {
+    const QString programs = RowText(texts, text::kProgramsFilter) + QStringLiteral(" (*)");
+    const QString all = RowText(texts, text::kAllFilesFilter) + QStringLiteral(" (*)");
     QFileDialog dialog(parent);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({programs + QStringLiteral(" (*)"), all});
+    dialog.setNameFilters({programs, all});
     auto* filter = new ProgramsOnly;
     dialog.setProxyModel(filter);
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [filter, all](const QString& chosen) {
@@ -83,7 +83,9 @@ QString ChooseProgramFile(QWidget* parent, const QString& initial) {
 
 TextDialog::TextDialog(const QString& skinFolder, const Localisation& texts, QWidget* mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::FramelessWindowHint),
-      chooseProgramFile(ChooseProgramFile),
+      chooseProgramFile([&texts](QWidget* parent, const QString& initial) {
+          return ChooseProgramFile(parent, initial, texts);
+      }),
       skinFolder_(skinFolder),
       texts_(texts),
       mainWindow_(mainWindow) {

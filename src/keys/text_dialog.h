@@ -88,7 +88,8 @@ private:
 };
 
 // The file chooser of the launch dialog: any existing file, with a filter
-// that shows only executable files and one that shows all files.
-QString ChooseProgramFile(QWidget* parent, const QString& initial);
+// that shows only executable files and one that shows all files, named in
+// the current language.
+QString ChooseProgramFile(QWidget* parent, const QString& initial, const Localisation& texts);
 
 }  // namespace varkel

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QTimer>
+
+#include <functional>
 
 #include "support/link_rig.h"
 #include "app/interface_font.h"
@@ -231,6 +235,48 @@ TEST(LanguageFont, SwitchingTheLanguageRedrawsWithTheNewFaceAndStoresIt) {
     rig.window->SwitchLanguage(0);
     EXPECT_EQ(main.font().name, englishFace);
     EXPECT_EQ(main.FindSkinControl("Language")->caption, QStringLiteral("ENGLISH"));
+}
+
+// The filters of a file dialog opened by `open`, which is then closed.
+QStringList FiltersOfNextFileDialog(const std::function<void()>& open) {
+    QStringList filters;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        watch.stop();
+        filters = dialog->nameFilters();
+        dialog->reject();
+    });
+    watch.start(10);
+    open();
+    return filters;
+}
+
+// The file dialogs name their filters in the interface language; only the
+// patterns stay as they are.
+TEST(LanguageFont, FileDialogsNameTheirFiltersInEachLanguage) {
+    for (int setting : {0, 1, 2}) {
+        SCOPED_TRACE(setting);
+        WindowRig rig(setting);
+        ASSERT_TRUE(rig.window->buildMainWindow());
+        const Language language = static_cast<Language>(setting);
+        const auto row = [language](int r) { return QString::fromUtf8(TableText(language, r).data()); };
+        SkinPage& main = *rig.window->pages().mainPage();
+        for (const char* button : {"Load", "Save"}) {
+            const QStringList filters =
+                FiltersOfNextFileDialog([&] { rig.window->onMainPageClick(main.FindSkinControl(button)); });
+            EXPECT_EQ(filters, QStringList{row(text::kProfileFileFilter)}) << button;
+            ASSERT_EQ(filters.size(), 1) << button;
+            EXPECT_TRUE(filters.front().endsWith(QStringLiteral("(*.pro)"))) << button;
+            EXPECT_EQ(filters.front().contains(QStringLiteral("profile")), language == Language::English) << button;
+        }
+        const QStringList programFilters = FiltersOfNextFileDialog(
+            [&] { (void)ChooseProgramFile(rig.window.get(), QString(), rig.core.texts); });
+        EXPECT_EQ(programFilters, (QStringList{row(text::kProgramsFilter) + QStringLiteral(" (*)"),
+                                               row(text::kAllFilesFilter) + QStringLiteral(" (*)")}));
+        EXPECT_EQ(programFilters.join(QString()).contains(QStringLiteral("files")), language == Language::English);
+    }
 }
 
 TEST(LanguageFont, ChoosingTheLanguageAlreadySetChangesAndWritesNothing) {
