@@ -15,7 +15,7 @@ inline QApplication& BenchApp(const char* programName) {
     static std::string name = programName;
     static int argc = 1;
     static char* argv[] = {name.data(), nullptr};
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" VARKEL_OFFSCREEN_SCREEN);
     static QApplication* app = new QApplication(argc, argv);  // outlives the static destructors
     return *app;
 }

@@ -26,7 +26,7 @@ QApplication& App() {
     static int argc = 1;
     static char name[] = "bench_macros";
     static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" VARKEL_OFFSCREEN_SCREEN);
     static QApplication app(argc, argv);
     return app;
 }

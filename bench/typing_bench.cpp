@@ -29,7 +29,7 @@ void BM_TypeTextKey(benchmark::State& state) {
     static int argc = 1;
     static char name[] = "bench_typing";
     static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" VARKEL_OFFSCREEN_SCREEN);
     static QApplication app(argc, argv);
 
     testing::XServer server{640, 480};

@@ -60,7 +60,7 @@ void BM_TypeTextKeyOnSway(benchmark::State& state) {
     static int argc = 1;
     static char name[] = "bench_typing_sway";
     static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" VARKEL_OFFSCREEN_SCREEN);
     static QApplication app(argc, argv);
 
     testing::SwaySession sway;

@@ -12,6 +12,7 @@
 
 #include "skin/skin_page.h"
 #include "skin/skin_pixels.h"
+#include "skin/window_fit.h"
 
 namespace varkel::pages {
 
@@ -41,8 +42,9 @@ void MarkPlaced(QWidget& overlay, bool placed) {
 PackedColour PageColourAt(const SkinPage& page, QPoint at) {
     const QImage& image = page.backBuffer();
     if (image.isNull()) return 0;
-    const int x = std::clamp(at.x(), 0, image.width() - 1);
-    const int y = std::clamp(at.y(), 0, image.height() - 1);
+    const int scale = page.pictureScale();
+    const int x = std::clamp(at.x() * scale, 0, image.width() - 1);
+    const int y = std::clamp(at.y() * scale, 0, image.height() - 1);
     return PackedPixel(image, x, y);
 }
 
@@ -58,7 +60,12 @@ bool Place(SkinPage* page, std::string_view controlName, QWidget& overlay, bool 
     }
     const SkinRect r = control->lookRect;
     QWidget* parent = overlay.parentWidget();
-    const QPoint origin = parent && parent->isAncestorOf(picture) ? picture->mapTo(parent, QPoint(0, 0)) : picture->pos();
+    // On the page's owner, the overlay is placed in page units and drawn at
+    // the window's fit to its screen, as the pictures are.
+    const bool onOwner = parent != nullptr && parent == page->owner();
+    const QPoint origin = onOwner ? WindowFit::Of(parent)->naturalGeometry(*picture).topLeft()
+                          : parent && parent->isAncestorOf(picture) ? picture->mapTo(parent, QPoint(0, 0))
+                                                                    : picture->pos();
     QRect bounds(origin.x() + r.left, origin.y() + r.top, r.width(), r.height());
 
     const SkinFontRecord& normal = control->fonts[kFontNormal];
@@ -85,7 +92,8 @@ bool Place(SkinPage* page, std::string_view controlName, QWidget& overlay, bool 
         const int height = std::min(bounds.height(), line + 2);
         bounds = QRect(bounds.x(), bounds.y() + (bounds.height() - height) / 2, bounds.width(), height);
     }
-    overlay.setGeometry(bounds);
+    if (onOwner) WindowFit::Of(parent)->place(overlay, bounds, /*scaleFont=*/true);
+    else overlay.setGeometry(bounds);
 
     QPalette palette = overlay.palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {

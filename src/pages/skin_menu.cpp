@@ -41,7 +41,7 @@ QAction* popUpSkinMenu(QMenu& menu, SkinPage& page, std::string_view anchorName)
     if (!anchor || !picture) return nullptr;
     const SkinRect& r = anchor->main.rect;
     styleSkinMenu(menu, r.right - r.left - 1 - 18);
-    return menu.exec(picture->mapToGlobal(QPoint(r.left + 1, r.bottom)));
+    return menu.exec(page.PageToGlobal(QPoint(r.left + 1, r.bottom)));
 }
 
 }  // namespace varkel::pages

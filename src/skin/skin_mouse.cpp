@@ -142,7 +142,11 @@ void SkinPage::SetCursorFor(const SkinControl* control) {
 QPoint SkinPage::PointerOnScreen() const {
     // Taken from the pointer event in hand, never asked of the system: a
     // Wayland client learns no global pointer position.
-    return picture_ ? picture_->mapToGlobal(lastMouse_) : lastMouse_;
+    return PageToGlobal(lastMouse_);
+}
+
+QPoint SkinPage::PageToGlobal(QPoint pagePoint) const {
+    return picture_ ? picture_->pageToGlobal(pagePoint) : pagePoint;
 }
 
 void SkinPage::StartDrag() {
@@ -174,8 +178,8 @@ SkinRect SkinPage::SelectionRect() const {
     const QPoint a = dragStart_;
     const QPoint b = lastMouse_;
     return {std::max(std::min(a.x(), b.x()), 1), std::max(std::min(a.y(), b.y()), 1),
-            std::min(std::max(a.x(), b.x()), picture_->width() - 1),
-            std::min(std::max(a.y(), b.y()), picture_->height() - 1)};
+            std::min(std::max(a.x(), b.x()), picture_->pageSize().width() - 1),
+            std::min(std::max(a.y(), b.y()), picture_->pageSize().height() - 1)};
 }
 
 bool SkinPage::IsSelected(const SkinControl& c, const SkinRect& s) const {

@@ -7,6 +7,7 @@
 #include "skin/skin_kinds.h"
 #include "skin/skin_picture.h"
 #include "skin/skin_pixels.h"
+#include "skin/window_fit.h"
 #include "skin/window_placement.h"
 
 #include <QApplication>
@@ -76,8 +77,8 @@ std::unique_ptr<SkinPage> SkinPage::CreateSkinPage(const QString& skinFolder, co
     if (page->font_.name.isEmpty()) page->font_.name = QGuiApplication::font().family();
     if (!page->Load(skinFolder, descriptionFile)) return nullptr;
     if (owner) {
-        auto* picture = new SkinPicture(*page, page->backBuffer_, owner);
-        picture->setGeometry(left, top, page->backBuffer_.width(), page->backBuffer_.height());
+        auto* picture = new SkinPicture(*page, page->backBuffer_, page->scale_, owner);
+        WindowFit::Of(owner)->place(*picture, QRect(QPoint(left, top), picture->pageSize()));
         picture->show();
         page->picture_ = picture;
     }
@@ -164,20 +165,27 @@ qsizetype SkinPage::pictureBytes() const {
 
 void SkinPage::FitOwnerToSkin(SkinRect centreIn, PackedColour transparent) {
     if (!owner_ || !picture_) return;
-    const QRect area = picture_->geometry();
+    const QRect area = WindowFit::Of(owner_)->naturalGeometry(*picture_);
     // Of fixed size, so that a tiling compositor floats the window at the
     // size of its picture instead of stretching it around it.
-    QSize size(area.right() + 1, area.bottom() + 1);
-    if (owner_->isWindow() && pointer_.canPlaceWindows && !pointer_.canPlaceWindows())
-        size = size.boundedTo(ScreenAreaOf(*owner_).size());
-    owner_->setFixedSize(size);
+    const QSize size(area.right() + 1, area.bottom() + 1);
+    const auto region = RegionFromMaskFile(maskPath_, transparent);
+    if (owner_->isWindow()) {
+        // A window larger than its screen's free area is drawn scaled down.
+        WindowFit& fit = *WindowFit::Of(owner_);
+        fit.setNaturalSize(size, true);
+        fit.setNaturalMask(region);
+    } else {
+        owner_->setFixedSize(size);
+        if (region) owner_->setMask(*region);
+        else owner_->clearMask();
+    }
     if (centreIn.width() > 0 && centreIn.height() > 0) {
-        owner_->move(centreIn.left + (centreIn.width() - area.width()) / 2,
-                     centreIn.top + (centreIn.height() - area.height()) / 2);
+        const QSize shown = picture_->size();
+        owner_->move(centreIn.left + (centreIn.width() - shown.width()) / 2,
+                     centreIn.top + (centreIn.height() - shown.height()) / 2);
     }
     if (owner_->isWindow()) KeepOnScreen(*owner_);
-    if (const auto region = RegionFromMaskFile(maskPath_, transparent)) owner_->setMask(*region);
-    else owner_->clearMask();
 }
 
 void SkinPage::ReleaseRedraws() {

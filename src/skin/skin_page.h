@@ -166,6 +166,11 @@ public:
     const std::vector<std::unique_ptr<SkinControl>>& controls() const { return controls_; }
     QWidget* owner() const { return owner_; }
     QWidget* picture() const;
+    // Buffer pixels to a page unit: 2 where the skin gives pictures drawn
+    // for twice the resolution and the window's screen has it.
+    int pictureScale() const { return scale_; }
+    // A page point on the screen, through the window's fit to its screen.
+    QPoint PageToGlobal(QPoint pagePoint) const;
     const QImage& backBuffer() const { return backBuffer_; }
     // The page pictures, whole (null image when absent). The page keeps
     // only the parts its controls show; these put the whole together from
@@ -258,6 +263,7 @@ private:
     bool forceFlushHeld_ = false;  // a forced flush was held back
     std::optional<QRect> dirtyRect_;
     QString maskPath_;
+    int scale_ = 1;
     QImage backBuffer_;
     SkinPageFont font_;
     SkinPointerState pointer_;

@@ -1,9 +1,14 @@
 // The picture widget a skin page places on its owner: shows the page's back
-// buffer at natural size and hands every mouse event to the page, and the
-// pointer's leaving, so that nothing polls while the pointer is elsewhere.
+// buffer and hands every mouse event to the page, and the pointer's
+// leaving, so that nothing polls while the pointer is elsewhere. The buffer
+// may hold more pixels than the page has units (a skin drawn for twice the
+// resolution), and the window may be drawn scaled down to fit its screen
+// (WindowFit): the picture shows the buffer at its window's size and hands
+// the page its pointer positions in page units.
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
@@ -12,13 +17,19 @@
 namespace varkel {
 
 class SkinPage;
+class WindowFit;
 
 class SkinPicture : public QWidget {
     Q_OBJECT
 public:
-    SkinPicture(SkinPage& page, const QImage& backBuffer, QWidget* owner);
+    // `scale`: buffer pixels to a page unit.
+    SkinPicture(SkinPage& page, const QImage& backBuffer, int scale, QWidget* owner);
 
-    // The back buffer changed; `area` null means all of it.
+    // The page's size in its units.
+    QSize pageSize() const;
+    // A page point on the screen, through the window's fit.
+    QPoint pageToGlobal(QPoint pagePoint) const;
+    // The back buffer changed; `area` (page units) null means all of it.
     void showBuffer(std::optional<QRect> area);
     // An outline drawn over the buffer (not into it) until the next showBuffer.
     void showRubberBand(const QRect& band);
@@ -36,9 +47,16 @@ protected:
 
 private:
     void forward(QMouseEvent* event, bool buttonEvent);
+    double factor() const;
+    QPoint toPage(QPointF shown) const;
+    // Draws the part of the buffer under `exposed` (widget pixels) at the
+    // window's fit, or at twice the resolution.
+    void paintScaled(QPainter& painter, const QRect& exposed);
 
     SkinPage* page_;
     const QImage& buffer_;
+    int scale_;
+    QPointer<WindowFit> fit_;
     std::optional<QRect> band_;
 };
 

@@ -18,10 +18,15 @@ QPoint PlaceWithin(const QRect& window, const QRect& available) {
     return {x, y};
 }
 
-QRect ScreenAreaOf(const QWidget& window) {
-    const QScreen* screen = QGuiApplication::screenAt(window.frameGeometry().center());
+QScreen* ScreenOf(const QWidget& window) {
+    QScreen* screen = QGuiApplication::screenAt(window.frameGeometry().center());
     if (!screen) screen = window.screen();
     if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen;
+}
+
+QRect ScreenAreaOf(const QWidget& window) {
+    const QScreen* screen = ScreenOf(window);
     return screen ? screen->availableGeometry() : QRect();
 }
 

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 
+class QScreen;
 class QWidget;
 
 namespace varkel {
@@ -14,6 +15,10 @@ namespace varkel {
 // as little as possible. A window larger than the area keeps its top-left
 // corner in the area, where its title row and commands are.
 QPoint PlaceWithin(const QRect& window, const QRect& available);
+
+// The screen a window's centre is on (the window's own screen, or the
+// primary one, when its centre is on none); null without any screen.
+QScreen* ScreenOf(const QWidget& window);
 
 // The free area of the screen a window's centre is on (the window's own
 // screen, or the primary one, when its centre is on none); empty without

@@ -1,0 +1,86 @@
+// The real program under sway on a 1920x1080 output at scale 2, which leaves
+// 960x540 logical pixels for a main window picture of 1120x688: the window
+// is drawn scaled down to fit, keeping its aspect, takes the virtual
+// pointer's clicks through the same scale, and follows the output's scale
+// when it changes while the program runs.
+#include "sway_program.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/main_pages.h"
+
+namespace varkel::testing {
+namespace {
+
+class FittedWindowOnSway : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!sway_.running()) GTEST_SKIP() << "no compositor: " << sway_.error();
+        ASSERT_TRUE(pointer_.ready()) << pointer_.error();
+        ASSERT_TRUE(setScale(2));
+        ASSERT_TRUE(program_.start(/*withTrace=*/true)) << program_.error();
+        ASSERT_FALSE(program_.waitForWindow(1).empty()) << program_.log();
+        ASSERT_TRUE(program_.waitForKeyboard()) << program_.log();
+        picture_ = program_.pageSize(app::kMainPageFile);
+        ASSERT_FALSE(picture_.isEmpty());
+    }
+
+    bool setScale(int scale) {
+        scale_ = scale;
+        return sway_.swaymsg("command", "output * scale " + std::to_string(scale)).has_value();
+    }
+    QRect logicalOutput() const { return QRect(0, 0, sway_.width() / scale_, sway_.height() / scale_); }
+    QRect window() const {
+        const std::vector<QRect> windows = program_.waitForWindow(1);
+        return windows.empty() ? QRect() : windows.front();
+    }
+    // Waits until the window fits the output drawn at `scale`.
+    bool waitForFit() const {
+        return Eventually([&] {
+            const QRect w = window();
+            return !w.isEmpty() && logicalOutput().contains(w) && std::max(w.width(), w.height()) > 100;
+        });
+    }
+
+    SwaySession sway_{1920, 1080};
+    VirtualPointer pointer_{sway_};
+    SwayProgram program_{sway_};
+    QSize picture_;
+    int scale_ = 1;
+};
+
+TEST_F(FittedWindowOnSway, FitsTheScaledOutputAndTakesClicksThroughTheScale) {
+    ASSERT_TRUE(waitForFit()) << "window " << window().width() << "x" << window().height();
+    const QRect w = window();
+    EXPECT_NEAR(static_cast<double>(w.width()) / w.height(),
+                static_cast<double>(picture_.width()) / picture_.height(), 0.01);
+    EXPECT_GE(w.height(), logicalOutput().height() - 1) << "as large as the output lets it be";
+
+    // An effect slot of the backlight page, at its place in the scaled
+    // window, previews its effect on the keyboard.
+    const double factor = static_cast<double>(w.width()) / picture_.width();
+    const QPoint place = program_.controlTopLeft(app::kMainPageFile, "Page Pos");
+    const QPoint slot = *program_.controlCentre(app::kContentPageFiles[app::kBacklightPage], "LightEffect2", place);
+    const QPoint at = w.topLeft() + QPoint(static_cast<int>(slot.x() * factor), static_cast<int>(slot.y() * factor));
+    const std::size_t before = program_.commandsSent().size();
+    pointer_.click(at.x() * scale_, at.y() * scale_);  // the pointer moves in output pixels
+    EXPECT_TRUE(Eventually([&] {
+        const std::vector<int> sent = program_.commandsSent();
+        return std::count(sent.begin() + static_cast<std::ptrdiff_t>(std::min(before, sent.size())), sent.end(),
+                          0x21) == 1;
+    })) << program_.trace();
+}
+
+TEST_F(FittedWindowOnSway, FollowsTheOutputsScaleWhileItRuns) {
+    ASSERT_TRUE(waitForFit());
+    ASSERT_TRUE(setScale(1));
+    EXPECT_TRUE(Eventually([&] { return window().size() == picture_; })) << "back at the picture's own size";
+    ASSERT_TRUE(setScale(2));
+    EXPECT_TRUE(waitForFit()) << "window " << window().width() << "x" << window().height();
+}
+
+}  // namespace
+}  // namespace varkel::testing
