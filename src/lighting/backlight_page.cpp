@@ -74,6 +74,8 @@ BacklightPage::BacklightPage(QWidget& window, ProfileSet& profiles, device::Prof
         QAction* entry = effectMenu_->addAction(QString());
         entry->setObjectName(QString::fromLatin1(effectInfo(effect)->menuEntry));
         entry->setData(effect);  // the entry's tag is the effect code
+        // The effect the active slot shows is the checked entry.
+        entry->setCheckable(true);
         connect(entry, &QAction::triggered, this, [this, effect] { onEffectMenuEntry(effect); });
     }
     field_->hide();
@@ -178,6 +180,8 @@ void BacklightPage::exchangeColourPictures(int effect) {
 void BacklightPage::refreshBacklightPage() {
     const ProfileRecord& record = profiles_.edited();
     const ActiveEffect active = activeEffect(record);
+    for (QAction* entry : effectMenu_->actions())
+        entry->setChecked(active.valid() && entry->data().toInt() == active.effect);
     if (page_ && active.valid()) {
         SkinPage& page = *page_;
         const int e = active.effect;
@@ -186,7 +190,7 @@ void BacklightPage::refreshBacklightPage() {
 
         QString effectName;
         for (QAction* entry : effectMenu_->actions())
-            if (entry->data().toInt() == e) effectName = entry->text();
+            if (entry->isChecked()) effectName = entry->text();
         page.SetControlCaption("Backlight Effect", effectName);
 
         const int speed = speedOf(record, e);

@@ -15,6 +15,7 @@ void styleSkinMenu(QMenu& menu, int width) {
                                       "QMenu::item { height: %1px; padding: 0px 8px; background: transparent; }"
                                       "QMenu::item:selected { background: #3a2a14; color: #fac88c; }"
                                       "QMenu::item:disabled { color: #4b4b4b; }"
+                                      "QMenu::item:checked { color: #fac88c; font-weight: bold; }"
                                       "QMenu::separator { height: 1px; background: #3d4249; margin: 2px 0px; }")
                            .arg(kSkinMenuItemHeight));
     if (width > 0) menu.setFixedWidth(width);

@@ -154,13 +154,19 @@ TEST_F(LightingPagesTest, TheEffectMenuStoresTheChosenEffectAndPreviewsIt) {
     EXPECT_EQ(menu.actions()[3]->text(), QStringLiteral("Breathe"));
     EXPECT_EQ(menu.actions()[3]->objectName(), QStringLiteral("BacklightEffectBreath"));
 
-    // Choose "Breathe" once the menu is open.
+    // Choose "Breathe" once the menu is open; the effect shown before is
+    // the one the menu marks.
+    const int shownEffect = edited().settings.block.slotEffect[edited().settings.block.activeLightSlot];
+    ASSERT_NE(shownEffect, 3);
     QTimer chooser;
     QRect shownAt;
     QColor background;
     int itemHeight = 0;
+    std::vector<int> checkedWhenOpen;
     QObject::connect(&chooser, &QTimer::timeout, [&] {
         if (!menu.isVisible()) return;
+        for (QAction* entry : menu.actions())
+            if (entry->isChecked()) checkedWhenOpen.push_back(entry->data().toInt());
         shownAt = menu.geometry();
         background = menu.grab().toImage().pixelColor(menu.width() - 3, menu.height() - 3);
         itemHeight = menu.actionGeometry(menu.actions()[1]).height();
@@ -180,6 +186,8 @@ TEST_F(LightingPagesTest, TheEffectMenuStoresTheChosenEffectAndPreviewsIt) {
     EXPECT_EQ(background.alpha(), 255);
     EXPECT_EQ(edited().settings.block.slotEffect[edited().settings.block.activeLightSlot], 3);
     EXPECT_EQ(control(backlight(), "Backlight Effect").caption, QStringLiteral("Breathe"));
+    EXPECT_EQ(checkedWhenOpen, std::vector<int>{shownEffect});
+    for (QAction* entry : menu.actions()) EXPECT_EQ(entry->isChecked(), entry->data().toInt() == 3) << entry->data().toInt();
     expectSettingsPreview();
 }
 
