@@ -244,6 +244,12 @@ constexpr int kGamePathNotFull = 235;  // This is not a full path (a full path b
 constexpr int kProfileFileFilter = 236;  // Varkel keyboard profile (*.pro)
 constexpr int kProgramsFilter = 237;  // Programs
 constexpr int kAllFilesFilter = 238;  // All files
+// Tooltips of the dialogs' icon-only controls.
+constexpr int kTipChooseProgramFile = 239;  // Choose a program file
+constexpr int kTipStartOrStopRecording = 240;  // Start or stop recording
+constexpr int kTipStartRecording = 241;  // Start recording
+constexpr int kTipStopRecording = 242;  // Stop recording
+constexpr int kTipRecordDelays = 243;  // Record delays on or off
 // The effect names follow in effect-id order.
 constexpr int kEffectNameFirst = kLightTrails;
 

@@ -252,6 +252,11 @@ constexpr std::string_view kEnglish[kLanguageRows] = {
     "Varkel keyboard profile (*.pro)",  // 236
     "Programs",  // 237
     "All files",  // 238
+    "Choose a program file",  // 239
+    "Start or stop recording",  // 240
+    "Start recording",  // 241
+    "Stop recording",  // 242
+    "Record delays on or off",  // 243
 };
 
 // Simplified Chinese.
@@ -499,6 +504,11 @@ constexpr std::string_view kSimplifiedChinese[kLanguageRows] = {
     "Varkel 键盘配置文件 (*.pro)",  // 236
     "程序",  // 237
     "所有文件",  // 238
+    "选择程序文件",  // 239
+    "开始或停止录制",  // 240
+    "开始录制",  // 241
+    "停止录制",  // 242
+    "开启或关闭记录延时",  // 243
 };
 
 // Traditional Chinese.
@@ -746,6 +756,11 @@ constexpr std::string_view kTraditionalChinese[kLanguageRows] = {
     "Varkel 鍵盤設定檔 (*.pro)",  // 236
     "程式",  // 237
     "所有檔案",  // 238
+    "選擇程式檔案",  // 239
+    "開始或停止錄製",  // 240
+    "開始錄製",  // 241
+    "停止錄製",  // 242
+    "開啟或關閉記錄延遲",  // 243
 };
 
 }  // namespace

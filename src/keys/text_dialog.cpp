@@ -14,6 +14,7 @@
 #include "pages/text_box_limit.h"
 #include "skin/caption_colours.h"
 #include "skin/dialog_area.h"
+#include "skin/dialog_tool_tips.h"
 #include "skin/row_text.h"
 
 namespace varkel {
@@ -176,6 +177,7 @@ DialogResult TextDialog::runTextDialog(const QString& descriptionFile, const std
 
     page_->FitOwnerToSkin(DialogCentreArea(mainWindow_), kWhite);
     page_->SetControlText("Title Caption", title, {12, kFontBold, kWhite});
+    SetDialogToolTips(*page_, texts_);
     showHint(hint, false);
     page_->SetControlText("Hint1 Caption", secondHint, {10, kFontBold, kWhite}, {.wrap = true});
     // Button captions centred in 10-point white bold, as on the other dialogs.

@@ -5,6 +5,7 @@
 #include "skin/caption_colours.h"
 #include "skin/centred_edit.h"
 #include "skin/dialog_area.h"
+#include "skin/dialog_tool_tips.h"
 #include "skin/row_text.h"
 
 namespace varkel {
@@ -69,6 +70,7 @@ bool CaptureForm::createPage(const char* skinFile) {
     if (!page_) return false;
     if (pointer_) page_->setPointerState(*pointer_);
     page_->FitOwnerToSkin(DialogCentreArea(mainWindow_), kWhite);
+    SetDialogToolTips(*page_, texts_);
     return true;
 }
 

@@ -250,6 +250,13 @@ void MacroWindow::setUpMacroManager() {
     }
     page.SetControlText("Cancel", text(text::kCancel), {10, kFontBold, kWhite}, {.align = TextAlign::Centre});
 
+    // The record buttons and the delay switch show a picture only.
+    const std::pair<const char*, int> tips[] = {{"BUTTON_Start_Record", text::kTipStartOrStopRecording},
+                                                {"BUTTON_Record_Start", text::kTipStartRecording},
+                                                {"BUTTON_Record_Stop", text::kTipStopRecording},
+                                                {"BUTTON_Delay_ON_OFF", text::kTipRecordDelays}};
+    for (const auto& [name, row] : tips) page.SetControlToolTip(name, text(row));
+
     page.MakeCheckControls(kDelayRadios, 0);
     page.MakeCheckControls(kLoopRadios, 1);
     page.MakeCheckControl("BUTTON_Delay_ON_OFF", -1);

@@ -5,6 +5,7 @@
 #include "i18n/language_tables.h"
 #include "skin/caption_colours.h"
 #include "skin/dialog_area.h"
+#include "skin/dialog_tool_tips.h"
 #include "skin/row_text.h"
 
 namespace varkel {
@@ -62,6 +63,7 @@ DialogResult SkinMessageBox::ShowSkinMessage(const QString& descriptionFile, con
     page_->SetControlText("BUTTON_OK1", RowText(texts_, 80), {10, kFontBold, kWhite}, {.align = TextAlign::Centre});
     page_->SetControlText("BUTTON_OK", RowText(texts_, 80), {10, kFontBold, kWhite}, {.align = TextAlign::Centre});
     page_->SetControlText("BUTTON_CANCEL", RowText(texts_, 82), {10, kFontBold, kWhite}, {.align = TextAlign::Centre});
+    SetDialogToolTips(*page_, texts_);
     page_->RedrawSkinPage();
 
     Q_EMIT pageShown(page_.get());

@@ -98,6 +98,33 @@ void ExpectLabelsFit(const SkinPage& page, const QString& where = QString()) {
     }
 }
 
+// The controls the dialogs' skins draw as a picture only say what they do
+// when the pointer rests on them, in the current language: these texts are
+// also their names for screen readers.
+void ExpectPictureControlsTipped(const SkinPage& page, Language language, const QString& where) {
+    const std::pair<const char*, int> tipped[] = {
+        {"Exit", text::kTipClose},
+        {"BUTTON_EXIT", text::kTipClose},
+        {"browser1", text::kTipChooseProgramFile},
+        {"BUTTON_Start_Record", text::kTipStartOrStopRecording},
+        {"BUTTON_Record_Start", text::kTipStartRecording},
+        {"BUTTON_Record_Stop", text::kTipStopRecording},
+        {"BUTTON_Delay_ON_OFF", text::kTipRecordDelays},
+    };
+    for (const auto& [name, row] : tipped) {
+        const SkinControl* control = page.FindSkinControl(name);
+        if (!control) continue;
+        const QString expected = QString::fromUtf8(TableText(language, row).data());
+        ASSERT_FALSE(expected.isEmpty()) << row;
+        const SkinRect& r = control->main.rect;
+        EXPECT_EQ(page.ToolTipAt(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2)), expected)
+            << where.toStdString() << " " << name;
+        if (language != Language::English) {
+            EXPECT_NE(expected, QString::fromUtf8(TableText(Language::English, row).data())) << row;
+        }
+    }
+}
+
 TEST(LanguageFont, EveryCaptionHasItsGlyphsInTheFaceUsedInEachLanguage) {
     for (int setting : {0, 1, 2}) {
         SCOPED_TRACE(setting);
@@ -119,6 +146,7 @@ TEST(LanguageFont, EveryCaptionHasItsGlyphsInTheFaceUsedInEachLanguage) {
         QObject::connect(&box, &SkinMessageBox::pageShown, &box, [&](SkinPage* page) {
             EXPECT_EQ(page->font().name, face);
             ExpectCaptionsInFont(*page, QStringLiteral("message box"));
+            ExpectPictureControlsTipped(*page, static_cast<Language>(setting), QStringLiteral("message box"));
             checked = true;
             QTimer::singleShot(0, &box, &QDialog::reject);
         });
@@ -134,6 +162,7 @@ TEST(LanguageFont, EveryCaptionHasItsGlyphsInTheFaceUsedInEachLanguage) {
             EXPECT_EQ(page->font().name, face) << where.toStdString();
             ExpectCaptionsInFont(*page, where);
             ExpectLabelsFit(*page, where);
+            ExpectPictureControlsTipped(*page, static_cast<Language>(setting), where);
             // The answer buttons carry their captions centred.
             for (const char* button : {"OK", "Ok", "BUTTON_OK", "Cancel", "Cancle", "BUTTON_CANCEL"}) {
                 const SkinControl* control = page->FindSkinControl(button);
