@@ -112,6 +112,18 @@ void SkinCanvas::drawCaption(const SkinControl& owner, int fontIndex, std::optio
     }
 }
 
+bool SkinPage::CaptionCutOff(const SkinControl& c) const {
+    if (c.caption.isEmpty()) return false;
+    const QFontMetrics metrics(MakeFont(font_, c.fonts[c.fontIndex()]));
+    // The room the caption is drawn in, as drawCaption takes it.
+    QRect r = ToQRect(c.textRect);
+    if (c.alignment == TextAlign::Left) r.setLeft(r.left() + 4);
+    if (c.alignment == TextAlign::Right) r.setRight(r.right() - 4);
+    if (!c.wrap) return metrics.horizontalAdvance(c.caption) > std::max(0, r.width());
+    const QRect measured = metrics.boundingRect(r, AlignmentFlags(c.alignment) | Qt::TextWordWrap, c.caption);
+    return measured.height() > r.height() || measured.width() > r.width();
+}
+
 QRegion SkinPage::ShownParts() const {
     // Hidden controls are left out (the placeholders of other pages, say):
     // should one be shown again, its part is read back from the file then.

@@ -12,8 +12,18 @@
 
 namespace varkel {
 QString SkinPage::ToolTipAt(QPoint at) const {
-    for (const auto& c : controls_)
-        if (c->visible && !c->toolTip.isEmpty() && HitTest(*c, c->main.rect, at.x(), at.y())) return c->toolTip;
+    for (const auto& c : controls_) {
+        if (!c->visible) continue;
+        if (!c->toolTip.isEmpty()) {
+            if (HitTest(*c, c->main.rect, at.x(), at.y())) return c->toolTip;
+            continue;
+        }
+        // A caption that does not fit is read whole where it is drawn (a
+        // label's hit area may be smaller than its text rectangle).
+        const SkinRect& t = c->textRect;
+        const bool onCaption = at.x() >= t.left && at.x() < t.right && at.y() >= t.top && at.y() < t.bottom;
+        if (onCaption && CaptionCutOff(*c)) return c->caption;
+    }
     return {};
 }
 

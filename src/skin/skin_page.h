@@ -109,8 +109,13 @@ public:
     // The text shown while the pointer rests on the control (icon-only
     // controls say what they do); empty removes it.
     void SetControlToolTip(std::string_view name, const QString& text);
-    // The tooltip of the visible control under page point `at`, or empty.
+    // The tooltip of the visible control under page point `at`; for a
+    // control with none whose caption does not fit (cut off with "...", or
+    // a wrapped block taller than its place), the whole caption; else empty.
     QString ToolTipAt(QPoint at) const;
+    // Whether `c`'s caption is drawn cut off: one line wider than its text
+    // rectangle, or a wrapped block that overflows it.
+    bool CaptionCutOff(const SkinControl& c) const;
     // All four font records := `font`, then as SetControlTextStates.
     void SetControlText(std::string_view name, const QString& text, SkinFontRecord font, TextStyle style = {});
     // Normal, Over and Down fonts as given (kKeepColour keeps a colour), the

@@ -378,6 +378,50 @@ TEST(AssignmentMenu, LaunchAndStringEntriesAskForTheirTextAndCancelKeepsTheSlot)
     EXPECT_EQ(rig.caption(kAssignmentPage, "Macro Button4"), QStringLiteral("gg wp"));
 }
 
+// A profile name or a key's text too wide for its place is drawn cut off;
+// resting the pointer on it shows it whole. A caption that fits needs no
+// tooltip.
+TEST(LongCaptions, ShowWholeWhereThePointerRestsOnThem) {
+    KeyRig rig;
+    ASSERT_TRUE(rig.built);
+    const QString name(20, QLatin1Char('W'));
+    rig.answerTextDialog(name, QString(), true);
+    rig.clickMain("Create");
+    QTimer::singleShot(0, [&] { rig.menu().close(); });
+    rig.click(kAssignmentPage, "Macro Button1");
+    const QString text = QStringLiteral("The quick brown fox jumps over the lazy dog, twice over");
+    rig.answerTextDialog(std::nullopt, text, true);
+    rig.menu().entryAction("AssignString")->trigger();
+    QTimer::singleShot(0, [&] { rig.menu().close(); });
+    rig.click(kAssignmentPage, "Macro Button2");
+    rig.answerTextDialog(std::nullopt, QStringLiteral("gg"), true);
+    rig.menu().entryAction("AssignString")->trigger();
+
+    const auto tipOver = [](const SkinPage& page, const char* control) {
+        const SkinRect& r = page.FindSkinControl(control)->textRect;
+        return page.ToolTipAt(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    };
+    SkinPage& main = *rig.window->pages().mainPage();
+    SkinPage& keys = rig.page(kAssignmentPage);
+    const struct {
+        SkinPage& page;
+        const char* control;
+        QString whole;
+        bool cut;
+    } cases[] = {
+        {main, "Profile 1 name", name, true},
+        {keys, "Macro Button1", text, true},
+        {keys, "Macro Button2", QStringLiteral("gg"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        const SkinControl& control = *c.page.FindSkinControl(c.control);
+        ASSERT_EQ(control.caption, c.whole);
+        EXPECT_EQ(c.page.CaptionCutOff(control), c.cut);
+        EXPECT_EQ(tipOver(c.page, c.control), c.cut ? c.whole : QString());
+    }
+}
+
 TEST(ProfileDialog, CreateAndEditStoreNameAndProgramWithinTheirLimits) {
     KeyRig rig;
     ASSERT_TRUE(rig.built);
