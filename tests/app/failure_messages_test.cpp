@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <algorithm>
@@ -46,15 +47,19 @@ private:
     QMetaObject::Connection connection_;
 };
 
-// Answers the next file dialog with `file`, once it is open.
+// Answers the next file dialog with `file`, once it is open, as a user does:
+// typed into the file name box, then accepted. (selectFile leaves that box
+// alone once it has the focus, and the dialog then takes its folder.)
 void AnswerNextFileDialog(const QString& file) {
     auto* timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, file] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog) return;
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) return;
         timer->deleteLater();
         timer->stop();
-        dialog->selectFile(file);
+        name->setText(file);
         static_cast<QDialog*>(dialog)->accept();  // as the dialog's own button does
     });
     timer->start(10);
