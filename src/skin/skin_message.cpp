@@ -18,6 +18,23 @@ constexpr std::array<DialogResult, 8> kHandlerAnswers = {
     DialogResult::Ok, DialogResult::Ok,     DialogResult::Cancel, DialogResult::Cancel,
     DialogResult::Ok, DialogResult::Cancel, DialogResult::Cancel, DialogResult::Cancel};
 
+// The smallest size a text is made to fit its place with: still readable.
+constexpr int kSmallestFitSize = 8;
+
+// Sets a wrapped caption in `font`, made smaller step by step while the
+// block overflows its place (a long text, a skin with a small place): a
+// text is shown whole rather than cut off.
+void SetFittingText(SkinPage& page, std::string_view name, const QString& text, SkinFontRecord font,
+                    TextStyle style) {
+    style.wrap = true;
+    page.SetControlText(name, text, font, style);
+    const SkinControl* control = page.FindSkinControl(name);
+    while (control && font.size > kSmallestFitSize && page.CaptionCutOff(*control)) {
+        --font.size;
+        page.SetControlText(name, text, font, style);
+    }
+}
+
 }  // namespace
 
 std::optional<DialogResult> MessageAnswerOf(std::string_view controlName) {
@@ -58,8 +75,9 @@ DialogResult SkinMessageBox::ShowSkinMessage(const QString& descriptionFile, con
 
     const QString shownTitle = title.isEmpty() ? RowText(texts_, 136) : title;
     page_->SetControlText("Caption Title", shownTitle, {12, kFontBold, kWhite}, {.label = true});
-    page_->SetControlText("Caption Message", message, {12, kFontBold, kWhite}, {.label = true, .wrap = true});
-    page_->SetControlText("Caption Message1", note, {10, kFontBold, kWhite}, {.align = TextAlign::Centre, .label = true});
+    // Message and note wrap, and shrink where they would still overflow.
+    SetFittingText(*page_, "Caption Message", message, {12, kFontBold, kWhite}, {.label = true});
+    SetFittingText(*page_, "Caption Message1", note, {10, kFontBold, kWhite}, {.align = TextAlign::Centre, .label = true});
     page_->SetControlText("BUTTON_OK1", RowText(texts_, 80), {10, kFontBold, kWhite}, {.align = TextAlign::Centre});
     page_->SetControlText("BUTTON_OK", RowText(texts_, 80), {10, kFontBold, kWhite}, {.align = TextAlign::Centre});
     page_->SetControlText("BUTTON_CANCEL", RowText(texts_, 82), {10, kFontBold, kWhite}, {.align = TextAlign::Centre});

@@ -218,6 +218,53 @@ TEST(LanguageFont, ContentPageLabelsFitTheirRectanglesInEachLanguage) {
     }
 }
 
+// Every text the message box shows, as the program fills it in, shows whole
+// in the default skin's box in each language: wrapped, made smaller where
+// needed, never cut off.
+TEST(LanguageFont, EveryMessageFitsTheMessageBoxInEachLanguage) {
+    for (int setting : {0, 1, 2}) {
+        SCOPED_TRACE(setting);
+        WindowRig rig(setting);
+        ASSERT_TRUE(rig.window->buildMainWindow());
+        const auto text = [&](int row) { return QString::fromUtf8(rig.core.texts.LanguageText(row).data()); };
+        const QString allFiles = QStringLiteral("Default1.pro, Default2.pro, Default3.pro, Default4.pro, Default5.pro");
+        const QString address = QStringLiteral("https://www.example.com/support");
+        std::vector<std::pair<QString, QString>> shown = {
+            {text(text::kResetQuestion), text(text::kResetAdvice)},
+            {text(text::kConfirmDeleteMacro), QString()},
+            {text(text::kSelectMacroFirst), QString()},
+            {text(text::kNoWebBrowser).arg(address), text(text::kSetWebBrowser)},
+            {text(text::kNotAWebAddress).arg(address), text(text::kSetWebAddress)},
+        };
+        for (const QString& why : {text(text::kProfileWrongSize).arg(100000).arg(13204), text(text::kProfileDamaged),
+                                   text(text::kNotAPlainFile)})
+            shown.emplace_back(text(text::kNotAProfileFile).arg(QStringLiteral("Backup of my profile.pro"), why),
+                               text(text::kProfileUnchanged));
+        for (int note : {text::kChangeKept, text::kChooseAnotherFolder})
+            shown.emplace_back(text(text::kFileNotWritten).arg(allFiles, QStringLiteral("Read-only file system")),
+                               text(note));
+
+        SkinMessageBox& box = *rig.window->hint();
+        for (const auto& [message, note] : shown) {
+            bool checked = false;
+            const auto connection = QObject::connect(&box, &SkinMessageBox::pageShown, &box, [&](SkinPage* page) {
+                for (const char* part : {"Caption Message", "Caption Message1"}) {
+                    const SkinControl& control = *page->FindSkinControl(part);
+                    EXPECT_FALSE(page->CaptionCutOff(control)) << part << ": " << control.caption.toStdString();
+                    EXPECT_GE(control.fonts[kFontNormal].size, 8) << part;
+                }
+                EXPECT_EQ(page->FindSkinControl("Caption Message")->caption, message);
+                EXPECT_EQ(page->FindSkinControl("Caption Message1")->caption, note);
+                checked = true;
+                QTimer::singleShot(0, &box, &QDialog::reject);
+            });
+            box.ShowSkinMessage(QStringLiteral("skin_message.ini"), message, QString(), note);
+            QObject::disconnect(connection);
+            EXPECT_TRUE(checked) << message.toStdString();
+        }
+    }
+}
+
 TEST(LanguageFont, ChineseTablesGetAFaceWithChineseGlyphs) {
     testing::WidgetApp();
     const std::pair<Language, QFontDatabase::WritingSystem> cases[] = {

@@ -92,8 +92,9 @@ SkinPage BuildMessagePage() {
     };
     page.add("Caption Title", QRect(20, 12, 360, 28), Look::Label);
     page.add("BUTTON_EXIT", QRect(392, 9, 36, 32), Look::FlatIcon, Glyph::Cross);
-    page.add("Caption Message", QRect(66, 58, 358, 88), Look::Label);
-    page.add("Caption Message1", QRect(20, 150, 400, 24), Look::Label);
+    // The note has room for two lines: it wraps like the message.
+    page.add("Caption Message", QRect(66, 50, 358, 82), Look::Label);
+    page.add("Caption Message1", QRect(20, 134, 400, 44), Look::Label);
     page.add("BUTTON_CANCEL", QRect(194, 192, 114, 36), Look::Button);
     // Two names for the one OK button: the box captions and answers both
     // the same, so they can share a place.
