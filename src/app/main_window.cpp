@@ -222,6 +222,8 @@ void MainWindow::applyCaptions() {
 
 void MainWindow::startTray(bool trayAvailable) {
     trayAvailable_ = trayAvailable;
+    trayPresence_ = std::make_unique<TrayPresence>(trayAvailable, QDBusConnection::sessionBus());
+    connect(trayPresence_.get(), &TrayPresence::availableChanged, this, &MainWindow::onTrayAvailableChanged);
     if (trayAvailable) {
         makeTrayIcon();
     } else {
@@ -266,6 +268,20 @@ void MainWindow::startTray(bool trayAvailable) {
     connect(&core_.link, &device::DeviceLink::lightingReported, this, &MainWindow::refreshAllPages);
 
     updateConnectionState(false, QString());
+}
+
+void MainWindow::onTrayAvailableChanged(bool available) {
+    trayAvailable_ = available;
+    if (available) {
+        traceNote(QStringLiteral("a tray is there again: the window closes into it"));
+        // A new icon registers with the new tray.
+        tray_.reset();
+        makeTrayIcon();
+    } else {
+        traceNote(QStringLiteral("the tray went away: the window is the program's only face"));
+        // A window hidden in the tray could not be opened from anywhere.
+        if (!exiting_ && !isVisible()) ShowMainWindow(true, false);
+    }
 }
 
 void MainWindow::makeTrayIcon() {

@@ -17,6 +17,7 @@
 #include "app/interface_font.h"
 #include "app/main_pages.h"
 #include "app/tray_icon.h"
+#include "app/tray_presence.h"
 #include "keys/assign_function.h"
 
 namespace varkel {
@@ -143,6 +144,7 @@ private:
     bool assignToSlot(const FunctionEntry& entry, int slot);
     void editProfileNameAndProgram(bool fill);
     void traceNote(const QString& line);
+    void onTrayAvailableChanged(bool available);
     QString text(int row) const;
 
     ProgramCore& core_;
@@ -150,6 +152,7 @@ private:
     InterfaceFont interfaceFont_;
     MainPages pages_;
     std::unique_ptr<TrayIcon> tray_;
+    std::unique_ptr<TrayPresence> trayPresence_;
     std::unique_ptr<SkinMessageBox> hint_;
     std::unique_ptr<lighting::LightingPages> lighting_;
     std::unique_ptr<MacroWindow> macroWindow_;

@@ -43,5 +43,27 @@ TEST(StatusNotifierTray, TheItemRegistersTellsTheKeyboardStateAndActivateOpensTh
     EXPECT_EQ(bus.watcher().registrations().size(), 1);
 }
 
+TEST(StatusNotifierTray, WhenTheTrayEndsTheWindowComesOutAndStaysThroughARemoval) {
+    SwaySession sway;
+    if (!sway.running()) GTEST_SKIP() << "no compositor: " << sway.error();
+    PrivateSessionBus bus(sway);
+    ASSERT_TRUE(bus.running()) << bus.error();
+    SwayProgram program(sway);
+    ASSERT_TRUE(program.start(true, {"DBUS_SESSION_BUS_ADDRESS=" + bus.address()}, {"Hide"})) << program.error();
+    ASSERT_TRUE(Eventually([&] { return !bus.watcher().registrations().isEmpty(); })) << program.log();
+    ASSERT_TRUE(program.waitForKeyboard()) << program.log();
+    ASSERT_TRUE(program.waitForWindow(0, 0).empty()) << "hidden in the tray";
+
+    // The tray ends: nothing would open the hidden window any more.
+    bus.endTray();
+    EXPECT_EQ(program.waitForWindow(1).size(), 1u) << program.trace();
+
+    // Without a tray, the keyboard's removal leaves the window open.
+    program.unplugKeyboard();
+    ASSERT_TRUE(Eventually([&] { return program.trace().find("keyboard removed") != std::string::npos; }))
+        << program.trace();
+    EXPECT_EQ(program.waitForWindow(1).size(), 1u) << program.trace();
+}
+
 }  // namespace
 }  // namespace varkel::testing

@@ -58,6 +58,12 @@ PrivateSessionBus::~PrivateSessionBus() {
     if (!name_.isEmpty()) QDBusConnection::disconnectFromBus(name_);
 }
 
+void PrivateSessionBus::endTray() {
+    QDBusConnection bus = connection();
+    bus.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
+    bus.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+}
+
 QDBusConnection PrivateSessionBus::connection() const { return QDBusConnection(name_); }
 
 }  // namespace varkel::testing

@@ -28,6 +28,8 @@ public:
     const std::string& address() const { return address_; }
     QDBusConnection connection() const;
     StatusNotifierWatcher& watcher() { return watcher_; }
+    // The tray ends, as when waybar quits: the watcher leaves the bus.
+    void endTray();
 
     std::optional<ItemToolTip> itemToolTip(const QString& service) const { return ReadItemToolTip(connection(), service); }
     bool activateItem(const QString& service) const { return ActivateItem(connection(), service); }

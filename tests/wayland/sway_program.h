@@ -36,6 +36,8 @@ public:
     // Ends the program as a session's end does (SIGTERM) and waits for it;
     // its exit status.
     std::optional<int> stop() { return program_.stop(); }
+    // Pulls the simulated keyboard out.
+    void unplugKeyboard() { keyboard_.stop(); }
     // The program's standard error so far.
     std::string log() const;
     std::string trace() const;
