@@ -34,6 +34,12 @@ std::optional<SkinImage> LoadSkinImage(const std::filesystem::path& path) {
     return std::move(sink.image);
 }
 
+std::filesystem::path DoubleSizePath(const std::filesystem::path& path) {
+    std::filesystem::path doubled = path;
+    doubled.replace_filename(path.stem().string() + "@2x" + path.extension().string());
+    return doubled;
+}
+
 std::filesystem::path SkinFilePath(const std::filesystem::path& folder, std::string_view fileName) {
     std::string name(fileName);
     for (char& c : name) {

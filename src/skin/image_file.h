@@ -24,6 +24,10 @@ std::optional<SkinImage> LoadSkinImage(const std::filesystem::path& path);
 // file gives no picture (as LoadSkinImage) or the sink stops.
 bool ReadSkinPictureRows(const std::filesystem::path& path, std::span<const RowBand> bands, RowSink& sink);
 
+// The same picture drawn for twice the resolution, beside it: "name@2x.bmp"
+// for "name.bmp" (the mark goes before the last point of the file name).
+std::filesystem::path DoubleSizePath(const std::filesystem::path& path);
+
 // Joins a skin folder and a file name from a description. Skins made on
 // Windows write subfolders with backslashes; they name folders here too.
 std::filesystem::path SkinFilePath(const std::filesystem::path& folder, std::string_view fileName);

@@ -37,4 +37,13 @@ QImage PictureCache::load(const std::filesystem::path& file) {
     return picture;
 }
 
+QImage PictureCache::load(const std::filesystem::path& file, int scale) {
+    if (scale == 1) return load(file);
+    QImage sharp = load(DoubleSizePath(file));
+    if (!sharp.isNull()) return sharp;
+    // Each pixel doubled, not blended: thumbs keep their key colour exact.
+    const QImage plain = load(file);
+    return plain.isNull() ? plain : plain.scaled(plain.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
 }  // namespace varkel

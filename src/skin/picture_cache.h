@@ -32,6 +32,10 @@ public:
     // The picture in the page format (24-bit RGB), or a null image when the
     // file gives none. Safe to call from any thread.
     QImage load(const std::filesystem::path& file);
+    // The same at `scale` pixels to a page unit: at 2, the file's picture
+    // for twice the resolution, or its own picture doubled where the skin
+    // gives none.
+    QImage load(const std::filesystem::path& file, int scale);
 
 private:
     QMutex mutex_;

@@ -44,6 +44,9 @@ public:
         : buffer(buffer), looks(looks), mask(mask), thumbs(thumbs), thumbKeys(thumbKeys), font_(font) {}
 
     QImage& buffer;
+    // Buffer pixels to a page unit: 2 for a skin drawn for twice the
+    // resolution. Controls keep their rectangles in page units.
+    int scale = 1;
     const StateLooks looks;
     StatePicture& mask;
     const std::array<QImage, 8>& thumbs;
@@ -51,6 +54,11 @@ public:
     // The mask's tint runs by area (left, top, width, height): the mask
     // never changes, so each area's runs are found once.
     std::map<std::array<int, 4>, TintRuns> maskRuns;
+
+    // A page rectangle in buffer pixels, clipped to the buffer.
+    QRect toPixels(const SkinRect& rect) const;
+    // The page's size in its units.
+    QSize pageSize() const { return buffer.size() / scale; }
 
     // Copies the control's look rectangle from `image`, row by row along its
     // slant.

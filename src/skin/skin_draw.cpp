@@ -65,6 +65,12 @@ StatePicture* StateLooks::shown(const SkinControl& c, const SkinArea& area) cons
     return image->isNull() ? nullptr : image;
 }
 
+QRect SkinCanvas::toPixels(const SkinRect& rect) const {
+    const QRect units = ToQRect(rect);
+    const QRect pixels = scale == 1 ? units : QRect(units.topLeft() * scale, units.size() * scale);
+    return pixels.intersected(buffer.rect());
+}
+
 void SkinCanvas::drawLook(const SkinControl& c, StatePicture& image) {
     const SkinRect& rect = c.lookRect;
     if (c.slantX == 0 && c.slantY == 0) {

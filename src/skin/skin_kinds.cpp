@@ -139,7 +139,9 @@ void SkinPage::ReplaceControlImages(std::string_view name, const QString& folder
     const std::filesystem::path dir(folder.toStdString());
     auto load = [&](const QString& file) -> QImage {
         const std::filesystem::path path = SkinFilePath(dir, file.toStdString());
-        return cache_ ? cache_->load(path) : DecodePagePicture(path);
+        if (cache_) return cache_->load(path, scale_);
+        PictureCache once;
+        return once.load(path, scale_);
     };
     struct Target {
         StatePicture* page;

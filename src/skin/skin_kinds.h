@@ -66,15 +66,17 @@ struct TintArea final : SkinControl {
     // Something else was drawn over `rect`: what the area keeps may no
     // longer be under its tint.
     void drawnOver(const SkinRect& rect);
-    // Where the kept pixels lie; empty when none are kept.
+    // Where the kept pixels lie, in page units; empty when none are kept.
     const QRect& tintedArea() const { return keptArea_; }
 
 private:
-    TintRuns RunsOf(SkinCanvas& canvas, const QRect& area) const;
+    // The runs of `area` (page units), which lies at `pixels` of the buffer.
+    TintRuns RunsOf(SkinCanvas& canvas, const QRect& area, const QRect& pixels) const;
 
-    TintRuns keptRuns_;              // from keptArea_'s top left
+    TintRuns keptRuns_;              // from keptPixels_'s top left
     std::vector<uint8_t> untinted_;  // the runs' pixels before the tint
-    QRect keptArea_;
+    QRect keptArea_;                 // in page units
+    QRect keptPixels_;               // the same in buffer pixels
 };
 
 // A number with up and down arrows at its right edge, stepping within its

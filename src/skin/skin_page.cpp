@@ -22,6 +22,23 @@ namespace {
 
 std::filesystem::path ToPath(const QString& s) { return std::filesystem::path(s.toStdString()); }
 
+// A page is drawn at twice the resolution where its window's screen has
+// more than one device pixel to a logical one and the skin gives each of
+// the page's pictures drawn for it; otherwise at one pixel a unit, which
+// the window system then scales as it does any picture.
+int PageScaleFor(const QWidget* owner, const std::filesystem::path& folder, const SkinDescription& description) {
+    if (!owner || owner->devicePixelRatioF() <= 1.0) return 1;
+    std::error_code ec;
+    for (const std::string* file :
+         {&description.normal, &description.over, &description.down, &description.disable, &description.mask}) {
+        if (file->empty()) continue;
+        const std::filesystem::path path = SkinFilePath(folder, *file);
+        if (std::filesystem::is_regular_file(path, ec) && !std::filesystem::is_regular_file(DoubleSizePath(path), ec))
+            return 1;
+    }
+    return std::filesystem::is_regular_file(DoubleSizePath(SkinFilePath(folder, description.normal)), ec) ? 2 : 1;
+}
+
 // Thumb images in slot order, and the edge pixel that gives each its key
 // colour: the pixel the arrow points away from.
 constexpr const char* kThumbFiles[8] = {
@@ -95,23 +112,30 @@ bool SkinPage::Load(const QString& skinFolder, const QString& descriptionFile) {
         ownCache_ = std::make_unique<PictureCache>();
         cache_ = ownCache_.get();
     }
+    scale_ = PageScaleFor(owner_, folder, *description);
+    canvas_.scale = scale_;
     // The page's own pictures are read row by row into the parts it keeps;
     // none is ever held whole but the Normal one, which starts the back
     // buffer.
-    auto decoderOf = [&folder](const std::string& file) -> StatePicture::RowDecoder {
+    auto decoderOf = [&folder, scale = scale_](const std::string& file) -> StatePicture::RowDecoder {
         if (file.empty()) return {};
-        return [path = SkinFilePath(folder, file)](std::span<const RowBand> bands, RowSink& sink) {
+        const std::filesystem::path path = SkinFilePath(folder, file);
+        return [path = scale == 2 ? DoubleSizePath(path) : path](std::span<const RowBand> bands, RowSink& sink) {
             return ReadSkinPictureRows(path, bands, sink);
         };
     };
 
+    // The window's shape is in page units: from the mask as drawn for them.
     maskPath_ = QString::fromStdString(SkinFilePath(folder, description->mask).string());
     const StatePicture::RowDecoder normalDecoder = decoderOf(description->normal);
     PageImageSink normalSink;
-    const QImage normal = normalDecoder && normalDecoder({}, normalSink) ? std::move(normalSink.image) : QImage();
+    QImage normal = normalDecoder && normalDecoder({}, normalSink) ? std::move(normalSink.image) : QImage();
+    // Captions are drawn in page units, at the back buffer's resolution; set
+    // while the picture has no other user, so that nothing is copied.
+    normal.setDevicePixelRatio(scale_);
 
     for (int i = 0; i < 8; ++i) {
-        thumbs_[i] = cache_->load(SkinFilePath(folder, kThumbFiles[i]));
+        thumbs_[i] = cache_->load(SkinFilePath(folder, kThumbFiles[i]), scale_);
         if (thumbs_[i].isNull()) continue;
         const QPoint key = ThumbKeyPoint(i / 2, thumbs_[i].width(), thumbs_[i].height());
         thumbKeys_[i] = PackedPixel(thumbs_[i], key.x(), key.y());
@@ -131,8 +155,9 @@ bool SkinPage::Load(const QString& skinFolder, const QString& descriptionFile) {
             // The default text colour stands out from the control's middle.
             const int cx = line.x + line.w / 2;
             const int cy = line.y + line.h / 2;
-            const PackedColour centre =
-                normal.valid(cx, cy) ? PackedPixel(normal, cx, cy) : PackedColour{0xFFFFFF};
+            const PackedColour centre = normal.valid(cx * scale_, cy * scale_)
+                                            ? PackedPixel(normal, cx * scale_, cy * scale_)
+                                            : PackedColour{0xFFFFFF};
             for (SkinFontRecord& f : control->fonts) f.colour = ~centre & 0xFFFFFF;
             byName_.emplace(control->name, control.get());
             controls_.push_back(std::move(control));
@@ -153,6 +178,7 @@ bool SkinPage::Load(const QString& skinFolder, const QString& descriptionFile) {
     disable_ = StatePicture(decoderOf(description->disable), [this] { return PartsShownFrom(disable_); });
     over_ = StatePicture(decoderOf(description->over), shownParts);
     mask_ = StatePicture(decoderOf(description->mask), shownParts);
+    for (StatePicture* p : {&normal_, &down_, &disable_, &over_, &mask_}) p->setScale(scale_);
     backBuffer_ = normal;
     return true;
 }

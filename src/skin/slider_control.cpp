@@ -115,11 +115,13 @@ void SliderControl::draw(SkinCanvas& canvas) {
         const QImage& image = canvas.thumbs[2 * direction];
         const PackedColour key = canvas.thumbKeys[2 * direction];
         if (!image.isNull() && !thumb.isEmpty()) {
-            for (int dy = 0; dy < thumb.height() && dy < image.height(); ++dy) {
-                const int y = thumb.top + dy;
+            // The thumb's image is at the buffer's scale.
+            const int scale = canvas.scale;
+            for (int dy = 0; dy < thumb.height() * scale && dy < image.height(); ++dy) {
+                const int y = thumb.top * scale + dy;
                 if (y < 0 || y >= buffer.height()) continue;
-                for (int dx = 0; dx < thumb.width() && dx < image.width(); ++dx) {
-                    const int x = thumb.left + dx;
+                for (int dx = 0; dx < thumb.width() * scale && dx < image.width(); ++dx) {
+                    const int x = thumb.left * scale + dx;
                     if (x < 0 || x >= buffer.width()) continue;
                     const uint8_t* src = PixelAt(image, dx, dy);
                     if (PackColour(src[0], src[1], src[2]) == key) continue;

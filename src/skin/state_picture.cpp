@@ -167,10 +167,19 @@ bool StatePicture::readParts(const QRegion& parts, QSize expected) {
     return true;
 }
 
+QRect StatePicture::toPixels(const QRect& units) const {
+    return scale_ == 1 ? units : QRect(units.topLeft() * scale_, units.size() * scale_);
+}
+
 void StatePicture::resolve() {
     if (resolved_) return;
     resolved_ = true;
-    const QRegion parts = parts_ ? parts_() : QRegion();
+    QRegion parts = parts_ ? parts_() : QRegion();
+    if (scale_ != 1) {
+        QRegion pixels;
+        for (const QRect& r : parts) pixels += toPixels(r);
+        parts = pixels;
+    }
     parts_ = nullptr;
     if (decoded_.isNull()) {
         readParts(parts, QSize());
@@ -189,7 +198,7 @@ bool StatePicture::isNull() {
 
 QSize StatePicture::size() {
     resolve();
-    return size_;
+    return size_ / scale_;
 }
 
 void StatePicture::cover(const QRect& rect) {
@@ -204,7 +213,7 @@ void StatePicture::cover(const QRect& rect) {
 
 void StatePicture::copyRect(QImage& dst, const SkinRect& rect) {
     if (isNull() || dst.isNull()) return;
-    const QRect wanted = ToQRect(rect).intersected(QRect(QPoint(0, 0), size_)).intersected(dst.rect());
+    const QRect wanted = toPixels(ToQRect(rect)).intersected(QRect(QPoint(0, 0), size_)).intersected(dst.rect());
     if (wanted.isEmpty()) return;
     cover(wanted);
     for (const Tile& tile : tiles_) {
@@ -216,7 +225,7 @@ void StatePicture::copyRect(QImage& dst, const SkinRect& rect) {
 
 QImage StatePicture::part(const QRect& rect) {
     if (isNull()) return {};
-    const QRect wanted = rect.intersected(QRect(QPoint(0, 0), size_));
+    const QRect wanted = toPixels(rect).intersected(QRect(QPoint(0, 0), size_));
     if (wanted.isEmpty()) return {};
     cover(wanted);
     QImage out(wanted.size(), QImage::Format_RGB888);
@@ -248,8 +257,10 @@ void StatePicture::paste(const SkinRect& rect, const QImage& src, int srcX, int 
 
 void StatePicture::pasteNow(const Paste& paste) {
     if (size_.isEmpty()) return;
-    const auto& [rect, src, srcX, srcY] = paste;
-    const QRect target = ToQRect(rect);
+    const QRect target = toPixels(ToQRect(paste.rect));
+    const QImage& src = paste.src;
+    const int srcX = paste.srcX * scale_;
+    const int srcY = paste.srcY * scale_;
     // The columns and rows of `target` whose source pixel lies inside `src`.
     const QRect fromSource = QRect(target.left() - srcX, target.top() - srcY, src.width(), src.height());
     const QRect wanted = target.intersected(fromSource).intersected(QRect(QPoint(0, 0), size_));

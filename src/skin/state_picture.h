@@ -9,6 +9,10 @@
 // Reading outside the kept parts still gives the file's pixels: the missing
 // part is decoded again and kept from then on. What a page draws is
 // therefore pixel for pixel what it would draw from the whole picture.
+//
+// A picture drawn for twice the resolution holds two pixels a page unit
+// each way: it is asked in page units like any other, and gives its own
+// pixels.
 #pragma once
 
 #include "skin/skin_image.h"
@@ -54,26 +58,35 @@ public:
     StatePicture(const QImage& decoded, Decoder decoder, Parts parts);
     StatePicture(const QImage& decoded, Decoder decoder, const QRegion& parts);
 
+    // Pixels to a page unit (1 or 2); set before the picture is first used.
+    void setScale(int scale) { scale_ = scale; }
+    int scale() const { return scale_; }
+
     // Whether the file gave no picture (decodes it on first call).
     bool isNull();
+    // In page units.
     QSize size();
 
+    // Rectangles, points and sizes below are in page units; images are in
+    // the picture's own pixels (`dst` at the picture's scale).
     // Copies `rect` of the picture to the same place of `dst`, clipped to both.
     void copyRect(QImage& dst, const SkinRect& rect);
     // Copies columns [left, right) of row y to the same place of `dst`.
     void copyRow(QImage& dst, int y, int left, int right) { copyRect(dst, {left, y, right, y + 1}); }
     // The pixels of `rect` (clipped to the picture) as an image of their own.
     QImage part(const QRect& rect);
-    // The pixel at (x, y), or nothing outside the picture.
+    // The pixel at (x, y) (its top-left one, at twice the resolution), or
+    // nothing outside the picture.
     std::optional<PackedColour> pixel(int x, int y);
-    // Pastes the block of `rect`'s size at (srcX, srcY) of `src` into `rect`
+    // Pastes the block of `rect`'s size at (srcX, srcY) of `src` (an image
+    // at the picture's scale) into `rect`
     // of the picture, clipped so that both stay inside. A picture not read
     // yet takes the paste when it is read (the file may give no picture);
     // pixels the paste covers are never read from the file.
     void paste(const SkinRect& rect, const QImage& src, int srcX, int srcY);
 
-    // The whole picture with every paste, put together on demand (for tools
-    // and checks; the page itself never needs it).
+    // The whole picture with every paste, in its own pixels, put together
+    // on demand (for tools and checks; the page itself never needs it).
     const QImage& whole();
 
     // Bytes of pixels kept.
@@ -96,6 +109,7 @@ private:
         int srcY;
     };
 
+    QRect toPixels(const QRect& units) const;
     void resolve();
     void pasteNow(const Paste& paste);
     void keepFrom(const QImage& whole, const QRegion& parts);
@@ -109,7 +123,8 @@ private:
     Parts parts_;
     QImage decoded_;  // given decoded, until first use
     bool resolved_ = false;
-    QSize size_;
+    int scale_ = 1;
+    QSize size_;  // in pixels
     QRegion kept_;
     std::vector<Tile> tiles_;
     std::vector<Paste> pending_;  // pastes made before the picture was read

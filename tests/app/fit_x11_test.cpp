@@ -52,7 +52,8 @@ protected:
         EXPECT_NE(c, nullptr) << control;
         if (!c) return {};
         // The page's point, at the scale the window shows its picture.
-        const double shown = static_cast<double>(mainPage().picture()->width()) / mainPage().normalImage().width();
+        const double shown = static_cast<double>(mainPage().picture()->width()) * mainPage().pictureScale() /
+                             mainPage().normalImage().width();
         const SkinRect& r = c->main.rect;
         const QPoint centre(static_cast<int>((r.left + r.width() / 2) * shown),
                             static_cast<int>((r.top + r.height() / 2) * shown));
@@ -68,7 +69,7 @@ TEST_F(FittedMainWindow, FitsTheFreeAreaKeepingItsAspectAndTakesClicksThroughThe
     MainWindow& window = *rig_->window;
     const QRect free = window.screen()->availableGeometry();
     ASSERT_LT(free.height(), 688) << "the screen is to be smaller than the picture";
-    const QSize picture = mainPage().normalImage().size();
+    const QSize picture = mainPage().normalImage().size() / mainPage().pictureScale();
     EXPECT_TRUE(free.contains(window.frameGeometry())) << "inside the free area";
     // Kept in aspect, and as large as the area lets it be.
     EXPECT_NEAR(static_cast<double>(window.width()) / window.height(),

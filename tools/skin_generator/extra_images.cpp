@@ -26,11 +26,18 @@ bool Save(const QImage& image, const QDir& folder, const QString& name, QString&
     return false;
 }
 
-// A pointer thumb for a horizontal track, tip upwards, 18 x 26 pixels.
-QImage ThumbPointingUp(bool enabled) {
-    QImage art(18, 26, QImage::Format_ARGB32_Premultiplied);
+// Each of these images is also drawn at twice the size, for screens of
+// twice the resolution, and saved beside the first (DoubleSizeName).
+constexpr int kScales[] = {1, 2};
+
+QString NameAt(const QString& name, int scale) { return scale == 1 ? name : DoubleSizeName(name); }
+
+// A pointer thumb for a horizontal track, tip upwards, 18 x 26 page units.
+QImage ThumbPointingUp(bool enabled, int scale) {
+    QImage art(QSize(18, 26) * scale, QImage::Format_ARGB32_Premultiplied);
     art.fill(Qt::transparent);
     QPainter p(&art);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing, true);
     QPainterPath shape;
     shape.moveTo(9, 1.5);
@@ -78,9 +85,10 @@ QImage ThumbPointingUp(bool enabled) {
 }
 
 // Renders the backlight page's colour area with one set of cells.
-QImage ColourArea(const SkinPage& page, bool twoColour, State state) {
-    QImage image(page.size(), QImage::Format_RGB32);
+QImage ColourArea(const SkinPage& page, bool twoColour, State state, int scale) {
+    QImage image(page.size() * scale, QImage::Format_RGB32);
     QPainter p(&image);
+    p.scale(scale, scale);
     if (page.background) page.background(p);
     for (const Control& c : page.controls()) {
         if (c.look != Look::Swatch) continue;
@@ -88,13 +96,14 @@ QImage ColourArea(const SkinPage& page, bool twoColour, State state) {
         if (isTwoColourCell == twoColour) DrawControl(p, c, state);
     }
     p.end();
-    return image.copy(kColourChangeRect);
+    return image.copy(QRect(kColourChangeRect.topLeft() * scale, kColourChangeRect.size() * scale));
 }
 
-QImage RecordButton(Glyph glyph, State state) {
-    QImage image(kStartRecordRect.size(), QImage::Format_RGB32);
+QImage RecordButton(Glyph glyph, State state, int scale) {
+    QImage image(kStartRecordRect.size() * scale, QImage::Format_RGB32);
     image.fill(QColor(0x1f, 0x22, 0x26));
     QPainter p(&image);
+    p.scale(scale, scale);
     Control c;
     c.rect = QRect(QPoint(0, 0), kStartRecordRect.size());
     c.look = Look::Button;
@@ -199,12 +208,14 @@ bool WriteThumbs(const QDir& folder, QString& error) {
     const char* names[] = {"up", "down", "left", "right"};
     // Rotations of the upward thumb for each direction.
     const int degrees[] = {0, 180, 270, 90};
-    for (int d = 0; d < 4; ++d) {
-        for (bool enabled : {true, false}) {
-            const QImage thumb = ThumbPointingUp(enabled).transformed(QTransform().rotate(degrees[d]));
-            const QString name = QStringLiteral("scroll_arrow_%1%2.bmp")
-                                     .arg(QLatin1String(names[d]), enabled ? QString() : QStringLiteral("_dis"));
-            if (!Save(thumb, folder, name, error)) return false;
+    for (int scale : kScales) {
+        for (int d = 0; d < 4; ++d) {
+            for (bool enabled : {true, false}) {
+                const QImage thumb = ThumbPointingUp(enabled, scale).transformed(QTransform().rotate(degrees[d]));
+                const QString name = QStringLiteral("scroll_arrow_%1%2.bmp")
+                                         .arg(QLatin1String(names[d]), enabled ? QString() : QStringLiteral("_dis"));
+                if (!Save(thumb, folder, NameAt(name, scale), error)) return false;
+            }
         }
     }
     return true;
@@ -217,15 +228,17 @@ bool WriteColourAreaImages(const QDir& folder, QString& error) {
         State state;
     } states[] = {{"normal", State::Normal}, {"over", State::Over}, {"down", State::Down},
                   {"disable", State::Disable}};
-    for (const auto& s : states) {
-        if (!Save(ColourArea(page, false, s.state), folder,
-                  QStringLiteral("Backlight_color_%1.bmp").arg(QLatin1String(s.suffix)), error))
-            return false;
-        // The two-colour set has no disabled picture: the program uses Normal.
-        if (s.state != State::Disable &&
-            !Save(ColourArea(page, true, s.state), folder,
-                  QStringLiteral("Backlight_1_color1_%1.bmp").arg(QLatin1String(s.suffix)), error))
-            return false;
+    for (int scale : kScales) {
+        for (const auto& s : states) {
+            if (!Save(ColourArea(page, false, s.state, scale), folder,
+                      NameAt(QStringLiteral("Backlight_color_%1.bmp").arg(QLatin1String(s.suffix)), scale), error))
+                return false;
+            // The two-colour set has no disabled picture: the program uses Normal.
+            if (s.state != State::Disable &&
+                !Save(ColourArea(page, true, s.state, scale), folder,
+                      NameAt(QStringLiteral("Backlight_1_color1_%1.bmp").arg(QLatin1String(s.suffix)), scale), error))
+                return false;
+        }
     }
     return true;
 }
@@ -235,12 +248,14 @@ bool WriteRecordButtonImages(const QDir& folder, QString& error) {
         const char* suffix;
         State state;
     } states[] = {{"normal", State::Normal}, {"over", State::Over}, {"down", State::Down}};
-    for (const auto& s : states) {
-        if (!Save(RecordButton(Glyph::Record, s.state), folder,
-                  QStringLiteral("start_record_%1.jpg").arg(QLatin1String(s.suffix)), error) ||
-            !Save(RecordButton(Glyph::Stop, s.state), folder,
-                  QStringLiteral("stop_record_%1.jpg").arg(QLatin1String(s.suffix)), error))
-            return false;
+    for (int scale : kScales) {
+        for (const auto& s : states) {
+            if (!Save(RecordButton(Glyph::Record, s.state, scale), folder,
+                      NameAt(QStringLiteral("start_record_%1.jpg").arg(QLatin1String(s.suffix)), scale), error) ||
+                !Save(RecordButton(Glyph::Stop, s.state, scale), folder,
+                      NameAt(QStringLiteral("stop_record_%1.jpg").arg(QLatin1String(s.suffix)), scale), error))
+                return false;
+        }
     }
     return true;
 }

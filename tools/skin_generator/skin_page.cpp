@@ -22,10 +22,11 @@ Control& SkinPage::add(std::string name, QRect rect, Look look, Glyph glyph) {
     return controls_.back();
 }
 
-QImage SkinPage::render(State state) const {
-    QImage image(size_, QImage::Format_RGB32);
+QImage SkinPage::render(State state, int scale) const {
+    QImage image(size_ * scale, QImage::Format_RGB32);
     image.fill(colour::kOuter);
     QPainter p(&image);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     if (background) background(p);
@@ -34,10 +35,11 @@ QImage SkinPage::render(State state) const {
     return image;
 }
 
-QImage SkinPage::renderMask() const {
-    QImage mask(size_, QImage::Format_RGB32);
+QImage SkinPage::renderMask(int scale) const {
+    QImage mask(size_ * scale, QImage::Format_RGB32);
     mask.fill(colour::kMaskTransparent);
     QPainter p(&mask);
+    p.scale(scale, scale);
     // Window shapes are pixel runs: keep the corners free of half tones.
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Qt::NoPen);
@@ -68,6 +70,40 @@ bool SaveSkinImage(const QImage& image, const QString& path) {
     return rgb.save(path, "BMP");
 }
 
+QString DoubleSizeName(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name + QLatin1String("@2x") : name.left(dot) + QLatin1String("@2x") + name.mid(dot);
+}
+
+bool SaveMaskImage(const QImage& mask, const QString& path) {
+    // Masks hold three colours: an 8-bit palette BMP keeps them small. The
+    // window shape reads only 8, 16, 24 and 32 bits per pixel, so the
+    // palette is filled up to 256 entries (Qt writes fewer bits for short ones).
+    QList<QRgb> palette = {colour::kMaskTransparent.rgb(), colour::kMaskOpaque.rgb(), colour::kMaskTint.rgb()};
+    while (palette.size() < 256) palette.append(colour::kMaskTint.rgb());
+    return mask.convertToFormat(QImage::Format_Indexed8, palette, Qt::ThresholdDither).save(path, "BMP");
+}
+
+bool SkinPage::writeDoubleSize(const QDir& folder, QString& error) const {
+    const struct {
+        const char* suffix;
+        State state;
+    } looks[] = {{"normal", State::Normal}, {"over", State::Over}, {"down", State::Down}, {"disable", State::Disable}};
+    for (const auto& look : looks) {
+        const QString name = DoubleSizeName(imageName(look.suffix, "jpg"));
+        if (!SaveSkinImage(render(look.state, 2), folder.filePath(name))) {
+            error = QStringLiteral("cannot write ") + folder.filePath(name);
+            return false;
+        }
+    }
+    const QString maskName = DoubleSizeName(imageName("mask", "bmp"));
+    if (!SaveMaskImage(renderMask(2), folder.filePath(maskName))) {
+        error = QStringLiteral("cannot write ") + folder.filePath(maskName);
+        return false;
+    }
+    return true;
+}
+
 bool SkinPage::write(const QDir& folder, QString& error) const {
     struct Look {
         const char* key;
@@ -86,14 +122,8 @@ bool SkinPage::write(const QDir& folder, QString& error) const {
         }
         screen += QString::fromLatin1(look.key) + QLatin1Char('=') + name + QLatin1String("\r\n");
     }
-    // Masks hold three colours: an 8-bit palette BMP keeps them small. The
-    // window shape reads only 8, 16, 24 and 32 bits per pixel, so the
-    // palette is filled up to 256 entries (Qt writes fewer bits for short ones).
     const QString maskName = imageName("mask", "bmp");
-    QList<QRgb> palette = {colour::kMaskTransparent.rgb(), colour::kMaskOpaque.rgb(), colour::kMaskTint.rgb()};
-    while (palette.size() < 256) palette.append(colour::kMaskTint.rgb());
-    const QImage mask = renderMask().convertToFormat(QImage::Format_Indexed8, palette, Qt::ThresholdDither);
-    if (!mask.save(folder.filePath(maskName), "BMP")) {
+    if (!SaveMaskImage(renderMask(), folder.filePath(maskName))) {
         error = QStringLiteral("cannot write ") + folder.filePath(maskName);
         return false;
     }
@@ -116,7 +146,7 @@ bool SkinPage::write(const QDir& folder, QString& error) const {
         error = QStringLiteral("cannot write ") + file.fileName();
         return false;
     }
-    return true;
+    return writeDoubleSize(folder, error);
 }
 
 }  // namespace varkel::skinart

@@ -34,15 +34,19 @@ public:
     QSize size() const { return size_; }
     const std::vector<Control>& controls() const { return controls_; }
 
-    QImage render(State state) const;
-    QImage renderMask() const;
+    // At `scale` pixels to a page unit: 2 draws the page for twice the
+    // resolution, with the same layout.
+    QImage render(State state, int scale = 1) const;
+    QImage renderMask(int scale = 1) const;
 
-    // Writes the description and its five images; false on the first
-    // failure, with the reason in `error`.
+    // Writes the description and its five images, each also drawn for
+    // twice the resolution; false on the first failure, with the reason in
+    // `error`.
     bool write(const QDir& skinFolder, QString& error) const;
 
 private:
     QString imageName(const char* suffix, const char* extension) const;
+    bool writeDoubleSize(const QDir& skinFolder, QString& error) const;
 
     std::string description_;
     std::string stem_;
@@ -53,5 +57,12 @@ private:
 // Saves a look image in the skin's formats: 24-bit BMP or baseline JPEG,
 // chosen by the file name's extension.
 bool SaveSkinImage(const QImage& image, const QString& path);
+
+// The name of a picture drawn for twice the resolution: "name@2x.bmp" for
+// "name.bmp".
+QString DoubleSizeName(const QString& name);
+
+// A mask image in its 8-bit palette form.
+bool SaveMaskImage(const QImage& mask, const QString& path);
 
 }  // namespace varkel::skinart

@@ -1,0 +1,116 @@
+// The main window at Qt's scale 2, on an X screen of 2560x1440 device
+// pixels: the default skin gives each picture drawn for twice the
+// resolution, and the window shows them with captions drawn at the device's
+// resolution; as captured from the screen, nothing is pixel-doubled. A skin
+// without such pictures is shown scaled, as before.
+#include "support/program_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "support/x_server.h"
+
+namespace varkel::app {
+namespace {
+
+using testing::WaitFor;
+
+// How many of the 2x2 blocks of `image` (from its top-left pixel) hold more
+// than one colour: a picture doubled from one of half the size has none.
+int MixedBlocks(const QImage& image) {
+    int mixed = 0;
+    for (int y = 0; y + 1 < image.height(); y += 2) {
+        for (int x = 0; x + 1 < image.width(); x += 2) {
+            const QRgb p = image.pixel(x, y);
+            mixed += p != image.pixel(x + 1, y) || p != image.pixel(x, y + 1) || p != image.pixel(x + 1, y + 1);
+        }
+    }
+    return mixed;
+}
+
+class SharpMainWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // The application reads the scale when it starts: before any exists.
+        static testing::XServer* server = new testing::XServer(2560, 1440);
+        server_ = server;
+        if (!server->running()) return;
+        ::setenv("DISPLAY", server->display().c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ::setenv("QT_SCALE_FACTOR", "2", 1);
+    }
+
+    void SetUp() override {
+        if (!server_->running()) GTEST_SKIP() << "no X server: " << server_->error();
+    }
+
+    // Shows the rig's main window at the screen's top-left corner.
+    static bool show(testing::ProgramRig& rig) {
+        MainWindow& window = *rig.window;
+        if (!window.buildMainWindow()) return false;
+        rig.start(false);
+        window.move(0, 0);
+        window.ShowMainWindow(true, false);
+        return WaitFor([&] { return window.windowHandle() && window.windowHandle()->isExposed(); });
+    }
+
+    // What the screen shows of a main page control's rectangle, in device
+    // pixels, once the window has drawn it.
+    static QImage captured(testing::ProgramRig& rig, const char* control) {
+        SkinPage& page = rig.mainPage();
+        const SkinControl* c = page.FindSkinControl(control);
+        if (!c) return {};
+        const SkinRect& r = c->lookRect;
+        const QPoint at = page.picture()->mapToGlobal(QPoint(r.left, r.top));
+        QScreen* screen = rig.window->screen();
+        const qreal ratio = rig.window->devicePixelRatioF();
+        QImage shot;
+        // The first frames may still be on their way to the screen.
+        WaitFor([&] {
+            shot = screen->grabWindow(0, at.x(), at.y(), r.width(), r.height()).toImage();
+            return MixedBlocks(shot) > 0;
+        }, 2000);
+        EXPECT_EQ(shot.width(), qRound(r.width() * ratio));
+        return shot;
+    }
+
+    inline static const testing::XServer* server_ = nullptr;
+};
+
+TEST_F(SharpMainWindow, PicturesAndCaptionsAreDrawnAtTheDevicesResolution) {
+    testing::ProgramRig rig;
+    ASSERT_TRUE(show(rig));
+    ASSERT_EQ(rig.window->devicePixelRatioF(), 2.0);
+    // The page's buffer holds two pixels a page unit each way.
+    EXPECT_EQ(rig.mainPage().backBuffer().size(), rig.window->size() * 2);
+
+    // A caption (SAVE) and a picture with its own glyph (the close button).
+    for (const char* control : {"Apply", "Exit"}) {
+        const QImage shot = captured(rig, control);
+        const int blocks = (shot.width() / 2) * (shot.height() / 2);
+        EXPECT_GT(MixedBlocks(shot), blocks / 50) << control << ": pixel-doubled";
+    }
+}
+
+TEST_F(SharpMainWindow, ASkinWithoutPicturesForTwiceTheResolutionIsShownScaled) {
+    testing::ProgramRig rig(/*withSkins=*/false);
+    const std::filesystem::path skins = rig.folder.path() / "skins";
+    for (const auto& entry : std::filesystem::directory_iterator(testing::BuiltProgramFolder() / "skins"))
+        if (entry.path().stem().string().find("@2x") == std::string::npos)
+            std::filesystem::copy_file(entry.path(), skins / entry.path().filename());
+    ASSERT_TRUE(show(rig));
+    EXPECT_EQ(rig.mainPage().backBuffer().size(), rig.window->size());
+    const QImage shot = captured(rig, "Apply");
+    EXPECT_EQ(MixedBlocks(shot), 0) << "the pictures, doubled by the window system";
+    EXPECT_FALSE(shot.isNull());
+}
+
+}  // namespace
+}  // namespace varkel::app
