@@ -6,6 +6,7 @@
 #   share/icons/hicolor/       the tray icon in every size it carries
 #   lib/udev/rules.d/          70-varkel.rules (the seat's user may open the keyboard)
 #   /etc/xdg/autostart/        varkel.desktop (starts "varkel Hide" at log-in)
+#   share/dbus-1/interfaces/   example.varkel.Keyboard1.xml (the running program's bus interface)
 #
 # An installed program finds its read-only files through ../share/varkel from
 # its executable and keeps the user's files in the XDG folders.
@@ -30,6 +31,7 @@ install(DIRECTORY ${VARKEL_PROGRAM_DIR}/skins DESTINATION share/varkel)
 install(FILES ${VARKEL_PROGRAM_DIR}/Icon.ico ${VARKEL_PROGRAM_DIR}/IconUnplug.ico ${VARKEL_DATA_DIR}/config-set.ini
         DESTINATION share/varkel)
 install(FILES ${VARKEL_DATA_DIR}/varkel.desktop DESTINATION share/applications)
+install(FILES ${VARKEL_DATA_DIR}/example.varkel.Keyboard1.xml DESTINATION share/dbus-1/interfaces)
 install(DIRECTORY ${VARKEL_ICON_THEME_DIR}/ DESTINATION share/icons/hicolor)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/70-varkel.rules DESTINATION lib/udev/rules.d)
 # Desktops look for autostart entries in /etc/xdg only, whatever the prefix.

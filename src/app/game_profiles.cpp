@@ -44,6 +44,7 @@ GameProfiles::~GameProfiles() = default;
 void GameProfiles::setEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
+    Q_EMIT enabledChanged(enabled);
     if (enabled) {
         rebuild();
         return;

@@ -58,6 +58,9 @@ public:
     int watchedPrograms() const { return static_cast<int>(games_.size()); }
     int followedProcesses() const { return exits_.count(); }
 
+Q_SIGNALS:
+    void enabledChanged(bool enabled);
+
 private:
     struct Game {
         int profile = 0;

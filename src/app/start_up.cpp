@@ -3,13 +3,16 @@
 #include "app/start_up.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QLocale>
+#include <QTimer>
 #include <QMessageBox>
 
 #include <chrono>
 
 #include "app/command_line.h"
 #include "app/instance_channel.h"
+#include "app/keyboard_service.h"
 #include "app/main_window.h"
 #include "app/program_core.h"
 #include "app/program_folder.h"
@@ -39,6 +42,13 @@ int SignalFirstInstance(const QString& runtimeFolder, const StartOptions& option
 }
 
 }  // namespace
+
+void ConnectServiceToWindow(KeyboardService& service, MainWindow& window) {
+    QObject::connect(&service, &KeyboardService::showWindowRequested, &window,
+                     [&window] { window.ShowMainWindow(true, false); });
+    QObject::connect(&service, &KeyboardService::pagesRefreshRequested, &window, &MainWindow::refreshAllPages);
+    qApp->installEventFilter(&service);
+}
 
 int RunProgram() {
     QApplication::setQuitOnLastWindowClosed(false);
@@ -102,6 +112,13 @@ int RunProgram() {
     window.showAtStart();
     // A keyboard already plugged in is connected from here.
     core.devices->enumerateNow();
+    // Scripts reach the program once its window has had its first frame.
+    KeyboardService service(core);
+    ConnectServiceToWindow(service, window);
+    QTimer::singleShot(0, &service, [&service] {
+        if (!service.publish(QDBusConnection::sessionBus()))
+            qWarning("No session bus: varkelctl and scripts cannot reach the program.");
+    });
     return QApplication::exec();
 }
 

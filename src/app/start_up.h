@@ -6,7 +6,14 @@
 
 namespace varkel::app {
 
+class KeyboardService;
+class MainWindow;
+
 inline constexpr char kNoSkinFilesMessage[] = "No Skin Files!!";
+
+// The window follows what the service changes and opens when a client asks;
+// the user's input in the window is watched for changes to tell.
+void ConnectServiceToWindow(KeyboardService& service, MainWindow& window);
 
 // Runs the program on an existing QApplication until it ends; returns the
 // exit code.

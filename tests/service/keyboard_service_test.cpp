@@ -1,0 +1,371 @@
+// The program's service on a private session bus, called as a script would:
+// each method's requests to the simulated keyboard, the refusals that change
+// nothing, the signals for changes made elsewhere, and clients that call
+// together or leave in the middle.
+#include <gtest/gtest.h>
+
+#include <QDBusConnectionInterface>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#include <QDBusMetaType>
+
+#include <cstring>
+
+#include "app/keyboard_bus.h"
+#include "app/keyboard_service.h"
+#include "app/start_up.h"
+#include "keys/key_actions.h"
+#include "lighting/effects.h"
+#include "profiles/profile_edits.h"
+#include "profiles/profile_files.h"
+#include "profiles/settings_file.h"
+#include "support/private_session_bus.h"
+#include "support/program_rig.h"
+
+namespace varkel::app {
+namespace {
+
+using testing::WaitFor;
+
+// Collects the PropertiesChanged signals a client receives.
+class ChangeRecorder : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QVariantMap> changes;
+    // The last value told for `name`, or an invalid QVariant.
+    QVariant last(const QString& name) const {
+        for (auto it = changes.rbegin(); it != changes.rend(); ++it)
+            if (it->contains(name)) return it->value(name);
+        return {};
+    }
+public Q_SLOTS:
+    void changed(const QString& interface, const QVariantMap& values, const QStringList&) {
+        if (interface == QLatin1String(bus::kInterface)) changes.push_back(values);
+    }
+};
+
+bool SameRecords(const ProfileSet& a, const std::array<ProfileRecord, kProfileCount>& b) {
+    return std::memcmp(a.profiles.data(), b.data(), sizeof b) == 0;
+}
+
+class KeyboardServiceTest : public ::testing::Test {
+protected:
+    KeyboardServiceTest() {
+        qDBusRegisterMetaType<QMap<QString, uint>>();
+        // Each profile with colours of its own, so that the keyboard's
+        // memory tells which one was written.
+        for (int k = 0; k < kProfileCount; ++k) core().profiles.profiles[k].keyColours.maps[0].red[5] = 0x10 + k;
+        core().store.SaveProfiles(-1);
+    }
+    void SetUp() override {
+        ASSERT_TRUE(bus_.running()) << bus_.error().toStdString();
+        ASSERT_TRUE(rig_.window->buildMainWindow());
+        rig_.start();
+        ASSERT_TRUE(rig_.plug());
+        ASSERT_TRUE(WaitFor([&] { return core().link.idle(); }));
+        service_ = std::make_unique<KeyboardService>(core());
+        ConnectServiceToWindow(*service_, *rig_.window);
+        ASSERT_TRUE(service_->publish(bus_.connect(QStringLiteral("program"))));
+        ASSERT_TRUE(WaitFor([&] { return client_.interface()->isServiceRegistered(QString::fromLatin1(bus::kServiceName)); }));
+        ASSERT_TRUE(client_.connect(QString::fromLatin1(bus::kServiceName), QString::fromLatin1(bus::kObjectPath),
+                                    QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
+                                    &recorder_, SLOT(changed(QString, QVariantMap, QStringList))));
+        rig_.model.setRecording(true);
+    }
+
+    ProgramCore& core() { return rig_.core; }
+
+    static QDBusMessage Method(const char* name, const QVariantList& arguments = {}) {
+        QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(bus::kServiceName),
+                                                           QString::fromLatin1(bus::kObjectPath),
+                                                           QString::fromLatin1(bus::kInterface), QString::fromLatin1(name));
+        call.setArguments(arguments);
+        return call;
+    }
+    // Sends `call` on `connection` and waits for its answer, the event loop
+    // running meanwhile (the service is in this process).
+    static QDBusMessage Answer(QDBusConnection connection, const QDBusMessage& call) {
+        QDBusPendingCall pending = connection.asyncCall(call);
+        QDBusPendingCallWatcher watcher(pending);
+        WaitFor([&] { return watcher.isFinished(); }, 10000);
+        return watcher.reply();
+    }
+    QDBusMessage call(const char* name, const QVariantList& arguments = {}) { return Answer(client_, Method(name, arguments)); }
+    QVariant property(const char* name) {
+        const QDBusMessage reply =
+            Answer(client_, QDBusMessage::createMethodCall(QString::fromLatin1(bus::kServiceName),
+                                                           QString::fromLatin1(bus::kObjectPath),
+                                                           QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                           QStringLiteral("Get"))
+                                << QString::fromLatin1(bus::kInterface) << QString::fromLatin1(name));
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+        return reply.arguments().front().value<QDBusVariant>().variant();
+    }
+    // The commands the keyboard received ("02", "05@100/59"), without the
+    // live key colour reads of the window.
+    std::vector<std::string> wire() const {
+        std::vector<std::string> commands;
+        for (const std::string& request : testing::ShortWire(rig_.model.recorded()))
+            if (request.rfind("get", 0) != 0 && request.rfind("set", 0) != 0) commands.push_back(request);
+        return commands;
+    }
+    // The keyboard holds profile `index` as the program has it.
+    bool keyboardHolds(int index) {
+        ProfileRecord sealed = core().profiles.profiles[index];
+        SealRecord(sealed);
+        return rig_.model.image() == RecordAreas(sealed);
+    }
+
+    testing::PrivateSessionBus bus_;
+    testing::ProgramRig rig_;
+    std::unique_ptr<KeyboardService> service_;
+    QDBusConnection client_ = bus_.connect(QStringLiteral("client"));
+    ChangeRecorder recorder_;
+};
+
+TEST_F(KeyboardServiceTest, PropertiesTellTheKeyboardAndTheProfiles) {
+    EXPECT_EQ(property("Connected"), QVariant(true));
+    EXPECT_EQ(property("Firmware"), QVariant(QStringLiteral("1.10")));
+    EXPECT_EQ(property("OpenProblem"), QVariant(QString()));
+    EXPECT_EQ(property("CurrentProfile"), QVariant(1));
+    EXPECT_EQ(property("ShownProfile"), QVariant(1));
+    EXPECT_EQ(property("ProfileNames").toStringList().size(), kProfileCount);
+    EXPECT_EQ(property("GameSwitching"), QVariant(core().games.enabled()));
+    const QVariantMap lighting = qdbus_cast<QVariantMap>(property("Lighting"));
+    const ProfileRecord& current = core().profiles.profiles[0];
+    EXPECT_EQ(lighting.value(QStringLiteral("active-slot")).toInt(), current.settings.block.activeLightSlot + 1);
+    EXPECT_EQ(lighting.value(QStringLiteral("brightness")).toInt(), current.settings.block.brightness);
+    EXPECT_TRUE(rig_.model.recorded().empty());  // reading a property asks the keyboard nothing
+}
+
+TEST_F(KeyboardServiceTest, SelectProfileWritesItKeepsItAndTellsIt) {
+    const QDBusMessage reply = call("SelectProfile", {3});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    const std::vector<std::string> sent = wire();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), "02");
+    EXPECT_EQ(sent.back(), "07");
+    EXPECT_TRUE(keyboardHolds(2));
+    EXPECT_EQ(core().profiles.currentProfile, 2);
+    EXPECT_EQ(core().profiles.homeProfile, 2);
+    EXPECT_EQ(core().profiles.editedProfile, 2);  // the window shows it
+    core().store.flush();
+    SettingsDocument settings;
+    ASSERT_TRUE(settings.load(core().folders.settings / kSettingsFileName));
+    EXPECT_EQ(settings.value("CurrentProfile"), "2");
+    ASSERT_TRUE(WaitFor([&] { return recorder_.last(QStringLiteral("CurrentProfile")) == QVariant(3); }));
+    EXPECT_EQ(recorder_.last(QStringLiteral("ShownProfile")), QVariant(3));
+    EXPECT_EQ(property("HomeProfile"), QVariant(3));
+}
+
+TEST_F(KeyboardServiceTest, SetLightingChangesTheSlotOnTheKeyboardAndInTheFile) {
+    const QVariantMap values{{QStringLiteral("effect"), 3},        {QStringLiteral("speed"), 2},
+                             {QStringLiteral("colour-index"), 1},  {QStringLiteral("colour"), 0x123456u},
+                             {QStringLiteral("brightness"), 2},    {QStringLiteral("active"), true}};
+    const QDBusMessage reply = call("SetLighting", {2, values});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    // Only the settings area differs: three commands of 59, 59 and 48 bytes.
+    EXPECT_EQ(wire(), (std::vector<std::string>{"02", "05@000/59", "05@03b/59", "05@076/48", "07"}));
+    const SettingsBlock& held = rig_.model.image().settings.block;
+    EXPECT_EQ(held.slotEffect[1], 3);
+    EXPECT_EQ(held.activeLightSlot, 1);
+    EXPECT_EQ(held.brightness, 2);
+    EXPECT_EQ(held.effectParams[3].speed, 2);
+    EXPECT_EQ(held.effectParams[3].colourIndex, 1);
+    EXPECT_EQ(held.effectColours[3][1].r, 0x12);
+    EXPECT_EQ(held.effectColours[3][1].g, 0x34);
+    EXPECT_EQ(held.effectColours[3][1].b, 0x56);
+    EXPECT_TRUE(keyboardHolds(0));
+    core().store.flush();
+    const auto stored = ReadProfileFile(ProfileFilePath(rig_.folder.path(), 0));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(std::memcmp(&stored->settings, &rig_.model.image().settings, sizeof(SettingsArea)), 0);
+    ASSERT_TRUE(WaitFor([&] { return recorder_.last(QStringLiteral("Lighting")).isValid(); }));
+    const QVariantMap told = qdbus_cast<QVariantMap>(recorder_.last(QStringLiteral("Lighting")));
+    EXPECT_EQ(told.value(QStringLiteral("active-slot")).toInt(), 2);
+}
+
+TEST_F(KeyboardServiceTest, SetKeyColoursLightsTheKeysNamed) {
+    const QMap<QString, uint> colours{{QStringLiteral("KEY_ESC"), 0xFF0000u}, {QStringLiteral("KEY_A"), 0x00FF7Fu}};
+    const QDBusMessage reply = call("SetKeyColours", {2, QVariant::fromValue(colours)});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    const std::vector<std::string> sent = wire();
+    ASSERT_EQ(sent.size(), 24u);  // 0x02, the colour area in 22 commands, 0x07
+    EXPECT_EQ(sent[1], "05@100/59");
+    ProfileRecord held{};
+    CopyImageToRecord(rig_.model.image(), held);
+    EXPECT_EQ(keyColour(held, core().leds.matrix(), 1, keyIndexOfControl("KEY_ESC")), 0x0000FFu);
+    EXPECT_EQ(keyColour(held, core().leds.matrix(), 1, keyIndexOfControl("KEY_A")), 0x7FFF00u);
+    EXPECT_TRUE(keyboardHolds(0));
+}
+
+TEST_F(KeyboardServiceTest, ReadMemoryGivesTheKeyboardsImageAndChangesNothing) {
+    const DeviceImage before = core().profiles.image;
+    const QDBusMessage reply = call("ReadMemory");
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    const QByteArray bytes = reply.arguments().value(0).toByteArray();
+    ASSERT_EQ(bytes.size(), static_cast<int>(sizeof(DeviceImage)));
+    EXPECT_EQ(std::memcmp(bytes.data(), &rig_.model.image(), sizeof(DeviceImage)), 0);
+    for (const std::string& request : wire()) EXPECT_EQ(request.substr(0, 2), "03");
+    EXPECT_TRUE(core().profiles.image == before);
+}
+
+TEST_F(KeyboardServiceTest, ReloadReadsTheFilesAndAsksTheKeyboardForItsState) {
+    core().profiles.profiles[3].name.setText(u"unsaved");
+    const QDBusMessage reply = call("Reload");
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_NE(core().profiles.profiles[3].name.text(), u"unsaved");
+    EXPECT_EQ(wire(), std::vector<std::string>{"01"});
+}
+
+// Every kind of bad argument: refused with its error at once, and neither
+// the keyboard nor a profile changed.
+TEST_F(KeyboardServiceTest, BadArgumentsAreRefusedAndChangeNothing) {
+    const QString invalid = QString::fromLatin1(bus::kErrorInvalidArgument);
+    const auto lighting = [](std::initializer_list<std::pair<const QString, QVariant>> values) {
+        return QVariant(QVariantMap(values));
+    };
+    const auto keys = [](std::initializer_list<std::pair<const QString, uint>> values) {
+        return QVariant::fromValue(QMap<QString, uint>(values));
+    };
+    struct Case {
+        const char* what;
+        const char* method;
+        QVariantList arguments;
+        QString error;
+    };
+    const QString wrongSignature = QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod");
+    const std::vector<Case> cases = {
+        {"profile 0", "SelectProfile", {0}, invalid},
+        {"profile 6", "SelectProfile", {6}, invalid},
+        {"profile as text", "SelectProfile", {QStringLiteral("2")}, wrongSignature},
+        {"no profile", "SelectProfile", {}, wrongSignature},
+        {"slot 0", "SetLighting", {0, lighting({{QStringLiteral("effect"), 1}})}, invalid},
+        {"slot 5", "SetLighting", {5, lighting({{QStringLiteral("effect"), 1}})}, invalid},
+        {"nothing to set", "SetLighting", {1, lighting({})}, invalid},
+        {"effect 11", "SetLighting", {1, lighting({{QStringLiteral("effect"), 11}})}, invalid},
+        {"effect as text", "SetLighting", {1, lighting({{QStringLiteral("effect"), QStringLiteral("3")}})}, invalid},
+        {"unknown value", "SetLighting", {1, lighting({{QStringLiteral("glow"), 1}})}, invalid},
+        {"speed 4", "SetLighting", {1, lighting({{QStringLiteral("effect"), 3}, {QStringLiteral("speed"), 4}})}, invalid},
+        {"speed of an effect without", "SetLighting",
+         {1, lighting({{QStringLiteral("effect"), 2}, {QStringLiteral("speed"), 1}})}, invalid},
+        {"palette of an effect without", "SetLighting",
+         {1, lighting({{QStringLiteral("effect"), 4}, {QStringLiteral("colour-index"), 0}})}, invalid},
+        {"colour index past the palette", "SetLighting",
+         {1, lighting({{QStringLiteral("effect"), 7}, {QStringLiteral("colour-index"), 2}})}, invalid},
+        {"colour above 0xFFFFFF", "SetLighting", {1, lighting({{QStringLiteral("colour"), 0x1000000u}})}, invalid},
+        {"brightness 0", "SetLighting", {1, lighting({{QStringLiteral("brightness"), 0}})}, invalid},
+        {"active as number", "SetLighting", {1, lighting({{QStringLiteral("active"), 1}})}, invalid},
+        {"map 0", "SetKeyColours", {0, keys({{QStringLiteral("KEY_ESC"), 1u}})}, invalid},
+        {"no keys", "SetKeyColours", {1, keys({})}, invalid},
+        {"unknown key", "SetKeyColours", {1, keys({{QStringLiteral("KEY_NOPE"), 1u}})}, invalid},
+        {"key colour above 0xFFFFFF", "SetKeyColours", {1, keys({{QStringLiteral("KEY_ESC"), 0x1000000u}})}, invalid},
+        {"colours as a list", "SetKeyColours", {1, QStringList{QStringLiteral("KEY_ESC")}}, wrongSignature},
+    };
+    const auto profilesBefore = core().profiles.profiles;
+    const DeviceImage keyboardBefore = rig_.model.image();
+    for (const Case& c : cases) {
+        const QDBusMessage reply = call(c.method, c.arguments);
+        EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << c.what;
+        EXPECT_EQ(reply.errorName(), c.error) << c.what << ": " << reply.errorMessage().toStdString();
+    }
+    ASSERT_TRUE(WaitFor([&] { return core().link.idle(); }));
+    EXPECT_TRUE(rig_.model.recorded().empty());
+    EXPECT_TRUE(rig_.model.image() == keyboardBefore);
+    EXPECT_TRUE(SameRecords(core().profiles, profilesBefore));
+}
+
+TEST_F(KeyboardServiceTest, WithNoKeyboardAWriteIsRefusedAndNothingChanges) {
+    rig_.model.unplug();
+    rig_.backend->pump();
+    ASSERT_TRUE(WaitFor([&] { return !core().connection->present(); }));
+    ASSERT_TRUE(WaitFor([&] { return recorder_.last(QStringLiteral("Connected")) == QVariant(false); }));
+    const auto profilesBefore = core().profiles.profiles;
+    for (const char* method : {"SelectProfile", "ReadMemory"}) {
+        const QDBusMessage reply =
+            call(method, std::strcmp(method, "SelectProfile") == 0 ? QVariantList{2} : QVariantList{});
+        EXPECT_EQ(reply.errorName(), QString::fromLatin1(bus::kErrorNoKeyboard)) << method;
+    }
+    EXPECT_EQ(call("SetLighting", {1, QVariantMap{{QStringLiteral("brightness"), 3}}}).errorName(),
+              QString::fromLatin1(bus::kErrorNoKeyboard));
+    EXPECT_TRUE(SameRecords(core().profiles, profilesBefore));
+    EXPECT_EQ(core().profiles.currentProfile, 0);
+}
+
+// Two clients ask at once: each write runs whole, one after the other, and
+// the keyboard ends with the later one.
+TEST_F(KeyboardServiceTest, TwoClientsAtOnceEachGetTheirWriteWhole) {
+    QDBusConnection other = bus_.connect(QStringLiteral("other client"));
+    QDBusPendingCall first = client_.asyncCall(Method("SelectProfile", {2}));
+    QDBusPendingCall second = other.asyncCall(Method("SelectProfile", {4}));
+    QDBusPendingCallWatcher firstDone(first), secondDone(second);
+    ASSERT_TRUE(WaitFor([&] { return firstDone.isFinished() && secondDone.isFinished(); }, 10000));
+    EXPECT_FALSE(first.isError()) << first.error().message().toStdString();
+    EXPECT_FALSE(second.isError()) << second.error().message().toStdString();
+    std::vector<std::string> framing;
+    for (const std::string& request : wire())
+        if (request == "02" || request == "07") framing.push_back(request);
+    EXPECT_EQ(framing, (std::vector<std::string>{"02", "07", "02", "07"}));
+    EXPECT_TRUE(keyboardHolds(3));
+    EXPECT_EQ(core().profiles.currentProfile, 3);
+}
+
+// A client that goes while its call waits behind another job gets nothing
+// done.
+TEST_F(KeyboardServiceTest, AClientThatLeavesBeforeItsTurnChangesNothing) {
+    std::optional<QDBusConnection> leaving = bus_.connect(QStringLiteral("leaving client"));
+    // A job of the program holds the keyboard while the client calls and
+    // goes; inside it, time passes in the link's own pauses.
+    const auto pauseUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 5000 && !done(); ++i) core().link.pause(2);
+        return done();
+    };
+    bool queued = false;
+    bool noticed = false;
+    core().link.runJob([&] {
+        leaving->asyncCall(Method("SelectProfile", {5}));
+        queued = pauseUntil([&] { return service_->waitingCalls() == 1; });
+        // The connection closes once nothing refers to it any more.
+        const QString name = leaving->name();
+        leaving.reset();
+        QDBusConnection::disconnectFromBus(name);
+        noticed = pauseUntil([&] { return service_->waitingCalls() == 0; });
+    });
+    EXPECT_TRUE(queued);
+    EXPECT_TRUE(noticed);
+    ASSERT_TRUE(WaitFor([&] { return core().link.idle(); }));
+    EXPECT_TRUE(rig_.model.recorded().empty());
+    EXPECT_EQ(core().profiles.currentProfile, 0);
+    EXPECT_EQ(core().profiles.homeProfile, 0);
+}
+
+// Changes made elsewhere are told too: the keyboard's own lighting keys
+// (0x72, then the read back) and a profile key.
+TEST_F(KeyboardServiceTest, ChangesOnTheKeyboardAreTold) {
+    const SettingsBlock& block = core().profiles.profiles[0].settings.block;
+    const int effect = (block.slotEffect[block.activeLightSlot & 3] + 1) % kEffectCount;
+    sim::LightingChange change;
+    change.effect = static_cast<uint8_t>(effect);
+    ASSERT_TRUE(rig_.model.changeLighting(change));
+    rig_.backend->pump();
+    ASSERT_TRUE(WaitFor([&] {
+        const QVariantMap told = qdbus_cast<QVariantMap>(recorder_.last(QStringLiteral("Lighting")));
+        const QVariantList slots = qdbus_cast<QVariantList>(told.value(QStringLiteral("slots")));
+        const int active = told.value(QStringLiteral("active-slot")).toInt();
+        return active > 0 && qdbus_cast<QVariantMap>(slots.value(active - 1)).value(QStringLiteral("effect")) == QVariant(effect);
+    }));
+    core().keyActions.performKeyAction(kActionProfileUp);
+    ASSERT_TRUE(WaitFor([&] { return recorder_.last(QStringLiteral("CurrentProfile")) == QVariant(2); }));
+}
+
+TEST_F(KeyboardServiceTest, ShowWindowOpensIt) {
+    rig_.window->hide();
+    ASSERT_EQ(call("ShowWindow").type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(WaitFor([&] { return rig_.window->isVisible(); }));
+}
+
+}  // namespace
+}  // namespace varkel::app
+
+#include "keyboard_service_test.moc"
