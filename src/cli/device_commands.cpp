@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -23,6 +24,7 @@
 #include "macros/macro_table.h"
 #include "platform/folder/program_folder.h"
 #include "platform/hid/device_list.h"
+#include "platform/hid/open_failure.h"
 #include "platform/repeat/key_repeat.h"
 #include "profiles/atomic_file.h"
 #include "profiles/profile_files.h"
@@ -92,6 +94,16 @@ std::string Hex4(int value) {
 // (the program itself, most often), which a virtual keyboard shows by saying
 // nothing to a second host.
 CommandError NoKeyboard(const hid::DeviceList& devices, int vid, int pid) {
+    // A keyboard that is there but could not be opened says why; one that
+    // went while it was being opened was removed.
+    for (const hid::DeviceInfo& d : devices.devices()) {
+        if (device::MatchKeyboard(d, vid, pid) != device::MatchResult::Keyboard) continue;
+        const QString why = devices.openFailure(d.path);
+        if (why.isEmpty()) continue;
+        if (why == hid::DescribeOpenError(ENODEV))
+            return CommandError(d.path.toStdString() + ": the keyboard was removed");
+        return CommandError(d.path.toStdString() + ": the keyboard cannot be opened: " + why.toStdString());
+    }
     const QStringList held = devices.heldElsewhere();
     if (!held.isEmpty())
         return CommandError("the keyboard is in use by another program (" + held.join(QStringLiteral(", ")).toStdString() +

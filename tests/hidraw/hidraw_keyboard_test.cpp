@@ -1,5 +1,5 @@
-// The device link on the real path: hidapi, the libudev monitor and the
-// poll() reader against the keyboard fixture, wired as the program wires
+// The device link on the real path: the hidraw nodes, the libudev list and
+// monitor and the poll() reader against the keyboard fixture, wired as the program wires
 // them. The wire is compared with the in-process simulated keyboard's.
 #include "support/keyboard_fixture.h"
 
@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/hidraw.h>
+#include <sys/ioctl.h>
 
 #include <functional>
 
@@ -248,7 +250,7 @@ TEST(HidrawKeyboard, FaultyNodesEndInATraceLine) {
          "0x03 read memory: removed"},
         {"ENODEV on the 1st write", [](KeyboardFixture& k) { k.failNth(NodeOp::Write, 1, ENODEV); },
          "0x01 get state: removed"},
-        {"EIO on the 2nd ioctl", [](KeyboardFixture& k) { k.failNth(NodeOp::Ioctl, 2, EIO); },
+        {"EIO on the 1st feature read", [](KeyboardFixture& k) { k.failRequest(HIDIOCGFEATURE(0), EIO); },
          "bytes asked) [failed]"},
         {"EIO on the 1st read", [](KeyboardFixture& k) { k.failNth(NodeOp::Read, 1, EIO); }, "keyboard removed"},
         {"short feature answers", [](KeyboardFixture& k) { k.shortenFeatureAnswers(1); },

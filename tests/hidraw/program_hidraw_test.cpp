@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "hidraw/node_refusals.h"
 #include "profiles/profile_edits.h"
 #include "profiles/profile_files.h"
 #include "profiles/profile_record.h"
@@ -95,6 +97,12 @@ public:
             limitMs);
     }
     const QString& trace() const { return trace_; }
+    // Empty while the program runs; else how it ended.
+    std::string ending() const {
+        if (varkel_.state() != QProcess::NotRunning) return {};
+        if (varkel_.exitStatus() == QProcess::CrashExit) return "it crashed";
+        return "it ended with status " + std::to_string(varkel_.exitCode());
+    }
     std::filesystem::path folder() const { return folder_.toStdString(); }
 
 private:
@@ -273,6 +281,39 @@ TEST(ProgramHidraw, AKeyboardWithoutPermissionIsTracedAndTheTrayHintSaysToInstal
     EXPECT_TRUE(told) << tip->title.toStdString() << " / " << tip->text.toStdString();
     EXPECT_TRUE((tip->title + tip->text).contains(QStringLiteral("Keyboard found but cannot be opened")));
 }
+
+class ProgramNodeRefusal : public ::testing::TestWithParam<NodeRefusal> {};
+
+// The keyboard refuses a request while the program opens it or first reads
+// it: the program says why, runs on, and connects when the keyboard comes
+// back.
+TEST_P(ProgramNodeRefusal, RunsOnAndConnectsWhenTheKeyboardComesBack) {
+    SKIP_WITHOUT_FIXTURE();
+    const NodeRefusal& refusal = GetParam();
+    KeyboardFixture keyboard;
+    keyboard.plug();
+    keyboard.failRequest(refusal.request, refusal.error, refusal.removes);
+    Program program;
+    program.start();
+    const QString said = RefusedInTheOpen(refusal) ? QStringLiteral("keyboard /dev/hidraw1 cannot be opened: ") +
+                                                         QString::fromStdString(refusal.openFailure())
+                                                   : QStringLiteral("keyboard removed");
+    const bool told = program.waitForTrace(said);
+    ASSERT_EQ(program.ending(), "");
+    ASSERT_TRUE(told) << program.trace().toStdString();
+    // A keyboard that could not be opened was never taken for connected.
+    const int connectedBefore = program.trace().count(QStringLiteral("keyboard connected"));
+    EXPECT_EQ(connectedBefore, RefusedInTheOpen(refusal) ? 0 : 1);
+
+    keyboard.unplug();
+    keyboard.plug();
+    ASSERT_TRUE(program.waitForTrace(QStringLiteral("keyboard connected: /dev/hidraw1"), 20000, connectedBefore + 1))
+        << program.trace().toStdString();
+    EXPECT_EQ(program.ending(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, ProgramNodeRefusal, ::testing::ValuesIn(kNodeRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace varkel::testing

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "hidraw/node_refusals.h"
 #include "profiles/profile_files.h"
 #include "support/temp_folder.h"
 
@@ -173,6 +174,34 @@ TEST(VarkelctlHidraw, RemovalAtEachCommandOfAFullWriteEndsTheTool) {
     EXPECT_EQ(tool.programFiles(), filesBefore);
     EXPECT_EQ(ReadBytes(tool.path("p.pro")), profileBefore);
 }
+
+class VarkelctlNodeRefusal : public ::testing::TestWithParam<NodeRefusal> {};
+
+// The keyboard refuses a request while it is being opened or first read:
+// the tool ends with the reason and status 1, and the next run reads it.
+TEST_P(VarkelctlNodeRefusal, EndsWithTheReasonAndTheNextRunReads) {
+    SKIP_WITHOUT_FIXTURE();
+    const NodeRefusal& refusal = GetParam();
+    KeyboardFixture keyboard;
+    keyboard.plug();
+    keyboard.failRequest(refusal.request, refusal.error, refusal.removes);
+    Tool tool;
+    const ToolRun refused = tool.run({"read"});
+    EXPECT_EQ(refused.status, 1) << refused.err;
+    const std::string says = !RefusedInTheOpen(refusal) ? "reading the memory: the keyboard was removed"
+                             : refusal.removes          ? "/dev/hidraw1: the keyboard was removed"
+                                                        : "/dev/hidraw1: the keyboard cannot be opened: " + refusal.openFailure();
+    EXPECT_NE(refused.err.find(says), std::string::npos) << refused.err;
+    EXPECT_EQ(keyboard.plugged(), !refusal.removes);
+
+    keyboard.plug();
+    const ToolRun next = tool.run({"read"});
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_NE(next.out.find("image: valid"), std::string::npos) << next.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, VarkelctlNodeRefusal, ::testing::ValuesIn(kNodeRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace varkel::testing

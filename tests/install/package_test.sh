@@ -24,7 +24,7 @@ for path in ./usr/bin/varkel ./usr/bin/varkelctl ./usr/bin/varkel-sim \
 done
 
 depends=$(dpkg-deb --field "$package" Depends)
-for library in libqt6widgets6 libhidapi-hidraw0 libudev1 libjpeg62-turbo qt6-qpa-plugins qt6-wayland; do
+for library in libqt6widgets6 libudev1 libjpeg62-turbo qt6-qpa-plugins qt6-wayland; do
   grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 control=$(mktemp -d)

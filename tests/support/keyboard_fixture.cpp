@@ -341,6 +341,11 @@ void KeyboardFixture::failNth(NodeOp op, int nth, int error) {
     faults_.push_back({op, nth, error, 0});
 }
 
+void KeyboardFixture::failRequest(unsigned long request, int error, bool removes) {
+    std::lock_guard guard(lock_);
+    faults_.push_back({NodeOp::Ioctl, 1, error, 0, static_cast<int>(_IOC_NR(request)), removes});
+}
+
 void KeyboardFixture::failOpens(int error) {
     std::lock_guard guard(lock_);
     openError_ = error;
@@ -386,11 +391,16 @@ std::chrono::steady_clock::time_point KeyboardFixture::removedAt() const {
     return removedAt_;
 }
 
-bool KeyboardFixture::faultHits(NodeOp op, int& error) {
+bool KeyboardFixture::faultHits(NodeOp op, int& error, uint32_t request) {
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {
-        if (it->op != op || ++it->seen != it->nth) continue;
+        if (it->op != op) continue;
+        if (it->requestNumber >= 0 && (_IOC_TYPE(request) != 'H' || static_cast<int>(_IOC_NR(request)) != it->requestNumber))
+            continue;
+        if (++it->seen != it->nth) continue;
         error = it->error;
+        const bool removes = it->removes;
         faults_.erase(it);
+        if (removes) unplug();
         return true;
     }
     return false;
@@ -521,7 +531,7 @@ void KeyboardFixture::answerWrite(Connection& c, const uint8_t* bytes, size_t n,
 void KeyboardFixture::answerIoctl(Connection& c, uint32_t request, uint8_t* argument, size_t n) {
     int error = 0;
     if (c.node->gone) return Reply(c.control, -1, ENODEV);
-    if (c.node->vendor && faultHits(NodeOp::Ioctl, error)) return Reply(c.control, -1, error);
+    if (c.node->vendor && faultHits(NodeOp::Ioctl, error, request)) return Reply(c.control, -1, error);
     if (_IOC_TYPE(request) != 'H') return Reply(c.control, -1, ENOTTY);
     const size_t size = _IOC_SIZE(request);
     std::vector<uint8_t> answer(size, 0);

@@ -138,6 +138,11 @@ public:
     // ---- Faults, counted from the call.
     // The nth operation `op` on the vendor node fails with `error`.
     void failNth(NodeOp op, int nth, int error);
+    // The first ioctl `request` on the vendor node fails with `error`; the
+    // request is matched by its number, so HIDIOCGFEATURE(0) stands for a
+    // feature read of any length. With `removes` the keyboard is unplugged
+    // at that moment, as when it is pulled out while the request runs.
+    void failRequest(unsigned long request, int error, bool removes = false);
     // Every open of the keyboard's nodes fails with `error` (0: none).
     void failOpens(int error);
     // Feature reads answer `bytes` fewer bytes than the report has.
@@ -172,7 +177,9 @@ private:
     void answerOpen(Connection& c, int flags);
     void answerWrite(Connection& c, const uint8_t* bytes, size_t n, WireLatency::Clock::time_point sent);
     void answerIoctl(Connection& c, uint32_t request, uint8_t* argument, size_t n);
-    bool faultHits(NodeOp op, int& error);
+    // True when a fault of `op` (an ioctl: with this request) is due now;
+    // unplugs the keyboard when the fault says so.
+    bool faultHits(NodeOp op, int& error, uint32_t request = 0);
     void deliverEvents();
     void sendToReaders(uint8_t kind, const void* bytes, size_t n);
     void removeNodes();
@@ -197,6 +204,8 @@ private:
         int nth;
         int error;
         int seen;
+        int requestNumber = -1;  // ioctls: only this _IOC_NR counts; -1: every one
+        bool removes = false;
     };
     std::vector<Fault> faults_;
     int openError_ = 0;

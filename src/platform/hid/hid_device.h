@@ -1,5 +1,5 @@
 // The HID layer that the device link talks to: one device list fed by
-// backends (hidraw through hidapi, virtual devices over Unix sockets), and the
+// backends (hidraw nodes, virtual devices over Unix sockets), and the
 // devices it hands out. Everything here is used on the interface thread.
 #pragma once
 

@@ -1,6 +1,8 @@
-// Real HID devices through hidapi's hidraw flavour. Arrivals and removals
-// come from a libudev monitor of the "hidraw" subsystem (no polling); each
-// device's report descriptor is read from sysfs and parsed with our parser.
+// Real HID devices on their hidraw nodes. The list comes from libudev (the
+// "hidraw" subsystem, with the ids and names of the parent HID and USB
+// devices), and arrivals and removals from a libudev monitor (no polling);
+// each device's report descriptor is read from sysfs and parsed with our
+// parser. A device is opened on its node with the kernel's hidraw requests.
 #pragma once
 
 #include "platform/hid/hid_backend.h"
@@ -42,8 +44,13 @@ public:
 
 private:
     void onUdevEvent();
+    // The listed device at `path` opened and checked; -1 with `error` set
+    // (an errno value) when it cannot be.
+    int openChecked(const QString& path, int& error) const;
 
     std::vector<DeviceInfo> devices_;
+    // The size of each listed device's report descriptor, where sysfs had it.
+    std::map<QString, size_t> descriptorSizes_;
     std::map<QString, QPointer<HidrawDevice>> opened_;
     std::map<QString, QString> openFailures_;
     udev* udev_ = nullptr;

@@ -1,12 +1,14 @@
 #include "platform/hid/hidraw_device.h"
 
-#include <hidapi/hidapi.h>
-
 #include <QMetaObject>
 
+#include <linux/hidraw.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <vector>
 
 namespace varkel::hid {
@@ -15,20 +17,32 @@ namespace {
 // Larger than any report a full-speed or high-speed HID device sends.
 constexpr size_t kReadBufferSize = 4096;
 
+// The feature requests carry their length in the request code, which has
+// room for 14 bits; hidraw takes no longer report anyway.
+constexpr size_t kLongestFeatureReport = _IOC_SIZEMASK;
+
+// A request that the kernel did not finish because a signal came in is
+// asked again.
+template <typename Call>
+auto Restarting(Call call) {
+    for (;;) {
+        const auto result = call();
+        if (result >= 0 || errno != EINTR) return result;
+    }
+}
+
 }  // namespace
 
-HidrawDevice::HidrawDevice(hid_device_* handle, int readFd, DeviceInfo info)
-    : handle_(handle), readFd_(readFd), info_(std::move(info)) {
+HidrawDevice::HidrawDevice(int fd, DeviceInfo info) : fd_(fd), info_(std::move(info)) {
     reader_ = std::make_unique<ReportReader>(
-        readFd_, kReadBufferSize, [this](std::span<const uint8_t> report) { deliver(report); },
+        fd_, kReadBufferSize, [this](std::span<const uint8_t> report) { deliver(report); },
         [this] { QMetaObject::invokeMethod(this, &HidrawDevice::markRemoved, Qt::QueuedConnection); });
     if (!reader_->running()) present_ = false;
 }
 
 HidrawDevice::~HidrawDevice() {
     reader_.reset();
-    ::close(readFd_);
-    hid_close(handle_);
+    ::close(fd_);
 }
 
 // On the reader thread.
@@ -46,17 +60,18 @@ void HidrawDevice::deliver(std::span<const uint8_t> report) {
 
 bool HidrawDevice::writeOutput(std::span<const uint8_t> report) {
     if (!present_ || report.empty()) return false;
-    const int n = hid_write(handle_, report.data(), report.size());
-    if (n == static_cast<int>(report.size())) return true;
+    // hidraw hands the report to the bus whole, or fails.
+    const ssize_t n = Restarting([&] { return ::write(fd_, report.data(), report.size()); });
+    if (n == static_cast<ssize_t>(report.size())) return true;
     noticeRemoval();
     return false;
 }
 
 std::optional<QByteArray> HidrawDevice::getFeature(uint8_t id, int length) {
-    if (!present_ || length < 1) return std::nullopt;
+    if (!present_ || length < 1 || static_cast<size_t>(length) > kLongestFeatureReport) return std::nullopt;
     std::vector<uint8_t> buffer(static_cast<size_t>(length), 0);
     buffer[0] = id;
-    const int n = hid_get_feature_report(handle_, buffer.data(), buffer.size());
+    const int n = Restarting([&] { return ::ioctl(fd_, HIDIOCGFEATURE(buffer.size()), buffer.data()); });
     if (n < 1) {
         noticeRemoval();
         return std::nullopt;
@@ -65,8 +80,13 @@ std::optional<QByteArray> HidrawDevice::getFeature(uint8_t id, int length) {
 }
 
 bool HidrawDevice::setFeature(std::span<const uint8_t> report) {
-    if (!present_ || report.empty()) return false;
-    if (hid_send_feature_report(handle_, report.data(), report.size()) == static_cast<int>(report.size())) return true;
+    if (!present_ || report.empty() || report.size() > kLongestFeatureReport) return false;
+    // The request only reads the report; the kernel's signature wants it
+    // writable.
+    auto* bytes = const_cast<uint8_t*>(report.data());
+    if (Restarting([&] { return ::ioctl(fd_, HIDIOCSFEATURE(report.size()), bytes); }) ==
+        static_cast<int>(report.size()))
+        return true;
     noticeRemoval();
     return false;
 }
@@ -74,7 +94,7 @@ bool HidrawDevice::setFeature(std::span<const uint8_t> report) {
 void HidrawDevice::noticeRemoval() {
     // A removed node hangs up at once, before udev tells anyone: the caller
     // of the failed request learns from isPresent() that the keyboard went.
-    pollfd node{readFd_, 0, 0};
+    pollfd node{fd_, 0, 0};
     if (::poll(&node, 1, 0) != 1 || !(node.revents & (POLLHUP | POLLERR | POLLNVAL))) return;
     if (!present_) return;
     present_ = false;

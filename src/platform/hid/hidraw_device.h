@@ -1,7 +1,8 @@
-// A checked-out hidraw device. Reports are written and feature reports
-// exchanged through hidapi; input reports are read from a descriptor of our
-// own on the node by a worker thread that sleeps until one arrives, and
-// handed to the interface thread in order.
+// A checked-out hidraw device, on one descriptor of its node: output reports
+// are written to it and feature reports exchanged through the kernel's
+// hidraw requests on the calling (interface) thread, while a worker thread
+// sleeps in poll() on it until an input report arrives and hands each one to
+// the interface thread in order.
 #pragma once
 
 #include "platform/hid/hid_device.h"
@@ -9,16 +10,13 @@
 
 #include <memory>
 
-struct hid_device_;
-
 namespace varkel::hid {
 
 class HidrawDevice : public HidDevice {
     Q_OBJECT
 public:
-    // Takes ownership of the open hidapi handle and of `readFd`, a second
-    // descriptor open on the same node.
-    HidrawDevice(hid_device_* handle, int readFd, DeviceInfo info);
+    // Takes ownership of `fd`, the node opened read-write and non-blocking.
+    HidrawDevice(int fd, DeviceInfo info);
     ~HidrawDevice() override;
 
     const DeviceInfo& info() const override { return info_; }
@@ -35,8 +33,7 @@ private:
     // After a failed request: marks the device gone when its node hung up.
     void noticeRemoval();
 
-    hid_device_* handle_;
-    int readFd_;
+    int fd_;
     DeviceInfo info_;
     bool present_ = true;
     std::unique_ptr<ReportReader> reader_;
