@@ -1,4 +1,4 @@
-// The full profile write on the real path (hidraw through hidapi, the poll()
+// The full profile write on the real path (the hidraw node, the poll()
 // reader) against the keyboard fixture, with 1 ms of modelled latency per
 // output report and 1 ms per answer: every acknowledged command costs at
 // least 2 ms on the wire. "floor_ratio" is the measured time over that floor

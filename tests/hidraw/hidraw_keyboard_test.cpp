@@ -1,6 +1,7 @@
 // The device link on the real path: the hidraw nodes, the libudev list and
-// monitor and the poll() reader against the keyboard fixture, wired as the program wires
-// them. The wire is compared with the in-process simulated keyboard's.
+// monitor and the poll() reader against the keyboard fixture, wired as the
+// program wires them. The wire is compared with the in-process simulated
+// keyboard's.
 #include "support/keyboard_fixture.h"
 
 #include <gtest/gtest.h>
