@@ -21,6 +21,7 @@
 #include "app/program_core.h"
 #include "app/program_folder.h"
 #include "app/tray_icon.h"
+#include "i18n/error_reasons.h"
 #include "i18n/language_rows.h"
 #include "i18n/language_tables.h"
 #include "lighting/lighting_pages.h"
@@ -623,7 +624,7 @@ void MainWindow::importProfileFile(const QString& file) {
         reason = text(text::kProfileWrongSize).arg(check.size).arg(sizeof(ProfileRecord));
         break;
     case ProfileFileProblem::Damaged: reason = text(text::kProfileDamaged); break;
-    default: reason = QString::fromStdString(check.error.message()); break;
+    default: reason = QString::fromStdString(ErrorReason(core_.texts, check.error)); break;
     }
     tellFailure(text(text::kNotAProfileFile).arg(QFileInfo(file).fileName(), reason), text(text::kProfileUnchanged));
 }
@@ -640,14 +641,17 @@ void MainWindow::saveProfileFile() {
 }
 
 void MainWindow::onWriteFailure(const FileWriteFailure& failure) {
-    const QString reason = QString::fromStdString(failure.error.message());
-    traceNote(QStringLiteral("%1 could not be written: %2").arg(FolderText(failure.path), reason));
+    // The trace keeps the system's words; the window says them in the
+    // interface language.
+    traceNote(QStringLiteral("%1 could not be written: %2")
+                  .arg(FolderText(failure.path), QString::fromStdString(failure.error.message())));
+    const QString reason = QString::fromStdString(ErrorReason(core_.texts, failure.error));
     const UnsavedFile file{QString::fromStdString(failure.path.filename().string()), reason, failure.kept};
-    // The writer's failures of one save come one by one; they are said once
-    // the events of this moment are handled, together.
-    if (unsaved_.empty()) QTimer::singleShot(0, this, &MainWindow::tellWriteFailures);
+    // The writer's failures of one save come one by one; they are said
+    // together after the last.
     if (std::none_of(unsaved_.begin(), unsaved_.end(), [&](const UnsavedFile& f) { return f.name == file.name; }))
         unsaved_.push_back(file);
+    if (failure.endsBatch) QTimer::singleShot(0, this, &MainWindow::tellWriteFailures);
 }
 
 void MainWindow::tellWriteFailures() {

@@ -262,6 +262,9 @@ CommandResult ProfileSync::writeNow(bool select, bool force) {
     // leave another profile on the keyboard than the current one, and the
     // next read would take that profile's areas into the current one.
     const int target = select ? profiles_.editedProfile : profiles_.currentProfile;
+    // The settings key and the five profiles are one save: a failure is
+    // told once for all of them.
+    if (store_) store_->holdWriteFailures(true);
     if (select) {
         if (store_)
             store_->SaveCurrentProfile(target);
@@ -274,6 +277,7 @@ CommandResult ProfileSync::writeNow(bool select, bool force) {
         store_->SaveProfiles(-1);
     else
         profiles_.RefreshActionTexts();
+    if (store_) store_->holdWriteFailures(false);
 
     profiles_.userEdits[target] = 0;
 

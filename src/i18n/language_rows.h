@@ -250,6 +250,18 @@ constexpr int kTipStartOrStopRecording = 240;  // Start or stop recording
 constexpr int kTipStartRecording = 241;  // Start recording
 constexpr int kTipStopRecording = 242;  // Stop recording
 constexpr int kTipRecordDelays = 243;  // Record delays on or off
+// The system's reasons for a failed file operation, by error number.
+constexpr int kReasonAccessDenied = 244;  // Permission denied
+constexpr int kReasonReadOnly = 245;  // Read-only file system
+constexpr int kReasonDiskFull = 246;  // No space left on device
+constexpr int kReasonNoSuchFile = 247;  // No such file or directory
+constexpr int kReasonIsAFolder = 248;  // Is a directory
+constexpr int kReasonNotAFolder = 249;  // Not a directory
+constexpr int kReasonFileExists = 250;  // File exists
+constexpr int kReasonQuotaExceeded = 251;  // Disk quota exceeded
+constexpr int kReasonInputOutput = 252;  // Input/output error
+constexpr int kReasonNotPermitted = 253;  // Operation not permitted
+constexpr int kReasonNameTooLong = 254;  // File name too long
 // The effect names follow in effect-id order.
 constexpr int kEffectNameFirst = kLightTrails;
 

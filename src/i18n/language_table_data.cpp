@@ -257,6 +257,17 @@ constexpr std::string_view kEnglish[kLanguageRows] = {
     "Start recording",  // 241
     "Stop recording",  // 242
     "Record delays on or off",  // 243
+    "Permission denied",  // 244
+    "Read-only file system",  // 245
+    "No space left on device",  // 246
+    "No such file or directory",  // 247
+    "Is a directory",  // 248
+    "Not a directory",  // 249
+    "File exists",  // 250
+    "Disk quota exceeded",  // 251
+    "Input/output error",  // 252
+    "Operation not permitted",  // 253
+    "File name too long",  // 254
 };
 
 // Simplified Chinese.
@@ -509,6 +520,17 @@ constexpr std::string_view kSimplifiedChinese[kLanguageRows] = {
     "开始录制",  // 241
     "停止录制",  // 242
     "开启或关闭记录延时",  // 243
+    "权限不足",  // 244
+    "文件系统为只读",  // 245
+    "磁盘空间已满",  // 246
+    "文件或文件夹不存在",  // 247
+    "这是一个文件夹",  // 248
+    "路径中有一部分不是文件夹",  // 249
+    "文件已存在",  // 250
+    "磁盘配额已用完",  // 251
+    "磁盘读写错误",  // 252
+    "不允许此操作",  // 253
+    "文件名过长",  // 254
 };
 
 // Traditional Chinese.
@@ -761,6 +783,17 @@ constexpr std::string_view kTraditionalChinese[kLanguageRows] = {
     "開始錄製",  // 241
     "停止錄製",  // 242
     "開啟或關閉記錄延遲",  // 243
+    "權限不足",  // 244
+    "檔案系統為唯讀",  // 245
+    "磁碟空間已滿",  // 246
+    "檔案或資料夾不存在",  // 247
+    "這是一個資料夾",  // 248
+    "路徑中有一部分不是資料夾",  // 249
+    "檔案已存在",  // 250
+    "磁碟配額已用完",  // 251
+    "磁碟讀寫錯誤",  // 252
+    "不允許此操作",  // 253
+    "檔案名稱過長",  // 254
 };
 
 }  // namespace

@@ -47,6 +47,20 @@ void BackgroundFileWriter::write(std::filesystem::path path, std::vector<uint8_t
     wake_.notify_one();
 }
 
+void BackgroundFileWriter::holdFailures() {
+    std::lock_guard lock(mutex_);
+    ++holds_;
+}
+
+void BackgroundFileWriter::releaseFailures() {
+    {
+        std::lock_guard lock(mutex_);
+        if (holds_ > 0) --holds_;
+    }
+    // The worker says what it gathered, should it be idle already.
+    wake_.notify_one();
+}
+
 std::optional<std::vector<uint8_t>> BackgroundFileWriter::pending(const std::filesystem::path& path) const {
     std::lock_guard lock(mutex_);
     // The newest content wins: a queued job replaces the one being written,
@@ -82,7 +96,11 @@ void BackgroundFileWriter::setWriteFunction(WriteFunction write) {
 void BackgroundFileWriter::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        wake_.wait(lock, [this] { return stopping_ || !queue_.empty() || (holds_ == 0 && !unsaid_.empty()); });
+        if (queue_.empty() && holds_ == 0 && !unsaid_.empty()) {
+            sayFailures(lock);
+            continue;
+        }
         if (queue_.empty()) return;  // stopping, and everything is written
         current_ = std::move(queue_.front());
         queue_.pop_front();
@@ -104,16 +122,29 @@ void BackgroundFileWriter::run() {
             const bool superseded = std::any_of(queue_.begin(), queue_.end(),
                                                 [&](const Job& j) { return j.path == current_.path; });
             if (current_.keep && !superseded) kept_.push_back(current_);
-            // Still busy while the handler runs, so a flush waits for it.
-            if (const FailureHandler onFailure = news ? onFailure_ : nullptr) {
-                lock.unlock();
-                onFailure(failure);
-                lock.lock();
-            }
+            if (news) unsaid_.push_back(failure);
         }
+        // Still busy while the handler runs, so a flush waits for it.
+        if (queue_.empty() && holds_ == 0) sayFailures(lock);
         busy_ = false;
         current_ = Job{};
         if (queue_.empty()) idle_.notify_all();
+    }
+}
+
+void BackgroundFileWriter::sayFailures(std::unique_lock<std::mutex>& lock) {
+    if (unsaid_.empty()) return;
+    std::vector<FileWriteFailure> failures = std::move(unsaid_);
+    unsaid_.clear();
+    failures.back().endsBatch = true;
+    if (const FailureHandler onFailure = onFailure_) {
+        const bool wasBusy = busy_;
+        busy_ = true;  // a flush waits until they are said
+        lock.unlock();
+        for (const FileWriteFailure& f : failures) onFailure(f);
+        lock.lock();
+        busy_ = wasBusy;
+        if (!busy_ && queue_.empty()) idle_.notify_all();
     }
 }
 

@@ -19,6 +19,7 @@
 #include <span>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace varkel {
@@ -27,6 +28,10 @@ struct FileWriteFailure {
     std::filesystem::path path;
     std::error_code error;
     bool kept = false;  // the bytes are kept and written again later
+    // The last failure of the writes that were waiting together: failures
+    // are said once the queue has run dry (and no hold is left), all of them
+    // one after the other, so that one save that fails is told once.
+    bool endsBatch = false;
 };
 
 class BackgroundFileWriter {
@@ -48,6 +53,12 @@ public:
     // `keep` false: a failure drops the bytes (a file the user exports,
     // not one of the program's own).
     void write(std::filesystem::path path, std::vector<uint8_t> bytes, bool keep = true);
+    // While held, failures are gathered and not said; the last release
+    // says them, or the queue running dry after it. The writes of one save
+    // (a settings key and five profiles) are queued under one hold, so that
+    // a folder that fails each write at once is told once. Holds nest.
+    void holdFailures();
+    void releaseFailures();
     // The bytes still on their way to `path` (queued, being written right
     // now, or kept after a failure); nullopt when the file on disk is up to
     // date. A reader that asks this first never sees a file older than the
@@ -69,6 +80,8 @@ private:
         bool keep = true;
     };
     void run();
+    // Hands the gathered failures to the handler; called with `lock` held.
+    void sayFailures(std::unique_lock<std::mutex>& lock);
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
@@ -80,6 +93,8 @@ private:
     bool busy_ = false;
     bool stopping_ = false;
     int failures_ = 0;
+    std::vector<FileWriteFailure> unsaid_;  // failures to say once the queue is empty
+    int holds_ = 0;
     FailureHandler onFailure_;
     WriteFunction writeFile_;
     std::thread worker_;

@@ -70,10 +70,13 @@ void ProfileStore::LoadProfiles(int index) {
 
 void ProfileStore::SaveProfiles(int index) {
     if (index >= kProfileCount) return;
+    // Queued together: a folder that takes none of them is said once.
+    writer_.holdFailures();
     for (int i = 0; i < kProfileCount; ++i) {
         if (index >= 0 && index != i) continue;
         writeFile(profileFilePath(i), RecordBytes(profiles_.profiles[i]));
     }
+    writer_.releaseFailures();
     profiles_.RefreshActionTexts();
     if (profilesChanged_) profilesChanged_();
 }

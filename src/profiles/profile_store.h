@@ -81,6 +81,9 @@ public:
     void flush() { writer_.flush(); }
     // Saves that could not be written since the start.
     int failures() const { return writer_.failures(); }
+    // Failures of the saves queued between hold and release are told
+    // together (one Apply saves a settings key and five profiles). Nests.
+    void holdWriteFailures(bool hold) { hold ? writer_.holdFailures() : writer_.releaseFailures(); }
     // Told of every save that could not be written, on the writer's thread.
     void setWriteFailureHandler(BackgroundFileWriter::FailureHandler handler) {
         writer_.setFailureHandler(std::move(handler));

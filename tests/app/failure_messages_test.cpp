@@ -130,6 +130,39 @@ TEST_F(FailureTest, ApplyOnAFullDiskSaysSoKeepsTheOldFileAndWritesTheEditOnceThe
     EXPECT_EQ(written->repeatDelay.get(), delay);
 }
 
+// A config folder that takes no file fails each write at once: the five
+// profile files of one Apply are said in one message, with the system's
+// reason in the interface language.
+TEST_F(FailureTest, ApplyToAReadOnlyConfigFolderSaysItOnceForEveryFileInTheLanguage) {
+    rig.core.store.setWriteFunction([](const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+        if (path.parent_path().filename() == "config") return std::make_error_code(std::errc::read_only_file_system);
+        std::error_code error;
+        WriteFileAtomically(path, bytes, &error);
+        return error;
+    });
+    QStringList files;
+    for (int i = 0; i < kProfileCount; ++i)
+        files << QString::fromStdString(rig.core.store.profileFilePath(i).filename().string());
+    for (int language : {1, 0}) {
+        SCOPED_TRACE(language);
+        rig.window->SwitchLanguage(language);
+        MessageWatch watch(*rig.window->hint());
+        // New bytes in every file each time: the same bytes failing again
+        // are not news.
+        for (ProfileRecord& profile : rig.core.profiles.profiles)
+            profile.repeatDelay.set(profile.repeatDelay.get() == 2 ? 3 : 2);
+        rig.click("Apply");
+        ASSERT_TRUE(WaitFor([&] { return !watch.messages.empty() && rig.core.link.idle(); }));
+        rig.core.store.flush();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(watch.messages.size(), 1u) << watch.messages.back().toStdString();
+        const QString reason = Row(rig, text::kReasonReadOnly);
+        EXPECT_EQ(watch.messages.front(), Row(rig, text::kFileNotWritten).arg(files.join(QStringLiteral(", ")), reason));
+        EXPECT_EQ(watch.notes.front(), Row(rig, text::kChangeKept));
+    }
+    EXPECT_NE(Row(rig, text::kReasonReadOnly), QString());
+}
+
 TEST_F(FailureTest, SaveToAFolderThatCannotBeWrittenSaysSoAndIsNotTriedAgain) {
     std::atomic<bool> full = true;
     MakeDiskFailWhileFull(rig, full);

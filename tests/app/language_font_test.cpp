@@ -240,9 +240,9 @@ TEST(LanguageFont, EveryMessageFitsTheMessageBoxInEachLanguage) {
                                    text(text::kNotAPlainFile)})
             shown.emplace_back(text(text::kNotAProfileFile).arg(QStringLiteral("Backup of my profile.pro"), why),
                                text(text::kProfileUnchanged));
-        for (int note : {text::kChangeKept, text::kChooseAnotherFolder})
-            shown.emplace_back(text(text::kFileNotWritten).arg(allFiles, QStringLiteral("Read-only file system")),
-                               text(note));
+        for (int reason = text::kReasonAccessDenied; reason <= text::kReasonNameTooLong; ++reason)
+            for (int note : {text::kChangeKept, text::kChooseAnotherFolder})
+                shown.emplace_back(text(text::kFileNotWritten).arg(allFiles, text(reason)), text(note));
 
         SkinMessageBox& box = *rig.window->hint();
         for (const auto& [message, note] : shown) {

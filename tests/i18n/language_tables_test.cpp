@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <ios>
+#include <set>
+#include <string>
+#include <system_error>
+
+#include "i18n/error_reasons.h"
 #include "i18n/language_rows.h"
 #include "i18n/language_tables.h"
 
@@ -116,4 +123,40 @@ TEST(Localisation, TableOfLocaleNames) {
         {"zh", L::SimplifiedChinese},           {"zh_MO", L::English},            {"zh_SG.UTF-8", L::English},
         {"en_GB.UTF-8", L::English},            {"C", L::English},                {"de_DE@euro", L::English}};
     for (const auto& [name, table] : cases) EXPECT_EQ(TableOfLocale(name), table) << name;
+}
+
+// The common reasons of a failed file operation are said in each language;
+// any other keeps the system's words.
+TEST(ErrorReasons, CommonErrorNumbersInEachLanguageOthersInTheSystemsWords) {
+    const int common[] = {EACCES, EROFS, ENOSPC, ENOENT, EISDIR, ENOTDIR, EEXIST, EDQUOT, EIO, EPERM, ENAMETOOLONG};
+    std::set<int> rows;
+    for (int number : common) {
+        SCOPED_TRACE(number);
+        rows.insert(ErrorReasonRow(number));
+        std::set<std::string> said;
+        for (int setting : {0, 1, 2}) {
+            Localisation texts;
+            texts.setting = setting;
+            texts.ChooseLanguage(Language::English);
+            for (const std::error_code& error : {std::error_code(number, std::generic_category()),
+                                                 std::error_code(number, std::system_category())}) {
+                const std::string reason = ErrorReason(texts, error);
+                EXPECT_FALSE(reason.empty());
+                said.insert(reason);
+            }
+        }
+        EXPECT_EQ(said.size(), 3u) << "one text for each language";
+    }
+    EXPECT_EQ(rows.size(), std::size(common));
+    EXPECT_FALSE(rows.contains(-1));
+
+    Localisation chinese;
+    chinese.setting = 1;
+    chinese.ChooseLanguage(Language::English);
+    const std::error_code busy(ETXTBSY, std::generic_category());
+    EXPECT_EQ(ErrorReason(chinese, busy), busy.message());
+    // Another category's value 1 is not EPERM.
+    const std::error_code stream = std::make_error_code(std::io_errc::stream);
+    ASSERT_EQ(stream.value(), EPERM);
+    EXPECT_EQ(ErrorReason(chinese, stream), stream.message());
 }

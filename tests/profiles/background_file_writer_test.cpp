@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -110,4 +112,39 @@ TEST(BackgroundFileWriter, QueuedProfileSavesMatchTheSynchronousOnes) {
     for (int i = 0; i < kProfileCount; ++i)
         EXPECT_EQ(ReadWholeFile(ProfileFilePath(queued.path(), i)), ReadWholeFile(ProfileFilePath(direct.path(), i)))
             << i;
+}
+
+// Writes queued under a hold that fail at once (a read-only folder) are
+// said together once the hold ends: every failure, the last one marked as
+// ending the batch, none before the release.
+TEST(BackgroundFileWriter, FailuresUnderAHoldAreSaidTogetherAfterTheRelease) {
+    TempFolder folder;
+    BackgroundFileWriter writer;
+    writer.setWriteFunction([](const std::filesystem::path&, std::span<const uint8_t>) {
+        return std::make_error_code(std::errc::read_only_file_system);
+    });
+    std::mutex mutex;
+    std::condition_variable saidMore;
+    std::vector<std::pair<std::string, bool>> said;
+    writer.setFailureHandler([&](const FileWriteFailure& f) {
+        std::lock_guard lock(mutex);
+        said.emplace_back(f.path.filename().string(), f.endsBatch);
+        saidMore.notify_all();
+    });
+    writer.holdFailures();
+    writer.holdFailures();  // nested, as a save inside a save
+    for (const char* name : {"a", "b", "c"}) writer.write(folder / name, Bytes(name));
+    writer.flush();
+    writer.releaseFailures();
+    writer.flush();
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(said.empty());
+    }
+    writer.releaseFailures();
+    // Said by the worker once it wakes.
+    std::unique_lock lock(mutex);
+    EXPECT_TRUE(saidMore.wait_for(lock, std::chrono::seconds(5), [&] { return said.size() >= 3; }));
+    EXPECT_EQ(said, (std::vector<std::pair<std::string, bool>>{{"a", false}, {"b", false}, {"c", true}}));
+    EXPECT_EQ(writer.failures(), 3);
 }
