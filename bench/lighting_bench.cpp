@@ -35,6 +35,7 @@
 #include "lighting/backlight_page.h"
 #include "lighting/colour_field.h"
 #include "lighting/keyboard_page.h"
+#include "lighting/live_key_colours.h"
 #include "lighting/lighting_pages.h"
 #include "platform/hid/device_list.h"
 #include "platform/repeat/key_repeat.h"
@@ -186,7 +187,9 @@ void BM_LiveColourRepaintShown(benchmark::State& state) {
     keys->installEventFilter(&counter);
     b.window->show();
     while (paints == 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    b.core.leds.TimerKeyboardLed.stop();  // only the ticks made here
+    // Only the ticks made here: the window's own clock reads nothing meanwhile.
+    const QTimer& clock = b.window->lighting().liveColours().timer();
+    QObject::disconnect(&clock, &QTimer::timeout, &b.core.leds, &device::KeyboardLeds::readLiveColours);
     paints = 0;
     device::KeyLedColours colours = b.core.leds.keyColours();
     uint32_t step = 0;
@@ -202,6 +205,7 @@ void BM_LiveColourRepaintShown(benchmark::State& state) {
     state.counters["other_thread_switches"] = static_cast<double>(after.others - before.others);
     state.counters["paints_per_tick"] = static_cast<double>(paints) / static_cast<double>(state.iterations());
     keys->removeEventFilter(&counter);
+    QObject::connect(&clock, &QTimer::timeout, &b.core.leds, &device::KeyboardLeds::readLiveColours);
     b.window->hide();
     QCoreApplication::processEvents();
 }
@@ -241,7 +245,7 @@ void BM_TicksWhileHidden(benchmark::State& state) {
     LightingBench& b = Shared();
     if (!b.ready(state)) return;
     int ticks = 0;
-    QObject::connect(&b.core.leds.TimerKeyboardLed, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(&b.window->lighting().liveColours().timer(), &QTimer::timeout, [&] { ++ticks; });
     b.window->show();
     b.window->hide();
     for (auto _ : state) {

@@ -22,6 +22,7 @@
 #include "app/program_folder.h"
 #include "app/tray_icon.h"
 #include "i18n/error_reasons.h"
+#include "lighting/live_key_colours.h"
 #include "i18n/language_rows.h"
 #include "i18n/language_tables.h"
 #include "lighting/lighting_pages.h"
@@ -96,7 +97,6 @@ MainWindow::MainWindow(ProgramCore& core, const QString& programFolder)
 
 MainWindow::~MainWindow() {
     core_.store.setWriteFailureHandler(nullptr);
-    core_.leds.TimerKeyboardLed.stop();
     // The macro window, the key-capture dialog, the message box and the text
     // dialog draw over this window; they go first, the macro window before
     // the message box it uses.
@@ -384,8 +384,6 @@ void MainWindow::showMainWindowNow(bool show, bool reload) {
         }
         if (show) openOnScreen();
     }
-    // The key colour timer follows the window in and out of the front.
-    if (!show) core_.leds.TimerKeyboardLed.stop();
 }
 
 void MainWindow::openOnScreen() {
@@ -427,7 +425,6 @@ bool MainWindow::runRecordDialog(const FunctionEntry& entry, FunctionRecord& wor
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (macroWindow_) macroWindow_->keyCapture().setKeyCapture(false, true);
     if (keyCaptureDialog_) keyCaptureDialog_->keyCapture().setKeyCapture(false, true);
-    core_.leds.TimerKeyboardLed.stop();
     if (hint_ && hint_->isVisible()) hint_->reject();
     // Undo a key repeat that was only previewed.
     if (ready_) core_.sync.ApplyKeyRepeat(core_.profiles.appliedDelay, core_.profiles.appliedSpeed, false);
@@ -485,7 +482,7 @@ void MainWindow::closeOwnedWindows() {
 
 bool MainWindow::event(QEvent* event) {
     if (event->type() == kSkinOwnerMovedEvent) {
-        if (core_.leds.TimerKeyboardLed.isActive()) core_.leds.TimerKeyboardLed.start();
+        lighting_->liveColours().restartInterval();
         return true;
     }
     return QWidget::event(event);

@@ -19,9 +19,6 @@ int KeyShade(int brightness, uint32_t colour) {
 
 KeyboardLeds::KeyboardLeds(DeviceLink& link, ProfileSet& profiles, QObject* parent)
     : QObject(parent), link_(link), profiles_(profiles) {
-    TimerKeyboardLed.setObjectName(QStringLiteral("TimerKeyboardLed"));
-    TimerKeyboardLed.setInterval(100);
-    connect(&TimerKeyboardLed, &QTimer::timeout, this, &KeyboardLeds::onTimerKeyboardLed);
     ClearKeyboardDescription();
 }
 
@@ -89,12 +86,15 @@ KeyLedColours KeyboardLeds::keyColours() const {
 
 void KeyboardLeds::RefreshKeyLeds(bool readDevice) {
     if (!view_ || !valid_) return;
-    if (!readDevice || link_.GetFeatureReport(kFeatureLedColours, ledColours_.data(), ledColourBytes(), true))
+    if (!readDevice) {
         view_->showKeyColours(keyColours());
-    if (readDevice && TimerKeyboardLed.isActive()) TimerKeyboardLed.start();  // a full interval from now
+    } else if (link_.GetFeatureReport(kFeatureLedColours, ledColours_.data(), ledColourBytes(), true)) {
+        view_->showKeyColours(keyColours());
+        Q_EMIT liveColoursRead();
+    }
 }
 
-void KeyboardLeds::onTimerKeyboardLed() {
+void KeyboardLeds::readLiveColours() {
     if (link_.terminating() || link_.busy() || !view_ || !view_->wantsLiveColours()) return;
     RefreshKeyLeds(true);
 }

@@ -1,11 +1,10 @@
 // The keyboard's own description of its geometry (LED matrix, key to LED
 // table, key matrix), read once per connection, and the live key colours
-// handed to whichever view is attached, on demand and every 100 ms while
-// that view is in front.
+// handed to whichever view is attached, on demand and at each tick of the
+// clock that the window keeps while it can be seen.
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 
 #include <array>
 #include <cstdint>
@@ -69,11 +68,15 @@ public:
     const std::array<uint8_t, 256>& keyMatrixTable() const { return keyMatrixTable_; }
     const std::array<uint8_t, 768>& ledColours() const { return ledColours_; }
 
-    // Enabled while the main window is shown.
-    QTimer TimerKeyboardLed;
+    // One tick of the live colours: reads and repaints them unless the link
+    // is busy or ending, or the view does not want them now.
+    void readLiveColours();
+
+Q_SIGNALS:
+    // The colours were read from the keyboard and shown.
+    void liveColoursRead();
 
 private:
-    void onTimerKeyboardLed();
     int ledColourBytes() const { return matrix_.ledRows * matrix_.ledColumns * 3; }
 
     DeviceLink& link_;

@@ -1,6 +1,5 @@
 #include "lighting/lighting_pages.h"
 
-#include <QEvent>
 #include <QWidget>
 
 #include "device/keyboard_leds.h"
@@ -8,6 +7,7 @@
 #include "lighting/backlight_page.h"
 #include "lighting/effects.h"
 #include "lighting/keyboard_page.h"
+#include "lighting/live_key_colours.h"
 #include "skin/skin_page.h"
 
 namespace varkel::lighting {
@@ -18,12 +18,12 @@ LightingPages::LightingPages(QWidget& window, ProfileSet& profiles, device::Keyb
       profiles_(profiles),
       leds_(leds),
       keyboard_(std::make_unique<KeyboardPage>(window, profiles, leds, sync)),
-      backlight_(std::make_unique<BacklightPage>(window, profiles, sync, texts, *keyboard_, skinFolder)) {
+      backlight_(std::make_unique<BacklightPage>(window, profiles, sync, texts, *keyboard_, skinFolder)),
+      liveColours_(std::make_unique<LiveKeyColours>(window, leds)) {
     connect(&sync, &device::ProfileSync::keySelectionClearRequested, this, &LightingPages::clearKeySelection);
-    window_.installEventFilter(this);
 }
 
-LightingPages::~LightingPages() { window_.removeEventFilter(this); }
+LightingPages::~LightingPages() = default;
 
 void LightingPages::setUp(SkinPage* backlight, SkinPage* keyboard, std::function<void()> resetAllPagesMouse) {
     keyboard_->setUp(keyboard);
@@ -51,31 +51,5 @@ void LightingPages::clearKeySelection() { keyboard_->setAllKeysSelected(false); 
 void LightingPages::onBacklightPageClick(SkinControl* control) { backlight_->onBacklightPageClick(control); }
 
 void LightingPages::onKeyboardPageClick(SkinControl* control) { keyboard_->onKeyboardPageClick(control); }
-
-bool LightingPages::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &window_) {
-        switch (event->type()) {
-            case QEvent::Show:
-            case QEvent::Hide:
-            case QEvent::WindowActivate:
-            case QEvent::WindowDeactivate:
-            case QEvent::WindowStateChange:
-                updateLiveColourTimer();
-                break;
-            default:
-                break;
-        }
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-void LightingPages::updateLiveColourTimer() {
-    QTimer& timer = leds_.TimerKeyboardLed;
-    if (!WindowInFront(window_)) {
-        timer.stop();
-    } else if (!timer.isActive()) {
-        timer.start();
-    }
-}
 
 }  // namespace varkel::lighting

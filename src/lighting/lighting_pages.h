@@ -1,6 +1,6 @@
 // The lighting side of the main window in one piece: the backlight page,
-// the keyboard page and the live key colours, which tick only while the
-// window is in front.
+// the keyboard page and the live key colours, which are read only while the
+// window can be seen.
 #pragma once
 
 #include <QObject>
@@ -27,6 +27,7 @@ namespace varkel::lighting {
 
 class BacklightPage;
 class KeyboardPage;
+class LiveKeyColours;
 
 class LightingPages : public QObject {
     Q_OBJECT
@@ -50,19 +51,15 @@ public:
 
     BacklightPage& backlight() { return *backlight_; }
     KeyboardPage& keyboard() { return *keyboard_; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    LiveKeyColours& liveColours() { return *liveColours_; }
 
 private:
-    // Runs the live colour timer exactly while the window is in front.
-    void updateLiveColourTimer();
-
     QWidget& window_;
     ProfileSet& profiles_;
     device::KeyboardLeds& leds_;
     std::unique_ptr<KeyboardPage> keyboard_;
     std::unique_ptr<BacklightPage> backlight_;
+    std::unique_ptr<LiveKeyColours> liveColours_;
 };
 
 }  // namespace varkel::lighting

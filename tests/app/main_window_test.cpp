@@ -17,6 +17,8 @@
 
 #include "support/program_rig.h"
 #include "app/tray_icon.h"
+#include "lighting/lighting_pages.h"
+#include "lighting/live_key_colours.h"
 #include "skin/window_placement.h"
 #include "i18n/language_rows.h"
 #include "i18n/language_tables.h"
@@ -172,7 +174,7 @@ TEST(MainWindow, StaysHiddenWithoutAKeyboardAndClosingOnlyHidesIt) {
 
     rig.core.keyActions.performKeyAction(kActionOpenWindow);
     EXPECT_FALSE(rig.window->isVisible());
-    EXPECT_FALSE(rig.core.leds.TimerKeyboardLed.isActive());
+    EXPECT_FALSE(rig.window->lighting().liveColours().running());
 
     QSignalSpy finished(rig.window.get(), &MainWindow::exitFinished);
     EXPECT_FALSE(rig.window->close());
@@ -193,12 +195,12 @@ TEST(MainWindow, PluggingTheKeyboardConnectsItShowsTheWindowAndSwitchesTheTray) 
     EXPECT_TRUE(rig.window->isVisible());  // the first connection shows the window
     EXPECT_FALSE(rig.mainPage().FindSkinControl("Firmware Version")->caption.isEmpty());
     // The key colours run once the window is the active one.
-    EXPECT_TRUE(WaitFor([&] { return rig.core.leds.TimerKeyboardLed.isActive(); }));
+    EXPECT_TRUE(WaitFor([&] { return rig.window->lighting().liveColours().running(); }));
 
     // The page's Exit only hides the window; the LED timer stops with it.
     rig.click("Exit");
     EXPECT_FALSE(rig.window->isVisible());
-    EXPECT_FALSE(rig.core.leds.TimerKeyboardLed.isActive());
+    EXPECT_FALSE(rig.window->lighting().liveColours().running());
     EXPECT_FALSE(rig.window->exiting());
 
     // Unplugged: unplugged icon, Config disabled, window hidden.
@@ -448,23 +450,24 @@ TEST(MainWindow, ClosingUndoesAPreviewedKeyRepeat) {
 TEST(MainWindow, AMovedPageRestartsTheRunningKeyColourTimerOnly) {
     ProgramRig rig;
     ASSERT_TRUE(rig.window->buildMainWindow());
-    QTimer& timer = rig.core.leds.TimerKeyboardLed;
+    const lighting::LiveKeyColours& live = rig.window->lighting().liveColours();
 
     SkinOwnerMovedEvent stopped;
     QCoreApplication::sendEvent(rig.window.get(), &stopped);
-    EXPECT_FALSE(timer.isActive());
+    EXPECT_FALSE(live.running()) << "a move does not start the colours of a hidden window";
 
-    timer.setTimerType(Qt::PreciseTimer);  // a coarse timer rounds what is left
-    timer.start(100000);
-    ASSERT_TRUE(WaitFor([&] { return timer.remainingTime() < 99990; }));
-    const int beforeNotices = timer.remainingTime();
+    rig.start();
+    ASSERT_TRUE(rig.plug());
+    ASSERT_TRUE(WaitFor([&] { return live.running(); }));
+    ASSERT_TRUE(WaitFor([&] { return live.timer().remainingTime() < lighting::kLiveColourIntervalMs / 2; }));
+    const int beforeNotices = live.timer().remainingTime();
     QEvent foreign(static_cast<QEvent::Type>(kSkinOwnerMovedEvent + 1));  // another event: ignored
     QCoreApplication::sendEvent(rig.window.get(), &foreign);
-    EXPECT_LE(timer.remainingTime(), beforeNotices);
+    EXPECT_LE(live.timer().remainingTime(), beforeNotices);
     // A restart rearms the full interval.
     SkinOwnerMovedEvent moved;
     QCoreApplication::sendEvent(rig.window.get(), &moved);
-    EXPECT_GT(timer.remainingTime(), beforeNotices);
+    EXPECT_GT(live.timer().remainingTime(), beforeNotices);
 }
 
 TEST(MainWindow, WithoutATrayTheWindowShowsAndClosingEndsTheProgram) {

@@ -139,25 +139,27 @@ TEST(KeyShade, FollowsBrightnessWithinTheTable) {
     EXPECT_EQ(device::KeyShade(4, 0), 50);
 }
 
-TEST_F(LedsTest, TimerRefreshesOnlyWhileTheViewIsInFront) {
+TEST_F(LedsTest, ALiveColourTickReadsOnlyForAViewThatWantsThem) {
     keyToLed[0] = 0x11;
     describe(6, 18, 6, 21);
     ASSERT_TRUE(leds.ReadKeyboardDescription());
     RecordingView view;
     view.inFront = false;
     leds.setView(&view);
-    int ticks = 0;
-    QObject::connect(&leds.TimerKeyboardLed, &QTimer::timeout, [&] { ++ticks; });
-    leds.TimerKeyboardLed.setInterval(1);
-    leds.TimerKeyboardLed.start();
+    int reads = 0;
+    QObject::connect(&leds, &device::KeyboardLeds::liveColoursRead, [&] { ++reads; });
     const int asked = dev.askedLengths.count(19);
     dev.askedLengths.clear();
-    // Several ticks go by with the view behind other windows.
-    ASSERT_TRUE(WaitFor([&] { return ticks >= 5; }));
+    // Ticks with the view behind other windows: the keyboard is not asked.
+    for (int tick = 0; tick < 5; ++tick) leds.readLiveColours();
     EXPECT_EQ(view.paints, 0);
     EXPECT_EQ(dev.askedLengths.count(19), 0u);
+    EXPECT_EQ(reads, 0);
     view.inFront = true;
-    EXPECT_TRUE(WaitFor([&] { return view.paints > 0; }));
+    leds.readLiveColours();
+    EXPECT_EQ(view.paints, 1);
+    EXPECT_EQ(dev.askedLengths.count(19), 1u);
+    EXPECT_EQ(reads, 1) << "the clock hears of the read";
     EXPECT_EQ(asked, 1);
 }
 
