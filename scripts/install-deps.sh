@@ -19,6 +19,7 @@ packages=(
   fonts-dejavu-core fonts-noto-cjk
   desktop-file-utils dpkg-dev file libfontconfig-dev
   libxkbcommon-dev libglib2.0-dev gsettings-desktop-schemas
+  at-spi2-core libatspi2.0-dev
 )
 
 missing=()

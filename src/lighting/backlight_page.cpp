@@ -146,6 +146,13 @@ void BacklightPage::applyCaptions() {
     for (QAction* entry : effectMenu_->actions()) {
         entry->setText(RowText(texts_, text::kLightTrails + entry->data().toInt()));
     }
+    // What a screen reader calls the colour field, its bar and the
+    // channel boxes, which the page names only by their places.
+    const QString colour = RowText(texts_, text::kBasicColor);
+    field_->setAccessibleName(colour);
+    bar_->setAccessibleName(colour + QStringLiteral(": ") + RowText(texts_, text::kDim) + QStringLiteral(" - ") +
+                            RowText(texts_, text::kBright));
+    for (std::size_t k = 0; k < boxes_.size(); ++k) boxes_[k]->setAccessibleName(QString(QLatin1Char("RGB"[k])));
 }
 
 void BacklightPage::placeOverlays() {

@@ -1,5 +1,7 @@
 #include "lighting/colour_field.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -81,8 +83,31 @@ void ColourAxesWidget::keyPressEvent(QKeyEvent* event) {
     if (!step(event->key())) QWidget::keyPressEvent(event);
 }
 
+namespace {
+
+// The field and the bar are colour choosers to a screen reader; their names
+// come from the page.
+QAccessibleInterface* ColourChooserInterface(const QString& className, QObject* object) {
+    if (className != QLatin1String(ColourField::staticMetaObject.className()) &&
+        className != QLatin1String(ColourBar::staticMetaObject.className()))
+        return nullptr;
+    auto* widget = qobject_cast<QWidget*>(object);
+    return widget ? new QAccessibleWidget(widget, QAccessible::ColorChooser) : nullptr;
+}
+
+void InstallColourChooserInterface() {
+    static const bool installed = [] {
+        QAccessible::installFactory(ColourChooserInterface);
+        return true;
+    }();
+    (void)installed;
+}
+
+}  // namespace
+
 ColourField::ColourField(QWidget* parent) : ColourAxesWidget(parent) {
     setObjectName(QStringLiteral("JvFullColorPanel1"));
+    InstallColourChooserInterface();
 }
 
 void ColourField::pickAt(QPoint point) {
@@ -117,6 +142,7 @@ void ColourField::renderImage(QImage& image) const {
 
 ColourBar::ColourBar(QWidget* parent) : ColourAxesWidget(parent) {
     setObjectName(QStringLiteral("JvFullColorTrackBar1"));
+    InstallColourChooserInterface();
 }
 
 void ColourBar::pickAt(QPoint point) {

@@ -20,7 +20,14 @@ void KeyboardPage::setUp(SkinPage* page) {
     page_ = page;
     leds_.setView(page ? this : nullptr);
     if (!page) return;
-    for (int key = 0; key < kKeyCount; ++key) page->MakeTintArea(keyName(key), kKeyTintAlpha);
+    for (int key = 0; key < kKeyCount; ++key) {
+        page->MakeTintArea(keyName(key), kKeyTintAlpha);
+        // A screen reader calls a key by its name on the keyboard: "ESC",
+        // "F1", "LEFT SHIFT".
+        QString name = QString::fromLatin1(keyName(key));
+        if (name.startsWith(QLatin1String("KEY_"))) name.remove(0, 4);
+        page->SetControlAccessibleName(keyName(key), name.replace(QLatin1Char('_'), QLatin1Char(' ')));
+    }
     page->selectionMode = true;
     keysEnabled_ = true;  // so that the next line really disables them
     setKeysEnabled(false);

@@ -62,6 +62,8 @@ void PerformancePage::setUpPerformancePage(SkinPage& page, QWidget& window) {
 
 void PerformancePage::writeValueCaptions() {
     if (!page_) return;
+    // The box is named by the text above it, in the current language.
+    if (testBox_) testBox_->setAccessibleName(text(text::kTestRepeatDelaySpeed));
     const ProfileRecord& edited = profiles_.edited();
     page_->SetControlCaption("Repeat Delay Caption", repeatDelayCaption(text(text::kRepeatDelay), edited.repeatDelay.get(),
                                                                       text(text::kSecondsUnit)));

@@ -75,6 +75,10 @@ struct SkinControl {
 
     QString caption;
     QString toolTip;  // shown while the pointer rests on the control; empty: none
+    // What a screen reader calls the control where neither its caption, its
+    // label nor its tooltip says it; empty: none.
+    QString accessibleName;
+    bool label = false;  // a text of the page, not a control the user works
     bool enabled = true;
     bool visible = true;   // invisible controls are neither drawn nor hit (tint areas are drawn)
     bool drawnWhileHeld = false;  // asked to draw while visible, its page's redraws held

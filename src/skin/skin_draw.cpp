@@ -2,6 +2,7 @@
 // (with slanted rows), captions and attached labels, and the page parts the
 // controls show; and the caption measuring that fits a control's hit area to
 // its text. The kinds draw their own parts (skin_kinds.h).
+#include "skin/skin_accessible.h"
 #include "skin/skin_page.h"
 #include "skin/skin_pixels.h"
 
@@ -224,6 +225,7 @@ void SkinPage::ApplyCaption(SkinControl& c, const QString& text) {
     if (text != c.caption) {
         c.caption = text;
         Redraw(c);
+        AnnounceControl(*this, c, SkinAnnounce::Name);
     }
 }
 

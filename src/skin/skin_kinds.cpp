@@ -2,6 +2,7 @@
 // checking with radio groups, and the two operations that change how a
 // control is painted. The kinds themselves are in skin_kinds.h.
 #include "skin/image_file.h"
+#include "skin/skin_accessible.h"
 #include "skin/skin_kinds.h"
 #include "skin/skin_page.h"
 #include "skin/skin_pixels.h"
@@ -37,12 +38,14 @@ void SkinPage::CheckWithGroup(SkinControl& control, bool checked) {
     if (c->checked != checked) {
         SetChecked(*c, checked);
         DrawControl(*c);
+        AnnounceControl(*this, *c, SkinAnnounce::Checked);
     }
     if (c->group >= 0) {
         for (auto& other : controls_) {
             if (other.get() == c || other->group != c->group || !other->checked) continue;
             SetChecked(*other, false);
             DrawControl(*other);
+            AnnounceControl(*this, *other, SkinAnnounce::Checked);
         }
     }
     FlushSkinPage(false);
@@ -103,6 +106,7 @@ void SkinPage::SetSpinValue(std::string_view name, int value, const QString& tex
     if (NumberControl* c = FindControl<NumberControl>(name)) {
         c->setValue(value, text);
         Redraw(*c);
+        AnnounceControl(*this, *c, SkinAnnounce::Value);
     }
 }
 
@@ -123,6 +127,7 @@ void SkinPage::SetSliderValue(std::string_view name, int value) {
     if (SliderControl* c = FindControl<SliderControl>(name)) {
         c->setValue(value);
         Redraw(*c);
+        AnnounceControl(*this, *c, SkinAnnounce::Value);
     }
 }
 

@@ -1,6 +1,7 @@
 // The mouse routine of a skin page: area updates and clicks, hover only
 // while the owner is the active window, dragging the owner by an empty spot,
 // the rubber-band selection and clearing the hover when the pointer leaves.
+#include "skin/skin_accessible.h"
 #include "skin/skin_page.h"
 #include "skin/skin_picture.h"
 #include "skin/skin_pixels.h"
@@ -120,6 +121,7 @@ void SkinPage::MouseEvent(int x, int y, bool down, bool front) {
                                  [this](SkinControl& target, bool checked) { CheckWithGroup(target, checked); }};
         if (!c.acceptClick(click)) continue;
         DrawControl(c);
+        if (c.currentValue() >= 0) AnnounceControl(*this, c, SkinAnnounce::Value);
         if (!onClick_) continue;
         if (deferClicks_) {
             QMetaObject::invokeMethod(this, [this, i] { RunQueuedClick(i); }, Qt::QueuedConnection);

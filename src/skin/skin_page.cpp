@@ -2,6 +2,7 @@
 #include "skin/skin_page.h"
 
 #include "skin/image_file.h"
+#include "skin/skin_accessible.h"
 #include "skin/mask_region.h"
 #include "skin/skin_description.h"
 #include "skin/skin_kinds.h"
@@ -315,7 +316,10 @@ void SkinPage::SetControlTextStates(std::string_view name, const QString& text, 
     AssignFont(c->fonts[kFontDown], down);
     AssignFont(c->fonts[kFontDisable], normal);
     if (style.rect.width() > 0 && style.rect.height() > 0) c->textRect = style.rect;
-    if (style.label) c->enabled = false;
+    if (style.label) {
+        c->enabled = false;
+        c->label = true;
+    }
     c->fitHitArea = style.fit;
     ApplyCaption(*c, text);
 }
@@ -332,6 +336,7 @@ void SkinPage::SetControlEnabled(std::string_view name, bool enabled) {
     if (!c || c->enabled == enabled) return;
     c->enabled = enabled;
     Redraw(*c);
+    AnnounceControl(*this, *c, SkinAnnounce::Enabled);
 }
 
 void SkinPage::SetControlsEnabled(std::span<const std::string_view> names, bool enabled) {

@@ -162,6 +162,40 @@ public:
     // caption in its own state; `labelName` becomes visible only when `show`.
     void AttachControlLabel(std::string_view name, std::string_view labelName, bool show);
 
+    // --- Keyboard and screen readers (skin_focus.cpp) ----------------------
+    // The controls a user works, in reading order (top to bottom, left to
+    // right): visible, hit somewhere and saying what they are. Plain
+    // pictures and texts of the page are left out.
+    std::vector<SkinControl*> WorkedControls() const;
+    // The texts of the page a screen reader reads among the controls.
+    std::vector<SkinControl*> PageTexts() const;
+    // Both, in reading order: what a screen reader lists of the page.
+    std::vector<SkinControl*> ReadControls() const;
+    // What a screen reader calls the control: its explicit name, its
+    // caption, the caption of the label attached to it or named after it
+    // ("<name> Caption"), or its tooltip. Empty when nothing names it.
+    QString AccessibleName(const SkinControl& control) const;
+    void SetControlAccessibleName(std::string_view name, const QString& text);
+    // The control that the keyboard works, or null.
+    SkinControl* focusedControl() const;
+    void SetFocusedControl(SkinControl* control);
+    // Moves the focus to the next (previous) worked control; false past the
+    // last (first) one, where the focus is to leave the page.
+    bool MoveFocus(bool forward);
+    // Does what a click on the control does: a check control toggles, a
+    // radio member is checked; the click handler runs from the event queue,
+    // so that menus and dialogs it opens never run inside a key event or a
+    // screen reader's call. False when the control takes no click now.
+    bool PressControl(SkinControl& control);
+    // Steps a number control or slider by `delta`, or checks the next
+    // (previous) member of a radio group; the handler runs as for a press.
+    bool StepControl(SkinControl& control, int delta);
+    // Sets a number control's or slider's value as a click there would.
+    bool SetControlValue(SkinControl& control, int value);
+    // Whether the control answers to the user: enabled, on an enabled picture.
+    bool IsWorkable(const SkinControl& control) const;
+    int IndexOfControl(const SkinControl& control) const;
+
     // --- Page flags set by the window code ---------------------------------
     bool selectionMode = false;    // a drag on an empty spot draws a rubber band
     bool selectionEnabled = false; // the rubber band acts only when set
@@ -244,6 +278,7 @@ private:
     void MarkDirty(const SkinRect& rect);
 
     void DrawAttachedLabel(const SkinControl& control);
+    void QueueClick(SkinControl& control);
 
     // Decoded on first use; see StatePicture.
     mutable StatePicture normal_, over_, down_, disable_, mask_;
@@ -258,6 +293,7 @@ private:
     std::map<std::string, SkinControl*, std::less<>> byName_;  // the first control of each name
     std::vector<TintArea*> tintAreas_;  // told when something is drawn over them
     SkinControl* captured_ = nullptr;
+    int focused_ = -1;  // index of the control the keyboard works
     QPoint dragStart_;  // page point with the rubber band, else screen point
     bool dragActive_ = false;
     bool deferClicks_ = false;  // set while a real mouse event runs the routine

@@ -1,8 +1,12 @@
 #include "skin/skin_picture.h"
 
+#include "skin/contrast.h"
+#include "skin/skin_accessible.h"
 #include "skin/skin_page.h"
 #include "skin/window_fit.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
@@ -25,6 +29,10 @@ SkinPicture::SkinPicture(SkinPage& page, const QImage& backBuffer, int scale, QW
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setCursor(Qt::ArrowCursor);
+    // Reached with Tab only: a click on the page leaves the focus where it is
+    // (in a text box beside it, say).
+    setFocusPolicy(Qt::TabFocus);
+    InstallSkinAccessibility();
 }
 
 double SkinPicture::factor() const { return fit_ ? fit_->factor() : 1.0; }
@@ -82,6 +90,7 @@ void SkinPicture::paintEvent(QPaintEvent* event) {
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(*band_);
     }
+    paintFocusRing(painter);
 }
 
 void SkinPicture::paintScaled(QPainter& painter, const QRect& exposed) {
@@ -121,13 +130,20 @@ void SkinPicture::paintScaled(QPainter& painter, const QRect& exposed) {
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(f == 1.0 ? *band_ : ScaledRect(*band_, f));
     }
+    paintFocusRing(painter);
 }
 
 void SkinPicture::forward(QMouseEvent* event, bool buttonEvent) {
     if (page_) page_->PictureMouseEvent(toPage(event->position()), buttonEvent);
 }
 
-void SkinPicture::mousePressEvent(QMouseEvent* event) { forward(event, true); }
+void SkinPicture::mousePressEvent(QMouseEvent* event) {
+    if (keyUsed_) {
+        keyUsed_ = false;
+        updateRing(focusRing());
+    }
+    forward(event, true);
+}
 void SkinPicture::mouseMoveEvent(QMouseEvent* event) { forward(event, false); }
 void SkinPicture::mouseReleaseEvent(QMouseEvent* event) { forward(event, true); }
 
@@ -152,6 +168,179 @@ bool SkinPicture::event(QEvent* event) {
 void SkinPicture::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange && !isEnabled() && page_) page_->PointerLeft();
     QWidget::changeEvent(event);
+}
+
+}  // namespace varkel
+
+namespace varkel {
+namespace {
+
+constexpr int kRingWidth = 2;
+
+// The buffer pixel at the top left of page unit (x, y).
+QRgb BufferPixel(const QImage& buffer, int scale, int x, int y) {
+    x *= scale;
+    y *= scale;
+    if (!buffer.valid(x, y)) return qRgb(0, 0, 0);
+    const uchar* p = buffer.constScanLine(y) + 3 * x;
+    return qRgb(p[0], p[1], p[2]);
+}
+
+// The lowest contrast of `colour` against the pixels along `ring`.
+double LeastContrast(const QImage& buffer, int scale, const QRect& ring, QRgb colour) {
+    double least = 21.0;
+    const int step = 3;
+    for (int x = ring.left(); x <= ring.right(); x += step) {
+        least = std::min(least, ContrastRatio(colour, BufferPixel(buffer, scale, x, ring.top())));
+        least = std::min(least, ContrastRatio(colour, BufferPixel(buffer, scale, x, ring.bottom())));
+    }
+    for (int y = ring.top(); y <= ring.bottom(); y += step) {
+        least = std::min(least, ContrastRatio(colour, BufferPixel(buffer, scale, ring.left(), y)));
+        least = std::min(least, ContrastRatio(colour, BufferPixel(buffer, scale, ring.right(), y)));
+    }
+    return least;
+}
+
+}  // namespace
+
+bool SkinPicture::showsFocusRing() const {
+    return page_ && keyUsed_ && hasFocus() && page_->focusedControl() != nullptr;
+}
+
+QRect SkinPicture::focusRing() const {
+    const SkinControl* c = page_ ? page_->focusedControl() : nullptr;
+    if (!c) return {};
+    const SkinRect r = DrawnArea(*c);
+    return QRect(r.left, r.top, r.width(), r.height()).adjusted(-kRingWidth, -kRingWidth, kRingWidth, kRingWidth)
+        .intersected(QRect(QPoint(0, 0), pageSize()));
+}
+
+QRect SkinPicture::shownRect(const QRect& units) const {
+    const double f = factor();
+    return f == 1.0 ? units : ScaledRect(units, f).adjusted(-1, -1, 1, 1);
+}
+
+void SkinPicture::paintFocusRing(QPainter& painter) const {
+    if (!showsFocusRing()) return;
+    const QRect ring = focusRing();
+    if (ring.isEmpty()) return;
+    // The skin's accent is the colour it lights a caption in under the
+    // pointer; where that does not stand out from the pixels around the
+    // control, white or black does.
+    const SkinControl& c = *page_->focusedControl();
+    const PackedColour accent = c.fonts[kFontOver].colour;
+    QRgb colour = qRgb(accent & 0xFF, (accent >> 8) & 0xFF, (accent >> 16) & 0xFF);
+    if (LeastContrast(buffer_, scale_, ring, colour) < kMarkContrast) {
+        const QRgb white = qRgb(255, 255, 255);
+        const QRgb black = qRgb(0, 0, 0);
+        colour = LeastContrast(buffer_, scale_, ring, white) >= LeastContrast(buffer_, scale_, ring, black) ? white : black;
+    }
+    painter.setPen(QPen(QColor(colour), kRingWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    const QRectF shown = factor() == 1.0 ? QRectF(ring) : QRectF(ScaledRect(ring, factor()));
+    painter.drawRect(shown.adjusted(kRingWidth / 2.0, kRingWidth / 2.0, -kRingWidth / 2.0, -kRingWidth / 2.0));
+}
+
+bool SkinPicture::coveredBySibling() const {
+    const QWidget* parent = parentWidget();
+    if (!parent) return false;
+    const QObjectList& siblings = parent->children();
+    const auto self = siblings.indexOf(const_cast<SkinPicture*>(this));
+    for (auto i = self + 1; i < siblings.size(); ++i) {
+        const auto* other = qobject_cast<const SkinPicture*>(siblings[i]);
+        if (other && other->isVisible() && other->geometry().contains(geometry())) return true;
+    }
+    return false;
+}
+
+void SkinPicture::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    const bool byKey = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+    if (byKey && (!page_ || coveredBySibling() || page_->WorkedControls().empty())) {
+        // Nothing of this page is shown or worked: the focus goes on.
+        QWidget::focusNextPrevChild(reason == Qt::TabFocusReason);
+        return;
+    }
+    if (!page_) return;
+    if (byKey || reason == Qt::ShortcutFocusReason) keyUsed_ = true;
+    if (byKey) page_->SetFocusedControl(nullptr);
+    if (!page_->focusedControl()) page_->MoveFocus(reason != Qt::BacktabFocusReason);
+    else if (SkinControl* c = page_->focusedControl()) AnnounceControl(*page_, *c, SkinAnnounce::Focus);
+    updateRing(focusRing());
+}
+
+void SkinPicture::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+bool SkinPicture::focusNextPrevChild(bool next) {
+    if (page_ && hasFocus()) {
+        const QRect before = focusRing();
+        if (page_->MoveFocus(next)) {
+            keyUsed_ = true;
+            updateRing(before);
+            updateRing(focusRing());
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void SkinPicture::focusNextPage() {
+    // The pages of the window that are shown, in the order they were made:
+    // on the main window the profile column and commands, the page in front
+    // and the keyboard picture.
+    QList<SkinPicture*> pages;
+    for (QObject* child : window()->findChildren<SkinPicture*>()) {
+        auto* picture = static_cast<SkinPicture*>(child);
+        if (picture->isVisible() && picture->isEnabled() && !picture->coveredBySibling() && picture->page_ &&
+            !picture->page_->WorkedControls().empty())
+            pages.append(picture);
+    }
+    if (pages.size() < 2) return;
+    const auto self = pages.indexOf(this);
+    SkinPicture* next = pages[(self + 1) % pages.size()];
+    next->keyUsed_ = true;
+    next->setFocus(Qt::ShortcutFocusReason);
+}
+
+void SkinPicture::keyPressEvent(QKeyEvent* event) {
+    SkinControl* c = page_ ? page_->focusedControl() : nullptr;
+    const int key = event->key();
+    if (key == Qt::Key_F6 && event->modifiers() == Qt::NoModifier) {
+        focusNextPage();
+        return;
+    }
+    if (!c) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const bool repaint = !keyUsed_;
+    keyUsed_ = true;
+    if (repaint) updateRing(focusRing());
+    switch (key) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!event->isAutoRepeat()) page_->PressControl(*c);
+            return;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            // The thumb moves the way the arrow points.
+            int delta = key == Qt::Key_Right || key == Qt::Key_Up ? 1 : -1;
+            if (const auto* slider = dynamic_cast<const SliderControl*>(c); slider && slider->reversed) delta = -delta;
+            const QRect before = focusRing();
+            page_->StepControl(*c, delta);
+            updateRing(before);
+            updateRing(focusRing());
+            return;
+        }
+        default: QWidget::keyPressEvent(event);  // Escape and the rest go to the window
+    }
 }
 
 }  // namespace varkel

@@ -5,6 +5,11 @@
 // resolution), and the window may be drawn scaled down to fit its screen
 // (WindowFit): the picture shows the buffer at its window's size and hands
 // the page its pointer positions in page units.
+// It also takes the keyboard: Tab and Shift+Tab go through the page's
+// controls, Space and Enter press, the arrows step a slider, a number or a
+// radio group, F6 goes to the next page of the window. The control with the
+// focus wears a ring once a key has been used, as on desktops, so that the
+// pictures a mouse user sees stay as they are.
 #pragma once
 
 #include <QImage>
@@ -27,14 +32,22 @@ public:
 
     // The page's size in its units.
     QSize pageSize() const;
-    // A page point on the screen, through the window's fit.
+    // A page point on the screen, through the window's fit, and back.
     QPoint pageToGlobal(QPoint pagePoint) const;
+    QPoint globalToPage(QPoint global) const { return toPage(mapFromGlobal(QPointF(global))); }
     // The back buffer changed; `area` (page units) null means all of it.
     void showBuffer(std::optional<QRect> area);
     // An outline drawn over the buffer (not into it) until the next showBuffer.
     void showRubberBand(const QRect& band);
     const std::optional<QRect>& rubberBand() const { return band_; }
     void detachPage() { page_ = nullptr; }
+    SkinPage* page() const { return page_; }
+    // Whether the focus ring shows now, and where (page units).
+    bool showsFocusRing() const;
+    QRect focusRing() const;
+    // Whether another page's picture lies over this one whole: the page is
+    // not shown, and the keyboard passes it by.
+    bool coveredBySibling() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -44,6 +57,10 @@ protected:
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void forward(QMouseEvent* event, bool buttonEvent);
@@ -52,12 +69,18 @@ private:
     // Draws the part of the buffer under `exposed` (widget pixels) at the
     // window's fit, or at twice the resolution.
     void paintScaled(QPainter& painter, const QRect& exposed);
+    void paintFocusRing(QPainter& painter) const;
+    // Widget pixels of a page rectangle, as the window's fit shows it.
+    QRect shownRect(const QRect& units) const;
+    void updateRing(const QRect& units) { update(shownRect(units)); }
+    void focusNextPage();
 
     SkinPage* page_;
     const QImage& buffer_;
     int scale_;
     QPointer<WindowFit> fit_;
     std::optional<QRect> band_;
+    bool keyUsed_ = false;  // a key moved the focus here since the last click
 };
 
 }  // namespace varkel

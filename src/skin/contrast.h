@@ -1,0 +1,30 @@
+// Contrast between two colours as the accessibility guidelines reckon it:
+// from 1 (the same) to 21 (black on white). Texts want at least 4.5, other
+// marks such as a focus ring at least 3.
+#pragma once
+
+#include <QRgb>
+
+#include <algorithm>
+#include <cmath>
+
+namespace varkel {
+
+constexpr double kTextContrast = 4.5;
+constexpr double kMarkContrast = 3.0;
+
+inline double RelativeLuminance(QRgb c) {
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+inline double ContrastRatio(QRgb a, QRgb b) {
+    const double la = RelativeLuminance(a);
+    const double lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace varkel
