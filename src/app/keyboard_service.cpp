@@ -54,7 +54,8 @@ CallOutcome FromResult(device::CommandResult result) {
     switch (result) {
     case device::CommandResult::Acked: return {};
     case device::CommandResult::Removed:
-        return CallOutcome::Error(bus::kErrorNoKeyboard, QStringLiteral("the keyboard was removed"));
+        // Gone in the middle: the call did not end well.
+        return CallOutcome::Error(bus::kErrorFailed, QStringLiteral("the keyboard was removed"));
     case device::CommandResult::Refused:
         return CallOutcome::Error(bus::kErrorFailed, QStringLiteral("the keyboard refused a command"));
     case device::CommandResult::TimedOut:

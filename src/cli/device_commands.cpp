@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -26,8 +27,10 @@
 #include "platform/hid/device_list.h"
 #include "platform/hid/open_failure.h"
 #include "platform/repeat/key_repeat.h"
+#include "cli/program_client.h"
 #include "profiles/atomic_file.h"
 #include "profiles/profile_files.h"
+#include "profiles/profile_store.h"
 #include "profiles/settings_file.h"
 
 namespace varkel {
@@ -41,20 +44,7 @@ struct DeviceOptions {
     int timeoutMs = 5000;
 };
 
-// A QCoreApplication for the commands' event loop, made only when the tool
-// has none (main stays free of Qt).
-class EventLoopScope {
-public:
-    EventLoopScope() {
-        if (!QCoreApplication::instance()) app_ = std::make_unique<QCoreApplication>(argc_, argv_);
-    }
-
-private:
-    int argc_ = 1;
-    char name_[10] = "varkelctl";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QCoreApplication> app_;
-};
+using EventLoopScope = ToolEventLoop;
 
 // VID and PID from the options, else from the program's config.ini, else
 // from its factory copy; the files are only read.
@@ -108,7 +98,7 @@ CommandError NoKeyboard(const hid::DeviceList& devices, int vid, int pid) {
     if (!held.isEmpty())
         return CommandError("the keyboard is in use by another program (" + held.join(QStringLiteral(", ")).toStdString() +
                             " answers only that program); close it and try again");
-    return CommandError("no keyboard found (vendor " + Hex4(vid) + ", product " + Hex4(pid) + ")");
+    return CommandError("no keyboard found (vendor " + Hex4(vid) + ", product " + Hex4(pid) + ")", kExitNoKeyboard);
 }
 
 std::string IdList(const std::vector<uint8_t>& ids) {
@@ -117,12 +107,28 @@ std::string IdList(const std::vector<uint8_t>& ids) {
     return text.empty() ? "-" : text;
 }
 
-// The link with the keyboard checked out; factory profiles in memory, and
-// no files.
+// The program's own files, for a command that changes them as the program
+// would (profile select); loaded as the program loads them.
+std::unique_ptr<ProfileStore> ProgramFiles(ProfileSet& profiles) {
+    const platform::ProgramFolders folders = platform::LocateProgramFolders();
+    if (!platform::MakeWritableFolders(folders)) throw CommandError(folders.settings.string() + ": cannot be created");
+    auto store = std::make_unique<ProfileStore>(folders.settings, profiles, folders.files);
+    try {
+        store->LoadSettings();
+    } catch (const InvalidIntegerError& e) {
+        throw CommandError(std::string(kSettingsFileName) + ": " + e.what());
+    }
+    store->LoadProfiles(-1);
+    return store;
+}
+
+// The link with the keyboard checked out; factory profiles in memory and no
+// files, or with `programFiles` the program's profiles and files.
 class KeyboardSession {
 public:
-    explicit KeyboardSession(const DeviceOptions& options)
-        : keyboard_(std::make_unique<hid::DeviceList>(), profiles_, macros_, keyRepeat_, nullptr,
+    explicit KeyboardSession(const DeviceOptions& options, bool programFiles = false)
+        : store_(programFiles ? ProgramFiles(profiles_) : nullptr),
+          keyboard_(std::make_unique<hid::DeviceList>(), profiles_, macros_, keyRepeat_, store_.get(),
                     device::LinkOptions{options.timeoutMs}) {
         const auto [vid, pid] = KeyboardIds(options);
         if (options.trace) {
@@ -147,6 +153,7 @@ public:
     }
     const hid::DeviceInfo& info() const { return keyboard_.attachedKeyboard()->info(); }
     ProfileSet& profiles() { return profiles_; }
+    ProfileStore* store() { return store_.get(); }
     device::DeviceLink& link() { return keyboard_.link; }
     device::ProfileSync& sync() { return keyboard_.sync; }
 
@@ -155,6 +162,7 @@ private:
     ProfileSet profiles_;
     MacroTable macros_;
     platform::StoredOnlyKeyRepeat keyRepeat_;  // a command-line write leaves the desktop's key repeat alone
+    std::unique_ptr<ProfileStore> store_;
     std::unique_ptr<device::ReportTrace> trace_;
     device::KeyboardStack keyboard_;
 };
@@ -230,6 +238,34 @@ void ListDevices(const DeviceOptions& options, bool keyboardOnly) {
 
 }  // namespace
 
+void SelectProfileOnKeyboard(int index) {
+    KeyboardSession session(DeviceOptions{}, true);
+    ProfileSet& profiles = session.profiles();
+    // As the program's Apply: shown, chosen, written whole (what the
+    // keyboard held is not known here) and kept as CurrentProfile.
+    profiles.editedProfile = index;
+    profiles.homeProfile = index;
+    session.require(session.sync().WriteProfileToDevice(true, true), "writing the profile");
+    session.store()->flush();
+}
+
+nlohmann::ordered_json KeyboardStatus() {
+    EventLoopScope loop;
+    const auto [vid, pid] = KeyboardIds(DeviceOptions{});
+    hid::DeviceList devices;
+    devices.waitForProbes();
+    nlohmann::ordered_json keyboard = {{"connected", false}, {"firmware", ""}, {"open-problem", ""}};
+    for (const hid::DeviceInfo& d : devices.devices()) {
+        if (device::MatchKeyboard(d, vid, pid) != device::MatchResult::Keyboard) continue;
+        keyboard["connected"] = true;
+        keyboard["firmware"] = device::FirmwareVersionText(d.release).toStdString();
+        if (!devices.accessProblem(d.path).isEmpty()) keyboard["open-problem"] = "cannot-open";
+        break;
+    }
+    if (keyboard["connected"] == false && !devices.heldElsewhere().isEmpty()) keyboard["open-problem"] = "in-use";
+    return {{"schema", kStatusSchema}, {"program", false}, {"keyboard", keyboard}};
+}
+
 void AddDeviceCommands(CLI::App& app) {
     auto options = std::make_shared<DeviceOptions>();
     CLI::App* device = app.add_subcommand("device", "The keyboard over USB (or the simulated keyboard)");
@@ -249,12 +285,24 @@ void AddDeviceCommands(CLI::App& app) {
     CLI::App* read = device->add_subcommand("read", "Read the keyboard's memory image and check its checksums");
     read->add_option("-o,--output", *readOutput, "write the image (2488 bytes: settings, colour and slot areas)");
     read->callback([options, readOutput] {
-        KeyboardSession session(*options);
-        PrintKeyboard(session);
-        session.require(device::ReadKeyboardImage(session.link(), session.profiles().image), "reading the memory");
-        PrintImage(session.profiles().image);
+        ToolEventLoop loop;
+        DeviceImage image{};
+        if (std::optional<ProgramClient> program = ProgramClient::Reach()) {
+            // The running program holds the keyboard: it reads it in turn
+            // with its own work.
+            const QByteArray bytes = program->call("ReadMemory").arguments().value(0).toByteArray();
+            if (bytes.size() != static_cast<qsizetype>(sizeof image)) throw CommandError("the program gave no memory image");
+            std::memcpy(&image, bytes.constData(), sizeof image);
+            std::cout << "keyboard: through the running program\n";
+        } else {
+            KeyboardSession session(*options);
+            PrintKeyboard(session);
+            session.require(device::ReadKeyboardImage(session.link(), session.profiles().image), "reading the memory");
+            image = session.profiles().image;
+        }
+        PrintImage(image);
         if (!readOutput->empty()) {
-            const auto* bytes = reinterpret_cast<const uint8_t*>(&session.profiles().image);
+            const auto* bytes = reinterpret_cast<const uint8_t*>(&image);
             std::error_code error;
             if (!WriteFileAtomically(*readOutput, std::span<const uint8_t>(bytes, sizeof(DeviceImage)), &error))
                 throw CommandError(*readOutput + ": cannot be written: " + error.message());

@@ -12,12 +12,16 @@ int main(int argc, char** argv) {
     varkel::AddProfileCommands(app);
     varkel::AddMacroCommands(app);
     varkel::AddDeviceCommands(app);
+    varkel::AddProgramCommands(app);
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         // Help and version end well; usage errors end with status 1.
         return app.exit(e) == 0 ? 0 : 1;
+    } catch (const varkel::CommandError& e) {
+        std::cerr << "varkelctl: " << e.what() << '\n';
+        return e.status();
     } catch (const std::exception& e) {
         std::cerr << "varkelctl: " << e.what() << '\n';
         return 1;

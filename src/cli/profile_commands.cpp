@@ -1,8 +1,10 @@
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "cli/commands.h"
 #include "cli/json_output.h"
+#include "cli/program_client.h"
 #include "cli/record_json.h"
 #include "profiles/atomic_file.h"
 #include "profiles/profile_files.h"
@@ -34,17 +36,30 @@ void AddProfileCommands(CLI::App& app) {
     CLI::App* profile = app.add_subcommand("profile", "Profile files (.pro)");
     profile->require_subcommand(1);
 
-    auto factoryIndex = std::make_shared<int>(0);
+    // Profiles are numbered 1 to 5, as the window shows them.
+    auto factoryNumber = std::make_shared<int>(0);
     auto factoryOutput = std::make_shared<std::string>();
-    CLI::App* factory = profile->add_subcommand("factory", "Write the factory record of profile N (0 to 4)");
-    factory->add_option("N", *factoryIndex, "profile index")->required()->check(CLI::Range(0, kProfileCount - 1));
+    CLI::App* factory = profile->add_subcommand("factory", "Write the factory record of profile N (1 to 5)");
+    factory->add_option("N", *factoryNumber, "profile, 1 to 5")->required()->check(CLI::Range(1, kProfileCount));
     factory->add_option("-o,--output", *factoryOutput, "file to write")->required();
-    factory->callback([factoryIndex, factoryOutput] {
+    factory->callback([factoryNumber, factoryOutput] {
         ProfileRecord record;
-        ResetRecord(record, *factoryIndex);
+        ResetRecord(record, *factoryNumber - 1);
         std::error_code error;
         if (!WriteFileAtomically(*factoryOutput, std::span<const uint8_t>(record.bytes(), sizeof record), &error))
             throw CommandError(*factoryOutput + ": cannot be written: " + error.message());
+    });
+
+    auto selectNumber = std::make_shared<int>(0);
+    CLI::App* select = profile->add_subcommand(
+        "select", "Make profile N (1 to 5) the keyboard's, as the window's Apply does: written and kept");
+    select->add_option("N", *selectNumber, "profile, 1 to 5")->required()->check(CLI::Range(1, kProfileCount));
+    select->callback([selectNumber] {
+        ToolEventLoop loop;
+        if (std::optional<ProgramClient> program = ProgramClient::Reach())
+            program->call("SelectProfile", {*selectNumber});
+        else
+            SelectProfileOnKeyboard(*selectNumber - 1);
     });
 
     auto showPath = std::make_shared<std::string>();

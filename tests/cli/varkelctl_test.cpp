@@ -90,13 +90,14 @@ void ExpectOneLineError(const ToolRun& run, const std::string& what) {
 
 TEST(VarkelctlProfile, FactoryWritesTheFactoryRecord) {
     TempFolder folder;
-    for (int i = 0; i < kProfileCount; ++i) {
-        const auto file = folder / ("p" + std::to_string(i) + ".pro");
-        const ToolRun run = Varkelctl(folder, {"profile", "factory", std::to_string(i), "-o", file.string()});
+    // Numbered 1 to 5, as the window shows them.
+    for (int number = 1; number <= kProfileCount; ++number) {
+        const auto file = folder / ("p" + std::to_string(number) + ".pro");
+        const ToolRun run = Varkelctl(folder, {"profile", "factory", std::to_string(number), "-o", file.string()});
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(ReadBytes(file), BytesOf(Factory(i))) << i;
+        EXPECT_EQ(ReadBytes(file), BytesOf(Factory(number - 1))) << number;
     }
-    for (const char* bad : {"5", "-1", "x"}) {
+    for (const char* bad : {"0", "6", "-1", "x"}) {
         const auto file = folder / "bad.pro";
         const ToolRun run = Varkelctl(folder, {"profile", "factory", bad, "-o", file.string()});
         EXPECT_EQ(run.status, 1) << bad;
@@ -104,7 +105,7 @@ TEST(VarkelctlProfile, FactoryWritesTheFactoryRecord) {
     }
     // A file that cannot be written is named with the system's reason.
     const ToolRun unwritable =
-        Varkelctl(folder, {"profile", "factory", "0", "-o", (folder / "no/such/folder.pro").string()});
+        Varkelctl(folder, {"profile", "factory", "1", "-o", (folder / "no/such/folder.pro").string()});
     ExpectOneLineError(unwritable, "unwritable output");
     EXPECT_NE(unwritable.err.find("folder.pro: cannot be written: No such file or directory"), std::string::npos)
         << unwritable.err;

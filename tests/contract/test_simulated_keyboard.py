@@ -242,6 +242,9 @@ class KeyboardInUse(SimulatedKeyboardCase):
             if os.path.exists(program(name)):
                 shutil.copy2(program(name), folder)
         os.symlink(program("skins"), os.path.join(folder, "skins"))
+        # No session bus: the program cannot offer itself to varkelctl, and
+        # holds the keyboard for itself alone.
+        self.sandbox.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(self.sandbox.root, "no-bus")
         return self.sandbox.start([os.path.join(folder, "varkel"), "Hide"])
 
     def test_list_and_read_say_the_keyboard_is_in_use(self):

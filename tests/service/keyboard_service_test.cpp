@@ -2,128 +2,19 @@
 // each method's requests to the simulated keyboard, the refusals that change
 // nothing, the signals for changes made elsewhere, and clients that call
 // together or leave in the middle.
-#include <gtest/gtest.h>
-
-#include <QDBusConnectionInterface>
-#include <QDBusPendingCall>
-#include <QDBusPendingCallWatcher>
-#include <QDBusVariant>
-#include <QDBusMetaType>
+#include "service_fixture.h"
 
 #include <cstring>
 
-#include "app/keyboard_bus.h"
-#include "app/keyboard_service.h"
-#include "app/start_up.h"
 #include "keys/key_actions.h"
 #include "lighting/effects.h"
-#include "profiles/profile_edits.h"
 #include "profiles/profile_files.h"
 #include "profiles/settings_file.h"
-#include "support/private_session_bus.h"
-#include "support/program_rig.h"
 
 namespace varkel::app {
 namespace {
 
 using testing::WaitFor;
-
-// Collects the PropertiesChanged signals a client receives.
-class ChangeRecorder : public QObject {
-    Q_OBJECT
-public:
-    std::vector<QVariantMap> changes;
-    // The last value told for `name`, or an invalid QVariant.
-    QVariant last(const QString& name) const {
-        for (auto it = changes.rbegin(); it != changes.rend(); ++it)
-            if (it->contains(name)) return it->value(name);
-        return {};
-    }
-public Q_SLOTS:
-    void changed(const QString& interface, const QVariantMap& values, const QStringList&) {
-        if (interface == QLatin1String(bus::kInterface)) changes.push_back(values);
-    }
-};
-
-bool SameRecords(const ProfileSet& a, const std::array<ProfileRecord, kProfileCount>& b) {
-    return std::memcmp(a.profiles.data(), b.data(), sizeof b) == 0;
-}
-
-class KeyboardServiceTest : public ::testing::Test {
-protected:
-    KeyboardServiceTest() {
-        qDBusRegisterMetaType<QMap<QString, uint>>();
-        // Each profile with colours of its own, so that the keyboard's
-        // memory tells which one was written.
-        for (int k = 0; k < kProfileCount; ++k) core().profiles.profiles[k].keyColours.maps[0].red[5] = 0x10 + k;
-        core().store.SaveProfiles(-1);
-    }
-    void SetUp() override {
-        ASSERT_TRUE(bus_.running()) << bus_.error().toStdString();
-        ASSERT_TRUE(rig_.window->buildMainWindow());
-        rig_.start();
-        ASSERT_TRUE(rig_.plug());
-        ASSERT_TRUE(WaitFor([&] { return core().link.idle(); }));
-        service_ = std::make_unique<KeyboardService>(core());
-        ConnectServiceToWindow(*service_, *rig_.window);
-        ASSERT_TRUE(service_->publish(bus_.connect(QStringLiteral("program"))));
-        ASSERT_TRUE(WaitFor([&] { return client_.interface()->isServiceRegistered(QString::fromLatin1(bus::kServiceName)); }));
-        ASSERT_TRUE(client_.connect(QString::fromLatin1(bus::kServiceName), QString::fromLatin1(bus::kObjectPath),
-                                    QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
-                                    &recorder_, SLOT(changed(QString, QVariantMap, QStringList))));
-        rig_.model.setRecording(true);
-    }
-
-    ProgramCore& core() { return rig_.core; }
-
-    static QDBusMessage Method(const char* name, const QVariantList& arguments = {}) {
-        QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(bus::kServiceName),
-                                                           QString::fromLatin1(bus::kObjectPath),
-                                                           QString::fromLatin1(bus::kInterface), QString::fromLatin1(name));
-        call.setArguments(arguments);
-        return call;
-    }
-    // Sends `call` on `connection` and waits for its answer, the event loop
-    // running meanwhile (the service is in this process).
-    static QDBusMessage Answer(QDBusConnection connection, const QDBusMessage& call) {
-        QDBusPendingCall pending = connection.asyncCall(call);
-        QDBusPendingCallWatcher watcher(pending);
-        WaitFor([&] { return watcher.isFinished(); }, 10000);
-        return watcher.reply();
-    }
-    QDBusMessage call(const char* name, const QVariantList& arguments = {}) { return Answer(client_, Method(name, arguments)); }
-    QVariant property(const char* name) {
-        const QDBusMessage reply =
-            Answer(client_, QDBusMessage::createMethodCall(QString::fromLatin1(bus::kServiceName),
-                                                           QString::fromLatin1(bus::kObjectPath),
-                                                           QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                           QStringLiteral("Get"))
-                                << QString::fromLatin1(bus::kInterface) << QString::fromLatin1(name));
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
-        return reply.arguments().front().value<QDBusVariant>().variant();
-    }
-    // The commands the keyboard received ("02", "05@100/59"), without the
-    // live key colour reads of the window.
-    std::vector<std::string> wire() const {
-        std::vector<std::string> commands;
-        for (const std::string& request : testing::ShortWire(rig_.model.recorded()))
-            if (request.rfind("get", 0) != 0 && request.rfind("set", 0) != 0) commands.push_back(request);
-        return commands;
-    }
-    // The keyboard holds profile `index` as the program has it.
-    bool keyboardHolds(int index) {
-        ProfileRecord sealed = core().profiles.profiles[index];
-        SealRecord(sealed);
-        return rig_.model.image() == RecordAreas(sealed);
-    }
-
-    testing::PrivateSessionBus bus_;
-    testing::ProgramRig rig_;
-    std::unique_ptr<KeyboardService> service_;
-    QDBusConnection client_ = bus_.connect(QStringLiteral("client"));
-    ChangeRecorder recorder_;
-};
-
 TEST_F(KeyboardServiceTest, PropertiesTellTheKeyboardAndTheProfiles) {
     EXPECT_EQ(property("Connected"), QVariant(true));
     EXPECT_EQ(property("Firmware"), QVariant(QStringLiteral("1.10")));
@@ -136,7 +27,7 @@ TEST_F(KeyboardServiceTest, PropertiesTellTheKeyboardAndTheProfiles) {
     const ProfileRecord& current = core().profiles.profiles[0];
     EXPECT_EQ(lighting.value(QStringLiteral("active-slot")).toInt(), current.settings.block.activeLightSlot + 1);
     EXPECT_EQ(lighting.value(QStringLiteral("brightness")).toInt(), current.settings.block.brightness);
-    EXPECT_TRUE(rig_.model.recorded().empty());  // reading a property asks the keyboard nothing
+    EXPECT_TRUE(wire().empty());  // reading a property asks the keyboard nothing
 }
 
 TEST_F(KeyboardServiceTest, SelectProfileWritesItKeepsItAndTellsIt) {
@@ -271,7 +162,7 @@ TEST_F(KeyboardServiceTest, BadArgumentsAreRefusedAndChangeNothing) {
         EXPECT_EQ(reply.errorName(), c.error) << c.what << ": " << reply.errorMessage().toStdString();
     }
     ASSERT_TRUE(WaitFor([&] { return core().link.idle(); }));
-    EXPECT_TRUE(rig_.model.recorded().empty());
+    EXPECT_TRUE(wire().empty());
     EXPECT_TRUE(rig_.model.image() == keyboardBefore);
     EXPECT_TRUE(SameRecords(core().profiles, profilesBefore));
 }
@@ -307,8 +198,11 @@ TEST_F(KeyboardServiceTest, TwoClientsAtOnceEachGetTheirWriteWhole) {
     for (const std::string& request : wire())
         if (request == "02" || request == "07") framing.push_back(request);
     EXPECT_EQ(framing, (std::vector<std::string>{"02", "07", "02", "07"}));
-    EXPECT_TRUE(keyboardHolds(3));
-    EXPECT_EQ(core().profiles.currentProfile, 3);
+    // The bus gives no order between two connections: whichever came
+    // second is current, and the keyboard holds it.
+    const int current = core().profiles.currentProfile;
+    EXPECT_TRUE(current == 1 || current == 3) << current;
+    EXPECT_TRUE(keyboardHolds(current));
 }
 
 // A client that goes while its call waits behind another job gets nothing
@@ -335,7 +229,7 @@ TEST_F(KeyboardServiceTest, AClientThatLeavesBeforeItsTurnChangesNothing) {
     EXPECT_TRUE(queued);
     EXPECT_TRUE(noticed);
     ASSERT_TRUE(WaitFor([&] { return core().link.idle(); }));
-    EXPECT_TRUE(rig_.model.recorded().empty());
+    EXPECT_TRUE(wire().empty());
     EXPECT_EQ(core().profiles.currentProfile, 0);
     EXPECT_EQ(core().profiles.homeProfile, 0);
 }
@@ -368,4 +262,3 @@ TEST_F(KeyboardServiceTest, ShowWindowOpensIt) {
 }  // namespace
 }  // namespace varkel::app
 
-#include "keyboard_service_test.moc"

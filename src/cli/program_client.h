@@ -1,0 +1,60 @@
+// varkelctl's side of the running program's session bus service (see
+// src/app/keyboard_bus.h): whether the program runs, its calls with their
+// errors turned into varkelctl's exit statuses, and its state as the JSON
+// that `status` and `watch` print.
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QObject>
+#include <QVariantMap>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace varkel {
+
+// The exit statuses of varkelctl (the README lists them).
+enum ExitStatus : int {
+    kExitDone = 0,
+    kExitFailed = 1,        // a usage error, or the command failed
+    kExitNoKeyboard = 2,    // no keyboard is connected
+    kExitBusy = 3,          // the program is busy or ending
+    kExitRefused = 4,       // an argument or a file was refused; nothing changed
+    kExitNoProgram = 5,     // the command needs the running program, and it does not run
+};
+
+// The version of the JSON that status and watch print; it changes only
+// when a field changes its meaning or goes.
+inline constexpr int kStatusSchema = 1;
+
+class ProgramClient {
+public:
+    // The running program when it holds its name on the session bus;
+    // nullopt when there is no bus or no program on it. Needs the
+    // command's ToolEventLoop.
+    static std::optional<ProgramClient> Reach();
+
+    QDBusConnection& connection() { return bus_; }
+    // Calls `method` and waits for the answer; a failure throws the
+    // CommandError of its exit status, with the program's message.
+    QDBusMessage call(const char* method, const QVariantList& arguments = {});
+    // Every property of the service.
+    QVariantMap properties();
+
+private:
+    explicit ProgramClient(QDBusConnection bus) : bus_(std::move(bus)) {}
+    QDBusConnection bus_;
+};
+
+// The JSON of `status` from the service's properties.
+nlohmann::ordered_json StatusJson(const QVariantMap& properties);
+// The parts of the status JSON ("keyboard", "profiles", "lighting",
+// "game-switching") that the properties named belong to.
+std::vector<std::string> StatusParts(const QStringList& properties);
+
+// Prints a JSON line whenever the program tells a change, until the
+// program ends (kExitNoProgram) or varkelctl is interrupted (kExitDone).
+int WatchProgram(ProgramClient& client);
+
+}  // namespace varkel
