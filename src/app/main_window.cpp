@@ -219,10 +219,24 @@ void MainWindow::applyCaptions() {
     if (tray_) tray_->setMenuTexts(text(text::kConfiguration), text(text::kExit));
     if (tray_) tray_->setGameProfilesEntry(text(text::kSwitchProfilesForGames), core_.settings.gameProfiles);
     updateTrayHint();
+    updateMinimiseTip();
+}
+
+void MainWindow::setMinimiseOffered(bool offered) {
+    minimiseOffered_ = offered;
+    updateMinimiseTip();
+}
+
+void MainWindow::updateMinimiseTip() {
+    SkinPage* main = pages_.mainPage();
+    if (!main) return;
+    main->SetControlToolTip("Min", text(minimiseOffered_ || trayAvailable_ ? text::kTipMinimise
+                                                                           : text::kTipMinimiseNotOffered));
 }
 
 void MainWindow::startTray(bool trayAvailable) {
     trayAvailable_ = trayAvailable;
+    updateMinimiseTip();
     trayPresence_ = std::make_unique<TrayPresence>(trayAvailable, QDBusConnection::sessionBus());
     connect(trayPresence_.get(), &TrayPresence::availableChanged, this, &MainWindow::onTrayAvailableChanged);
     if (trayAvailable) {
@@ -273,6 +287,7 @@ void MainWindow::startTray(bool trayAvailable) {
 
 void MainWindow::onTrayAvailableChanged(bool available) {
     trayAvailable_ = available;
+    updateMinimiseTip();
     if (available) {
         traceNote(QStringLiteral("a tray is there again: the window closes into it"));
         // A new icon registers with the new tray.
@@ -571,7 +586,11 @@ void MainWindow::runWindowCommand(std::string_view name) {
         close();
     } else if (name == "Min") {
         lighting_->clearKeySelection();
-        showMinimized();
+        if (minimiseOffered_)
+            showMinimized();
+        else if (trayAvailable_)
+            close();  // into the tray, the nearest to minimised the desktop has
+        // Otherwise the button stays as it is; its tooltip says why.
     } else if (name == "Apply" || name == "Ok") {
         core_.profiles.homeProfile = core_.profiles.editedProfile;
         core_.sync.WriteProfileToDevice(true, false);

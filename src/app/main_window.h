@@ -64,6 +64,9 @@ public:
     // Ends the program through the window's close.
     void exitProgram();
 
+    // Whether the desktop gives the window a minimised state (sway does
+    // not); found at start, replaceable for tests.
+    void setMinimiseOffered(bool offered);
     void setFirstShow(bool firstShow) { firstShow_ = firstShow; }
     void setReady(bool ready) { ready_ = ready; }
     bool exiting() const { return exiting_; }
@@ -124,6 +127,9 @@ private:
     // Shows, raises and activates the window, inside the screen it is on.
     void openOnScreen();
     void applyCaptions();
+    // The minimise button's tooltip: whether it can minimise, or hide to
+    // the tray, or neither here.
+    void updateMinimiseTip();
     void setWindowFontFamily(const QString& face);
     void runWindowCommand(std::string_view name);
     void runFileCommand(std::string_view name);
@@ -174,6 +180,7 @@ private:
     bool keepEditsUntilShown_ = false;
     bool mainWindowBuilt_ = false;
     bool trayAvailable_ = false;
+    bool minimiseOffered_ = true;
     KeyboardState keyboardState_ = KeyboardState::Absent;
     std::vector<std::pair<QString, QString>> failures_;  // message and note, to be shown
     struct UnsavedFile {

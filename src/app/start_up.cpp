@@ -18,6 +18,7 @@
 #include "app/program_folder.h"
 #include "app/tray_icon.h"
 #include "platform/hid/termination_signals.h"
+#include "platform/window/minimise.h"
 
 namespace varkel::app {
 
@@ -94,6 +95,7 @@ int RunProgram() {
     core.connectKeyboard();
     window.setFirstShow(options.firstShow);
     const bool trayAvailable = TrayIcon::available();
+    window.setMinimiseOffered(platform::DesktopOffersMinimise());
     window.startTray(trayAvailable);
     core.startGameProfiles();
 

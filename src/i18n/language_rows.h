@@ -262,6 +262,8 @@ constexpr int kReasonQuotaExceeded = 251;  // Disk quota exceeded
 constexpr int kReasonInputOutput = 252;  // Input/output error
 constexpr int kReasonNotPermitted = 253;  // Operation not permitted
 constexpr int kReasonNameTooLong = 254;  // File name too long
+// The minimise button's tooltip where the desktop has no minimised state and no tray.
+constexpr int kTipMinimiseNotOffered = 255;  // Minimise (not offered by this desktop)
 // The effect names follow in effect-id order.
 constexpr int kEffectNameFirst = kLightTrails;
 

@@ -268,6 +268,7 @@ constexpr std::string_view kEnglish[kLanguageRows] = {
     "Input/output error",  // 252
     "Operation not permitted",  // 253
     "File name too long",  // 254
+    "Minimise (not offered by this desktop)",  // 255
 };
 
 // Simplified Chinese.
@@ -531,6 +532,7 @@ constexpr std::string_view kSimplifiedChinese[kLanguageRows] = {
     "磁盘读写错误",  // 252
     "不允许此操作",  // 253
     "文件名过长",  // 254
+    "最小化(此桌面不支持)",  // 255
 };
 
 // Traditional Chinese.
@@ -794,6 +796,7 @@ constexpr std::string_view kTraditionalChinese[kLanguageRows] = {
     "磁碟讀寫錯誤",  // 252
     "不允許此操作",  // 253
     "檔案名稱過長",  // 254
+    "最小化(此桌面不支援)",  // 255
 };
 
 }  // namespace

@@ -14,7 +14,7 @@ enum class Language : int { English = 0, SimplifiedChinese = 1, TraditionalChine
 // (tooltips of icon-only controls, tray states, the shortcut dialog's "None",
 // the units of the repeat captions, the dialogs' titles, labels and hints, failures said in
 // the window, the game profiles).
-constexpr int kLanguageRows = 255;
+constexpr int kLanguageRows = 256;
 
 // Row `row` of a table as UTF-8; empty outside 0 to kLanguageRows - 1.
 std::string_view TableText(Language table, int row);

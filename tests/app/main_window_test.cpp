@@ -23,6 +23,7 @@
 #include "i18n/language_rows.h"
 #include "i18n/language_tables.h"
 #include "keys/key_actions.h"
+#include "platform/window/minimise.h"
 
 namespace varkel::app {
 namespace {
@@ -364,6 +365,60 @@ TEST(MainWindow, IconOnlyControlsShowATooltipInTheCurrentLanguage) {
     rig.window->SwitchLanguage(1);
     EXPECT_EQ(page.ToolTipAt(centre("Create")), QStringLiteral("新建配置文件"));
     EXPECT_EQ(page.ToolTipAt(centre("Exit")), QStringLiteral("关闭"));
+}
+
+TEST(Desktop, OffersMinimiseExceptOnSwayAndABareXServer) {
+    using platform::DesktopFacts;
+    const std::pair<DesktopFacts, bool> cases[] = {
+        {{"xcb", "", false, true}, true},
+        {{"xcb", "", false, false}, false},  // no window manager
+        {{"xcb", "sway", true, true}, true},  // an X client of sway's Xwayland has a window manager
+        {{"wayland", "GNOME", false}, true},
+        {{"wayland", "KDE", false}, true},
+        {{"wayland", "", true}, false},
+        {{"wayland", "sway", false}, false},
+        {{"wayland-egl", "foo:sway", false}, false},
+        {{"wayland", "swayfx-like", false}, true},
+        {{"offscreen", "", false}, true},
+    };
+    for (const auto& [facts, offered] : cases)
+        EXPECT_EQ(platform::OffersMinimise(facts), offered)
+            << facts.platform << " " << facts.currentDesktop << " " << facts.swaySocket;
+}
+
+// Where the desktop has no minimised state, Min hides the window into the
+// tray; with no tray either it leaves the window and its tooltip says why.
+TEST(MainWindow, MinimiseWhereTheDesktopHasNoMinimisedState) {
+    const struct {
+        bool offered;
+        bool tray;
+        bool minimised;
+        bool shown;
+        int tip;
+    } cases[] = {
+        {true, true, true, true, text::kTipMinimise},
+        {true, false, true, true, text::kTipMinimise},
+        {false, true, false, false, text::kTipMinimise},
+        {false, false, false, true, text::kTipMinimiseNotOffered},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "offered " << c.offered << " tray " << c.tray);
+        ProgramRig rig;
+        ASSERT_TRUE(rig.window->buildMainWindow());
+        rig.window->setMinimiseOffered(c.offered);
+        rig.start(c.tray);
+        rig.window->show();
+        ASSERT_TRUE(WaitFor([&] { return rig.window->isVisible(); }));
+        SkinPage& page = rig.mainPage();
+        const SkinRect& r = page.FindSkinControl("Min")->main.rect;
+        const QString expectedTip = QString::fromUtf8(rig.core.texts.LanguageText(c.tip).data());
+        EXPECT_EQ(page.ToolTipAt(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2)), expectedTip);
+        rig.click("Min");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(rig.window->isMinimized(), c.minimised);
+        EXPECT_EQ(rig.window->isVisible(), c.shown);
+        EXPECT_FALSE(rig.window->exiting());
+    }
 }
 
 TEST(MainWindow, OpensFullyOnTheScreenItIsOn) {
