@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/main_pages.h"
 #include "app/tray_icon.h"
 #include "support/qt_app.h"
 
@@ -41,6 +42,31 @@ TEST(StatusNotifierTray, TheItemRegistersTellsTheKeyboardStateAndActivateOpensTh
     ASSERT_TRUE(bus.activateItem(item));
     EXPECT_EQ(program.waitForWindow(1).size(), 1u);
     EXPECT_EQ(bus.watcher().registrations().size(), 1);
+}
+
+// sway has no minimised state: the minimise button hides the window into
+// the tray, from where the tray's click brings it back.
+TEST(StatusNotifierTray, MinimiseOnSwayHidesTheWindowIntoTheTray) {
+    SwaySession sway;
+    if (!sway.running()) GTEST_SKIP() << "no compositor: " << sway.error();
+    VirtualPointer pointer(sway);
+    ASSERT_TRUE(pointer.ready()) << pointer.error();
+    PrivateSessionBus bus(sway);
+    ASSERT_TRUE(bus.running()) << bus.error();
+    SwayProgram program(sway);
+    ASSERT_TRUE(program.start(true, {"DBUS_SESSION_BUS_ADDRESS=" + bus.address()})) << program.error();
+    ASSERT_TRUE(Eventually([&] { return !bus.watcher().registrations().isEmpty(); })) << program.log();
+    const std::vector<QRect> shown = program.waitForWindow(1);
+    ASSERT_EQ(shown.size(), 1u) << program.log();
+    ASSERT_TRUE(program.waitForKeyboard()) << program.log();
+
+    const std::optional<QPoint> min = program.controlCentre(app::kMainPageFile, "Min", shown.front().topLeft());
+    ASSERT_TRUE(min.has_value());
+    pointer.click(min->x(), min->y());
+    EXPECT_TRUE(program.waitForWindow(0).empty()) << "hidden into the tray\n" << program.log();
+
+    ASSERT_TRUE(bus.activateItem(bus.watcher().registrations().front()));
+    EXPECT_EQ(program.waitForWindow(1).size(), 1u) << program.log();
 }
 
 TEST(StatusNotifierTray, WhenTheTrayEndsTheWindowComesOutAndStaysThroughARemoval) {
