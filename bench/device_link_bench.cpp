@@ -76,7 +76,7 @@ void BM_FullProfileWrite(benchmark::State& state) {
     double totalMs = 0;
     for (auto _ : state) {
         clock.start();
-        if (!b.sync.WriteProfileToDevice(false, true).done()) state.SkipWithError("write failed");
+        if (!b.sync.WriteProfileToDevice(true).done()) state.SkipWithError("write failed");
         totalMs += static_cast<double>(clock.nsecsElapsed()) / 1e6;
     }
     ReportFloor(state, totalMs, 47);
@@ -117,7 +117,7 @@ void BM_FullImageRead(benchmark::State& state) {
     double totalMs = 0;
     for (auto _ : state) {
         clock.start();
-        if (!device::Succeeded(device::ReadKeyboardImage(b.link, b.profiles.image))) state.SkipWithError("read failed");
+        if (!device::Succeeded(device::ReadKeyboardImage(b.link, b.profiles.imageForReads()))) state.SkipWithError("read failed");
         totalMs += static_cast<double>(clock.nsecsElapsed()) / 1e6;
     }
     ReportFloor(state, totalMs, 19, 2);

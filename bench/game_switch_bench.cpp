@@ -80,7 +80,7 @@ void BM_GameExecToProfileWrite(benchmark::State& state) {
     core.chooseLanguage(QLocale::system().name());
     core.loadProfilesAndMacros();
     const fs::path game = folderPath / "game";
-    core.profiles.profiles[1].programPath.setText(game.u16string());
+    core.profiles.ChangeAsLoaded(1, [&](ProfileRecord& r) { r.programPath.setText(game.u16string()); });
     core.store.SaveProfiles(-1);
     auto window = std::make_unique<app::MainWindow>(core, folder.path() + QLatin1Char('/'));
     sim::FirmwareModel model;
@@ -128,7 +128,7 @@ void BM_GameExecToProfileWrite(benchmark::State& state) {
             const bool switched = RunUntil([&] { return ended && core.link.idle(); });
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
-            if (!switched || !RunUntil([&] { return core.link.idle() && core.profiles.currentProfile == 0; })) {
+            if (!switched || !RunUntil([&] { return core.link.idle() && core.profiles.currentProfile() == 0; })) {
                 state.SkipWithError("the game's profile was not written");
                 return;
             }

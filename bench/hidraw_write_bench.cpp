@@ -98,7 +98,7 @@ void FullWrite(benchmark::State& state, Stack& stack, const std::function<testin
     double bestMs = 1e9;
     for (auto _ : state) {
         clock.start();
-        if (!stack.keyboard.sync.WriteProfileToDevice(false, true).done()) state.SkipWithError("write failed");
+        if (!stack.keyboard.sync.WriteProfileToDevice(true).done()) state.SkipWithError("write failed");
         const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         totalMs += ms;
         bestMs = std::min(bestMs, ms);

@@ -206,7 +206,7 @@ void BM_ProgramInTrayWithKeyboard(benchmark::State& state) {
     for (int p = 1; p <= games; ++p) {
         const QString game = program.filePath(QStringLiteral("game%1").arg(p));
         QFile::copy(QStringLiteral("/bin/sleep"), game);
-        profiles.profiles[p].programPath.setText(game.toStdU16String());
+        profiles.ChangeAsLoaded(p, [&](ProfileRecord& r) { r.programPath.setText(game.toStdU16String()); });
     }
     if (games > 0 && !varkel::SaveProfiles(profiles, program.folder().toStdString(), -1))
         return state.SkipWithError("the profiles cannot be written");

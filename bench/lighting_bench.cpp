@@ -95,11 +95,12 @@ void BM_RefreshBacklightPage(benchmark::State& state) {
     LightingBench& b = Shared();
     if (!b.ready(state)) return;
     lighting::BacklightPage& page = b.window->lighting().backlight();
-    ProfileRecord& record = b.core.profiles.edited();
     // Alternate between two effects with palettes so every cell changes.
     int effect = 0;
     for (auto _ : state) {
-        record.settings.block.slotEffect[record.settings.block.activeLightSlot] = static_cast<uint8_t>(effect);
+        b.core.profiles.EditEdited([&](ProfileRecord& record) {
+            record.settings.block.slotEffect[record.settings.block.activeLightSlot] = static_cast<uint8_t>(effect);
+        });
         page.refreshBacklightPage();
         effect = effect == 0 ? 3 : 0;
     }
@@ -111,10 +112,11 @@ void BM_RefreshBacklightPageTwoColourSwitch(benchmark::State& state) {
     LightingBench& b = Shared();
     if (!b.ready(state)) return;
     lighting::BacklightPage& page = b.window->lighting().backlight();
-    ProfileRecord& record = b.core.profiles.edited();
     int effect = 0;
     for (auto _ : state) {
-        record.settings.block.slotEffect[record.settings.block.activeLightSlot] = static_cast<uint8_t>(effect);
+        b.core.profiles.EditEdited([&](ProfileRecord& record) {
+            record.settings.block.slotEffect[record.settings.block.activeLightSlot] = static_cast<uint8_t>(effect);
+        });
         page.refreshBacklightPage();
         effect = effect == 0 ? 7 : 0;
     }
@@ -222,8 +224,9 @@ BENCHMARK(BM_LiveColourReadOnly)->Unit(benchmark::kMicrosecond);
 void BM_ColourFieldDragStep(benchmark::State& state) {
     LightingBench& b = Shared();
     if (!b.ready(state)) return;
-    ProfileRecord& record = b.core.profiles.edited();
-    record.settings.block.slotEffect[record.settings.block.activeLightSlot] = 0;
+    b.core.profiles.EditEdited([&](ProfileRecord& record) {
+        record.settings.block.slotEffect[record.settings.block.activeLightSlot] = 0;
+    });
     lighting::BacklightPage& page = b.window->lighting().backlight();
     page.refreshBacklightPage();
     ColourField& field = page.colourField();

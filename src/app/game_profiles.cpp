@@ -7,8 +7,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "keys/key_action_service.h"
 #include "device/device_link.h"
+#include "device/profile_commands.h"
 #include "device/report_trace.h"
 #include "platform/process/process_table.h"
 
@@ -29,9 +29,9 @@ QString Text(const std::string& text) { return QString::fromLocal8Bit(text); }
 
 }  // namespace
 
-GameProfiles::GameProfiles(ProfileSet& profiles, device::DeviceLink& link, KeyActionService& keyActions,
+GameProfiles::GameProfiles(const ProfileSet& profiles, device::DeviceLink& link, device::ProfileCommands& commands,
                            QObject* parent)
-    : QObject(parent), profiles_(profiles), link_(link), keyActions_(keyActions) {
+    : QObject(parent), profiles_(profiles), link_(link), commands_(commands) {
     retry_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, &GameProfiles::onRetry);
     connect(&watch_, &platform::ExecutableWatch::opened, this, &GameProfiles::onOpened);
@@ -82,7 +82,8 @@ void GameProfiles::queueRebuild() {
 std::vector<GameProfiles::Game> GameProfiles::gamesOfProfiles() {
     std::vector<Game> games;
     for (int i = 0; i < kProfileCount; ++i) {
-        const std::u16string path = profiles_.profiles[i].programPath.text();
+        // The game program as stored: one typed in the window counts once applied.
+        const std::u16string path = profiles_.stored(i).programPath.text();
         std::string problem;
         Game game;
         game.profile = i;
@@ -254,7 +255,7 @@ void GameProfiles::requestDecision() {
 }
 
 void GameProfiles::decide() {
-    const GameProfileChoice::Decision decision = choice_.decide(profiles_.currentProfile, profiles_.homeProfile);
+    const GameProfileChoice::Decision decision = choice_.decide(profiles_.currentProfile(), profiles_.homeProfile());
     const QString profile = ProfileName(decision.profile);
     QString why;
     switch (decision.reason) {
@@ -282,7 +283,9 @@ void GameProfiles::decide() {
         return;
     }
     trace(QStringLiteral("switch to %1: %2").arg(profile, why));
-    keyActions_.SwitchProfile(*decision.switchTo);
+    if (const device::JobResult switched = commands_.SwitchProfile(*decision.switchTo);
+        switched.outcome == device::JobOutcome::Failed)
+        trace(QStringLiteral("switch to %1 failed: %2").arg(profile, device::CommandResultName(switched.failure)));
 }
 
 void GameProfiles::trace(const QString& line) const {

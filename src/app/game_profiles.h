@@ -5,8 +5,8 @@
 // until it ends. Nothing polls: with no game starting or ending the program
 // sleeps.
 //
-// The switches go through the key actions' profile switch, as the keyboard's
-// profile keys do, each decided in a job of the keyboard link with the current
+// The switches are the profile commands' switches, as the keyboard's
+// profile keys are, each decided in a job of the keyboard link with the current
 // profile of that moment (see GameProfileChoice).
 #pragma once
 
@@ -25,19 +25,17 @@
 #include "profiles/game_profile_choice.h"
 #include "profiles/profile_set.h"
 
-namespace varkel {
-class KeyActionService;
-namespace device {
+namespace varkel::device {
 class DeviceLink;
-}
-}  // namespace varkel
+class ProfileCommands;
+}  // namespace varkel::device
 
 namespace varkel::app {
 
 class GameProfiles : public QObject {
     Q_OBJECT
 public:
-    GameProfiles(ProfileSet& profiles, device::DeviceLink& link, KeyActionService& keyActions,
+    GameProfiles(const ProfileSet& profiles, device::DeviceLink& link, device::ProfileCommands& commands,
                  QObject* parent = nullptr);
     ~GameProfiles() override;
 
@@ -86,9 +84,9 @@ private:
     void decide();
     void trace(const QString& line) const;
 
-    ProfileSet& profiles_;
+    const ProfileSet& profiles_;
     device::DeviceLink& link_;
-    KeyActionService& keyActions_;
+    device::ProfileCommands& commands_;
     bool enabled_ = false;
     platform::ExecutableWatch watch_;
     platform::ProcessExits exits_;

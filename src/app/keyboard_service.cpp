@@ -188,7 +188,8 @@ KeyboardService::KeyboardService(ProgramCore& core, QObject* parent)
     connect(&core_.sync, &device::ProfileSync::pagesRefreshRequested, this, &KeyboardService::noteChange);
     connect(&core_.link, &device::DeviceLink::stateReported, this, &KeyboardService::noteChange);
     connect(&core_.link, &device::DeviceLink::deviceRemoved, this, &KeyboardService::noteChange);
-    connect(&core_.keyActions, &KeyActionService::editedProfileChanged, this, &KeyboardService::noteChange);
+    connect(&core_.commands, &device::ProfileCommands::shownProfileChanged, this, &KeyboardService::noteChange);
+    connect(&core_.commands, &device::ProfileCommands::pagesRefreshRequested, this, &KeyboardService::noteChange);
     connect(&core_.games, &GameProfiles::enabledChanged, this, &KeyboardService::noteChange);
     if (core_.connection) {
         device::KeyboardConnection* connection = core_.connection.get();
@@ -232,24 +233,24 @@ QString KeyboardService::openProblem() const {
     return core_.connection->noPermission() ? QStringLiteral("no-permission") : QStringLiteral("cannot-open");
 }
 
-int KeyboardService::currentProfile() const { return core_.profiles.currentProfile + 1; }
-int KeyboardService::homeProfile() const { return core_.profiles.homeProfile + 1; }
-int KeyboardService::shownProfile() const { return core_.profiles.editedProfile + 1; }
+int KeyboardService::currentProfile() const { return core_.profiles.currentProfile() + 1; }
+int KeyboardService::homeProfile() const { return core_.profiles.homeProfile() + 1; }
+int KeyboardService::shownProfile() const { return core_.profiles.editedProfile() + 1; }
 
 QStringList KeyboardService::profileNames() const {
     QStringList names;
-    for (const ProfileRecord& record : core_.profiles.profiles) names.push_back(TextOf(record.name.text()));
+    for (int p = 0; p < kProfileCount; ++p) names.push_back(TextOf(core_.profiles.profile(p).name.text()));
     return names;
 }
 
 QStringList KeyboardService::gamePrograms() const {
     QStringList programs;
-    for (const ProfileRecord& record : core_.profiles.profiles) programs.push_back(TextOf(record.programPath.text()));
+    for (int p = 0; p < kProfileCount; ++p) programs.push_back(TextOf(core_.profiles.profile(p).programPath.text()));
     return programs;
 }
 
 QVariantMap KeyboardService::lighting() const {
-    ProfileRecord record = core_.profiles.profiles[core_.profiles.currentProfile];
+    ProfileRecord record = core_.profiles.current();
     const ActiveEffect active = activeEffect(record);
     QVariantList slots;
     for (int slot = 0; slot < kLightSlots; ++slot) {
@@ -359,9 +360,8 @@ void KeyboardService::SelectProfile(int profile) {
     runCall([this, index = *index]() -> CallOutcome {
         if (!connected()) return NoKeyboard();
         // As Apply does: the profile is shown, chosen and written.
-        core_.profiles.editedProfile = index;
-        core_.profiles.homeProfile = index;
-        const CallOutcome outcome = FromJob(core_.sync.WriteProfileToDevice(true, false));
+        if (!core_.profiles.ShowProfile(index)) return CallOutcome::Error(bus::kErrorInvalidArgument, QString());
+        const CallOutcome outcome = FromJob(core_.commands.Apply());
         Q_EMIT pagesRefreshRequested();
         return outcome;
     });
@@ -374,17 +374,17 @@ void KeyboardService::SetLighting(int slot, const QVariantMap& values) {
     if (const std::optional<QString> why = ParseLighting(values, change)) return refuse(bus::kErrorInvalidArgument, *why);
     // Checked on a copy now, so that a refusal comes at once; made in the
     // job on the profile current then.
-    ProfileRecord trial = core_.profiles.profiles[core_.profiles.currentProfile];
+    ProfileRecord trial = core_.profiles.current();
     if (const std::optional<QString> why = ApplyLighting(trial, *index, change))
         return refuse(bus::kErrorInvalidArgument, *why);
     if (!connected()) return refuse(bus::kErrorNoKeyboard, QStringLiteral("no keyboard is connected"));
     runCall([this, index = *index, change]() -> CallOutcome {
         if (!connected()) return NoKeyboard();
-        ProfileRecord changed = core_.profiles.profiles[core_.profiles.currentProfile];
+        ProfileRecord changed = core_.profiles.current();
         if (const std::optional<QString> why = ApplyLighting(changed, index, change))
             return CallOutcome::Error(bus::kErrorInvalidArgument, *why);
-        core_.profiles.Edit(core_.profiles.currentProfile, [&](ProfileRecord& record) { record = changed; });
-        const CallOutcome outcome = FromJob(core_.sync.WriteProfileToDevice(false, false));
+        const CallOutcome outcome = FromJob(core_.commands.ChangeCurrentProfile(
+            [&](ProfileRecord& record) { return !ApplyLighting(record, index, change); }));
         Q_EMIT pagesRefreshRequested();
         return outcome;
     });
@@ -400,14 +400,17 @@ void KeyboardService::SetKeyColours(int map, const QMap<QString, uint>& colours)
     runCall([this, index = *index, keys = std::move(keys)]() -> CallOutcome {
         // Where each key's light sits is the keyboard's own description.
         if (!connected() || !core_.leds.valid()) return NoKeyboard();
-        ProfileRecord changed = core_.profiles.profiles[core_.profiles.currentProfile];
+        ProfileRecord changed = core_.profiles.current();
         for (const auto& [key, packed] : keys)
             if (!setKeyColour(changed, core_.leds.matrix(), index, key, packed))
                 return CallOutcome::Error(bus::kErrorInvalidArgument,
                                           QString::fromLatin1(keyName(key).data(), static_cast<int>(keyName(key).size())) +
                                               QStringLiteral(": this keyboard has no light there"));
-        core_.profiles.Edit(core_.profiles.currentProfile, [&](ProfileRecord& record) { record = changed; });
-        const CallOutcome outcome = FromJob(core_.sync.WriteProfileToDevice(false, false));
+        const CallOutcome outcome = FromJob(core_.commands.ChangeCurrentProfile([&](ProfileRecord& record) {
+            for (const auto& [key, packed] : keys)
+                if (!setKeyColour(record, core_.leds.matrix(), index, key, packed)) return false;
+            return true;
+        }));
         Q_EMIT pagesRefreshRequested();
         return outcome;
     });
@@ -415,12 +418,9 @@ void KeyboardService::SetKeyColours(int map, const QMap<QString, uint>& colours)
 
 void KeyboardService::Reload() {
     runCall([this]() -> CallOutcome {
-        core_.store.LoadProfiles(-1);
-        core_.sync.CommitPreview(false);
-        device::CommandResult result = device::CommandResult::Acked;
-        if (connected()) result = core_.link.SendCommand(device::kGetState);
+        const CallOutcome outcome = FromJob(core_.commands.Reload());
         Q_EMIT pagesRefreshRequested();
-        return FromResult(result);
+        return outcome;
     });
 }
 
@@ -433,18 +433,10 @@ QByteArray KeyboardService::ReadMemory() {
     }
     runCall([this]() -> CallOutcome {
         if (!connected()) return NoKeyboard();
-        // The areas are read into the device image, which must keep telling
-        // what the program last took from the keyboard: a change the
-        // keyboard reported and the program has not read back yet must
-        // still show as one. The image is given back afterwards.
-        DeviceImage& image = core_.profiles.image;
-        const DeviceImage kept = image;
-        device::CommandResult result = core_.link.ReadDeviceMemory(kSettingsAddress, kSettingsAreaSize);
-        if (device::Succeeded(result)) result = core_.link.ReadDeviceMemory(kColourAddress, kColourAreaSize);
-        if (device::Succeeded(result)) result = core_.link.ReadDeviceMemory(kSlotAddress, kSlotAreaSize);
+        DeviceImage image{};
+        const device::JobResult read = core_.commands.ReadMemoryImage(image);
         const QByteArray bytes(reinterpret_cast<const char*>(&image), sizeof(DeviceImage));
-        image = kept;
-        CallOutcome outcome = FromResult(result);
+        CallOutcome outcome = FromJob(read);
         if (outcome.error.isEmpty()) outcome.values = {bytes};
         return outcome;
     });

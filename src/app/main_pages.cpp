@@ -243,18 +243,17 @@ void MainPages::showPage(int index) {
 }
 
 void MainPages::selectEditedProfile(int index) {
-    if (index < 0 || index >= kProfileCount || !main_) return;
-    profiles_.editedProfile = index;
+    if (!main_ || !profiles_.ShowProfile(index)) return;
     refreshAllPages();
 }
 
 void MainPages::refreshAllPages() {
     const ProfileRecord& edited = profiles_.edited();
     if (main_) {
-        main_->SetControlChecked(kProfileButtons[profiles_.editedProfile], true);
+        main_->SetControlChecked(kProfileButtons[profiles_.editedProfile()], true);
         for (int i = 0; i < kProfileCount; ++i)
             main_->SetControlCaption(kProfileNameLabels[i],
-                                     QString::fromStdU16String(profiles_.profiles[i].name.text()));
+                                     QString::fromStdU16String(profiles_.profile(i).name.text()));
     }
     if (SkinPage* page = builtContentPage(kPerformancePage))
         page->SetControlChecked(edited.settings.block.rolloverMode == 0 ? "Key Std Mode" : "Key Game Mode", true);

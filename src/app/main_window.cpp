@@ -278,8 +278,14 @@ void MainWindow::startTray(bool trayAvailable) {
         if (tray_) tray_->setEnabled(enabled);
     });
     connect(&core_.sync, &device::ProfileSync::pagesRefreshRequested, this, &MainWindow::refreshAllPages);
-    // A profile key or a game made another profile the edited one.
-    connect(&core_.keyActions, &KeyActionService::editedProfileChanged, this, &MainWindow::refreshAllPages);
+    connect(&core_.commands, &device::ProfileCommands::pagesRefreshRequested, this, &MainWindow::refreshAllPages);
+    // A profile key or a game switched the keyboard: the window shows it.
+    connect(&core_.commands, &device::ProfileCommands::shownProfileChanged, this, &MainWindow::refreshAllPages);
+    // The profile under the dialogs is about to change under them.
+    connect(&core_.commands, &device::ProfileCommands::resetStarting, this, [this] {
+        lighting_->clearKeySelection();
+        closeOwnedWindows();
+    });
     connect(&core_.link, &device::DeviceLink::lightingReported, this, &MainWindow::refreshAllPages);
 
     updateConnectionState(false, QString());
@@ -340,7 +346,7 @@ void MainWindow::onKeyboardFound() {
     // the keyboard is read, as it does without a tray: the profiles from the
     // files show at once and the keyboard's own values follow once read.
     if (!trayAvailable_ || !firstShow_ || isVisible()) return;
-    core_.profiles.editedProfile = core_.profiles.currentProfile;
+    (void)core_.profiles.ShowProfile(core_.profiles.currentProfile());
     refreshAllPages();
     pages_.showPage(pages_.lastPage());
     openOnScreen();
@@ -384,12 +390,15 @@ void MainWindow::showMainWindowNow(bool show, bool reload) {
             const bool keepEdits = keepEditsUntilShown_;
             if (show) keepEditsUntilShown_ = false;
             if (!profilesFromStart_ && !keepEdits) core_.store.LoadProfiles(-1);
-            if (present) core_.link.SendCommand(device::kGetState);
+            if (present)
+                if (const device::JobResult asked = core_.commands.ReadStateAgain(); !asked.done())
+                    traceNote(QStringLiteral("window: state not read: %1")
+                                  .arg(device::CommandResultName(asked.failure)));
             // With no keyboard and the current profile already the edited
             // one, the second drawing would show the same values again.
-            const bool sameProfile = core_.profiles.editedProfile == core_.profiles.currentProfile;
+            const bool sameProfile = core_.profiles.editedProfile() == core_.profiles.currentProfile();
             if (present || !sameProfile) refreshAllPages();
-            if (!keepEdits) core_.profiles.editedProfile = core_.profiles.currentProfile;
+            if (!keepEdits) (void)core_.profiles.ShowProfile(core_.profiles.currentProfile());
             refreshAllPages();
             pages_.showPage(pages_.lastPage());
             if (show && !isVisible()) KeepOnScreen(*this);
@@ -450,21 +459,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         if (exitQueued_) return;
         exitQueued_ = true;
         // The job on the keyboard ends first; then the preview is committed
-        // and the program ends. Jobs queued behind it are dropped.
+        // and the program ends.
         QPointer<MainWindow> self(this);
-        auto finish = [self] {
-            if (!self) return;
-            self->core_.sync.CommitPreview(true);
-            self->core_.link.setTerminating();
-            Q_EMIT self->exitFinished();
-        };
-        if (core_.link.terminating())
-            finish();
-        else
-            core_.link.runJob(finish, device::JobOrder::Next);
+        core_.commands.CommitOnExit([self] {
+            if (self) Q_EMIT self->exitFinished();
+        });
         return;
     }
-    core_.sync.CommitPreview(false);
+    core_.commands.CommitOnHide();
     hide();
     event->ignore();
 }
@@ -557,10 +559,13 @@ void MainWindow::runFileCommand(std::string_view name) {
 }
 
 void MainWindow::editProfileNameAndProgram(bool fill) {
-    const int index = core_.profiles.editedProfile;
-    ProfileRecord& edited = core_.profiles.edited();
-    edited.name.terminate();
-    edited.programPath.terminate();
+    const int index = core_.profiles.editedProfile();
+    // The fields always read as terminated texts.
+    core_.profiles.Edit(index, [](ProfileRecord& record) {
+        record.name.terminate();
+        record.programPath.terminate();
+    });
+    const ProfileRecord& edited = core_.profiles.edited();
     TextDialog* dialog = textDialog();
     if (!dialog) return;
     std::optional<QString> name;
@@ -592,8 +597,9 @@ void MainWindow::runWindowCommand(std::string_view name) {
             close();  // into the tray, the nearest to minimised the desktop has
         // Otherwise the button stays as it is; its tooltip says why.
     } else if (name == "Apply" || name == "Ok") {
-        core_.profiles.homeProfile = core_.profiles.editedProfile;
-        core_.sync.WriteProfileToDevice(true, false);
+        const device::JobResult applied = core_.commands.Apply();
+        if (applied.outcome == device::JobOutcome::Failed)
+            traceNote(QStringLiteral("apply: %1").arg(device::CommandResultName(applied.failure)));
         if (name == "Ok") close();
     } else if (name == "Help" || name == "Web1") {
         openWebAddress();
@@ -710,30 +716,16 @@ void MainWindow::resetToFactory() {
     if (!box || box->ShowSkinMessage(QString::fromLatin1(kMessageSkin), text(text::kResetQuestion), QString(), text(text::kResetAdvice)) !=
                       DialogResult::Ok)
         return;
-    QPointer<MainWindow> self(this);
-    core_.link.runJob([self] {
-        if (!self) return;
-        // The profile under the dialogs is about to change under them.
-        self->lighting_->clearKeySelection();
-        self->closeOwnedWindows();
-        self->core_.profiles.ResetProfile(self->core_.profiles.editedProfile);
-        self->core_.sync.FactoryResetDevice();
-        self->refreshAllPages();
-        self->core_.sync.WriteProfileToDevice(true, true);
-    });
+    const device::JobResult reset = core_.commands.ResetShownProfile();
+    if (reset.outcome == device::JobOutcome::Failed)
+        traceNote(QStringLiteral("default setting: %1").arg(device::CommandResultName(reset.failure)));
 }
 
 void MainWindow::reloadProfiles() {
-    QPointer<MainWindow> self(this);
-    core_.link.runJob([self] {
-        if (!self) return;
-        ProgramCore& core = self->core_;
-        self->lighting_->clearKeySelection();
-        core.store.LoadProfiles(-1);
-        core.sync.CommitPreview(false);
-        if (core.connection && core.connection->present()) core.link.SendCommand(device::kGetState);
-        self->refreshAllPages();
-    });
+    lighting_->clearKeySelection();
+    const device::JobResult reloaded = core_.commands.Reload();
+    if (reloaded.outcome == device::JobOutcome::Failed)
+        traceNote(QStringLiteral("reload: %1").arg(device::CommandResultName(reloaded.failure)));
 }
 
 void MainWindow::openWebAddress() {

@@ -11,8 +11,8 @@ ProgramCore::ProgramCore(platform::ProgramFolders programFolders, std::unique_pt
       macros(store),
       keyRepeat(std::move(repeat)),
       keyboard(std::move(deviceList), profiles, macros, *keyRepeat, &store, linkOptions),
-      keyActions(profiles, store, link, sync),
-      games(profiles, link, keyActions) {}
+      keyActions(profiles, store, link, commands),
+      games(profiles, link, commands) {}
 
 ProgramCore::~ProgramCore() {
     store.setProfilesChangedHandler(nullptr);

@@ -61,6 +61,7 @@ struct ProgramCore {
     device::DeviceLink& link = keyboard.link;
     device::KeyboardLeds& leds = keyboard.leds;
     device::ProfileSync& sync = keyboard.sync;
+    device::ProfileCommands& commands = keyboard.commands;
     std::unique_ptr<device::KeyboardConnection>& connection = keyboard.connection;
     KeyActionService keyActions;
     GameProfiles games;

@@ -135,7 +135,6 @@ public:
             trace_ = device::TraceToStderr();
             keyboard_.link.setTrace(trace_.get());
         }
-        CopyRecordToImage(profiles_.current(), profiles_.image);
         if (!keyboard_.attachFirstKeyboard(vid, pid)) throw NoKeyboard(*keyboard_.devices, vid, pid);
     }
 
@@ -155,7 +154,7 @@ public:
     ProfileSet& profiles() { return profiles_; }
     ProfileStore* store() { return store_.get(); }
     device::DeviceLink& link() { return keyboard_.link; }
-    device::ProfileSync& sync() { return keyboard_.sync; }
+    device::ProfileCommands& commands() { return keyboard_.commands; }
 
 private:
     EventLoopScope loop_;
@@ -243,9 +242,8 @@ void SelectProfileOnKeyboard(int index) {
     ProfileSet& profiles = session.profiles();
     // As the program's Apply: shown, chosen, written whole (what the
     // keyboard held is not known here) and kept as CurrentProfile.
-    profiles.editedProfile = index;
-    profiles.homeProfile = index;
-    session.require(session.sync().WriteProfileToDevice(true, true), "writing the profile");
+    if (!profiles.ShowProfile(index)) throw CommandError("a profile is 1 to 5");
+    session.require(session.commands().Apply(true), "writing the profile");
     session.store()->flush();
 }
 
@@ -297,8 +295,9 @@ void AddDeviceCommands(CLI::App& app) {
         } else {
             KeyboardSession session(*options);
             PrintKeyboard(session);
-            session.require(device::ReadKeyboardImage(session.link(), session.profiles().image), "reading the memory");
-            image = session.profiles().image;
+            session.require(device::ReadKeyboardImage(session.link(), session.profiles().imageForReads()),
+                            "reading the memory");
+            image = session.profiles().image();
         }
         PrintImage(image);
         if (!readOutput->empty()) {
@@ -318,9 +317,9 @@ void AddDeviceCommands(CLI::App& app) {
         KeyboardSession session(*options);
         PrintKeyboard(session);
         ProfileSet& profiles = session.profiles();
-        profiles.profiles[0] = *record;
-        profiles.currentProfile = profiles.editedProfile = profiles.homeProfile = 0;
-        session.require(session.sync().WriteProfileToDevice(false, true), "writing the profile");
+        profiles.LoadRecord(0, *record);
+        if (!profiles.ShowProfile(0)) throw CommandError("no profile to write");
+        session.require(session.commands().Apply(true), "writing the profile");
         std::cout << "profile written\n";
     });
 
@@ -328,8 +327,8 @@ void AddDeviceCommands(CLI::App& app) {
     reset->callback([options] {
         KeyboardSession session(*options);
         PrintKeyboard(session);
-        session.require(session.sync().FactoryResetDevice(), "factory reset");
-        PrintImage(session.profiles().image);
+        session.require(session.commands().FactoryReset(), "factory reset");
+        PrintImage(session.profiles().image());
     });
 }
 

@@ -110,7 +110,7 @@ std::string_view MenuEntryOf(const FunctionBlock& block) {
 json FunctionBlockJson(const FunctionBlock& block, const Localisation& texts) {
     json events = json::array();
     for (const U16LE& word : MacroEvents(block)) events.push_back(EventJson(EventWord{word.get()}));
-    const uint8_t type = block.functionType & 0x7F;
+    const uint8_t type = block.type();
     const std::string_view entry = MenuEntryOf(block);
     return {
         {"type", type},

@@ -195,10 +195,10 @@ void DeviceLink::handleInputReport(const QByteArray& report) {
         case kGetState: {
             // The image holds what the keyboard holds; what of it reaches
             // the profile is the sync's decision.
-            const DeviceImage before = profiles_.image;
-            std::memcpy(SettingsBytes(profiles_.image), &input_[1], kStateBytes);
+            const DeviceImage before = profiles_.image();
+            std::memcpy(SettingsBytes(profiles_.imageForReads()), &input_[1], kStateBytes);
             Q_EMIT stateReported(before);
-            if (profiles_.editedProfile == profiles_.currentProfile) Q_EMIT lightingReported();
+            if (profiles_.editedProfile() == profiles_.currentProfile()) Q_EMIT lightingReported();
             break;
         }
         case kReadMemory:
@@ -228,7 +228,7 @@ void DeviceLink::storeMemoryChunk(const uint8_t* payload) {
     const int address = payload[1] | (payload[2] << 8);
     const int count = std::min<int>(payload[3], kMaxChunk);
     const uint8_t* bytes = payload + 4;
-    DeviceImage& image = profiles_.image;
+    DeviceImage& image = profiles_.imageForReads();
     if (address + count <= static_cast<int>(kSettingsAreaSize))
         std::memcpy(SettingsBytes(image) + address, bytes, static_cast<std::size_t>(count));
     else if (address >= kColourAddress && address + count <= kColourAddress + static_cast<int>(kColourAreaSize))

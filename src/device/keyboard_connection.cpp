@@ -108,15 +108,24 @@ void KeyboardConnection::handleArrival() {
                                 .arg(keyboard_->info().path, FirmwareVersionText(keyboard_->info().release)));
 
     sync_.clearPreviewState();
-    profiles_.currentProfile = profiles_.homeProfile;
+    // A keyboard plugged in again in this run still holds the profile it
+    // was given, which stays current; the first one is taken to hold the
+    // user's choice.
+    profiles_.KeyboardConnected();
     Q_EMIT keyboardFound();
     if (!present()) return;  // the next device change checks it in
     // The keyboard wants a moment after it was opened; events go on meanwhile.
     if (options_.settleMs > 0 && !link_.pause(options_.settleMs)) return;
     leds_.ClearKeyboardDescription();
     matrixValid_ = leds_.ReadKeyboardDescription();
-    if (sync_.ReadDeviceImage() && !sync_.ReconcileDeviceImage()) sync_.WriteProfileToDevice(false, false);
-    sync_.ApplyProfileKeyRepeat(profiles_.currentProfile);
+    if (sync_.ReadDeviceImage() && !sync_.ReconcileDeviceImage()) {
+        const JobResult written = sync_.WriteProfileToDevice(false);
+        if (!written.done() && link_.trace())
+            link_.trace()->note(QStringLiteral("profile %1 not written back on connection: %2")
+                                    .arg(profiles_.currentProfile() + 1)
+                                    .arg(CommandResultName(written.failure)));
+    }
+    sync_.ApplyProfileKeyRepeat(profiles_.currentProfile());
     // The keyboard may have gone during all this; then the removal that
     // follows reports it, and nothing is announced here.
     if (!present()) return;

@@ -10,6 +10,7 @@ KeyboardStack::KeyboardStack(std::unique_ptr<hid::DeviceList> deviceList, Profil
       link(profiles, linkOptions),
       leds(link, profiles),
       sync(link, leds, profiles, macros, keyRepeat, store),
+      commands(link, sync, profiles, store),
       profiles_(profiles) {}
 
 KeyboardStack::~KeyboardStack() {

@@ -1,5 +1,6 @@
 // The link to the keyboard and everything built on it, wired in one place:
-// the device list, the link, the LEDs, the profile sync and, for a caller
+// the device list, the link, the LEDs, the profile sync, the profile
+// commands and, for a caller
 // that follows the keyboard as it comes and goes, the connection. The
 // profiles, macros, key repeat and store it works on belong to the caller and
 // outlive the stack.
@@ -14,6 +15,7 @@
 #include "device/device_link.h"
 #include "device/keyboard_connection.h"
 #include "device/keyboard_leds.h"
+#include "device/profile_commands.h"
 #include "device/profile_sync.h"
 #include "platform/hid/device_list.h"
 
@@ -47,6 +49,8 @@ public:
     DeviceLink link;
     KeyboardLeds leds;
     ProfileSync sync;
+    // Every keyboard sequence on the profiles.
+    ProfileCommands commands;
     // Made by startConnection.
     std::unique_ptr<KeyboardConnection> connection;
 

@@ -24,9 +24,9 @@ bool ImportMacroFromKeyboard(MacroTable& macros, FunctionRecord& slot) {
 }
 
 void MacroImportQueue::importOrWait(MacroTable& macros, ProfileSet& profiles, int profile, int key) {
-    FunctionRecord& slot = profiles.profiles[profile].slots[key];
+    FunctionRecord slot = profiles.stored(profile).slots[key];
     if (!held()) {
-        ImportMacroFromKeyboard(macros, slot);
+        if (ImportMacroFromKeyboard(macros, slot)) profiles.SetKeyboardSlot(profile, key, slot);
         return;
     }
     std::erase_if(waiting_, [&](const Waiting& w) { return w.profile == profile && w.key == key; });
@@ -36,9 +36,11 @@ void MacroImportQueue::importOrWait(MacroTable& macros, ProfileSet& profiles, in
 int MacroImportQueue::importWaiting(MacroTable& macros, ProfileSet& profiles) {
     int changed = 0;
     for (const Waiting& w : waiting_) {
-        FunctionRecord& slot = profiles.profiles[w.profile].slots[w.key];
+        FunctionRecord slot = profiles.stored(w.profile).slots[w.key];
         if (std::memcmp(&slot.block, &w.block, sizeof(FunctionBlock)) != 0) continue;
-        if (ImportMacroFromKeyboard(macros, slot)) changed |= 1 << w.profile;
+        if (!ImportMacroFromKeyboard(macros, slot)) continue;
+        profiles.SetKeyboardSlot(w.profile, w.key, slot);
+        changed |= 1 << w.profile;
     }
     waiting_.clear();
     return changed;

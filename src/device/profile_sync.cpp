@@ -79,10 +79,10 @@ bool ProfileSync::ReadDeviceImage() { return Succeeded(readImage()); }
 CommandResult ProfileSync::readImage() {
     // What the keyboard held as far as the program knows: the reconcile
     // takes from the keyboard what changed since.
-    keyboardBefore_ = profiles_.image;
+    keyboardBefore_ = profiles_.image();
     unconfirmedAreas_ = 0;
     reading_ = true;
-    const CommandResult read = ReadKeyboardImage(link_, profiles_.image);
+    const CommandResult read = ReadKeyboardImage(link_, profiles_.imageForReads());
     reading_ = false;
     return read;
 }
@@ -101,36 +101,24 @@ bool ProfileSync::ReconcileDeviceImage() {
         // Half of a write may be on the keyboard: the program's profile
         // goes back whole, damaged areas whatever they hold.
         writeUnfinished_ = false;
-        unconfirmedAreas_ = DamagedAreas(profiles_.image);
+        unconfirmedAreas_ = DamagedAreas(profiles_.image());
         return false;
     }
-    if (!ImageChecksumsValid(profiles_.image)) {
+    if (!ImageChecksumsValid(profiles_.image())) {
         // The write that follows compares contents with recomputed
         // checksums, which alone would leave a broken checksum on the
         // keyboard; these areas are therefore sent whatever they hold.
-        unconfirmedAreas_ = DamagedAreas(profiles_.image);
+        unconfirmedAreas_ = DamagedAreas(profiles_.image());
         return false;
     }
-    ProfileRecord& record = profiles_.current();
-    const EditUnits taken = takeKeyboardChanges(keyboardBefore_, AllEditUnits());
-    bool changed = false;
-    for (int k = 0; k < kProgrammableKeys; ++k) {
-        if (!(taken & SlotUnit(k))) continue;  // the user's assignment stays
-        FunctionBlock& block = record.slotBlocks[k].block;
-        if (block.functionCode == 0 && restoreFunctionCode(block)) changed = true;
-        FunctionRecord& slot = record.slots[k];
-        if (!SameBytes(slot.block, block)) {
-            slot.block = block;
-            if ((block.functionType & 0x7F) == kTypeMacro)
-                macroImports_.importOrWait(macros_, profiles_, profiles_.currentProfile, k);
-        }
-    }
-    record.checksum.set(RecordChecksum(record));
-    if (store_)
-        store_->SaveProfiles(profiles_.currentProfile);
-    else
-        profiles_.RefreshActionTexts();
-    return !changed;
+    const ProfileSet::Taken taken = takeKeyboardChanges(keyboardBefore_, AllEditUnits());
+    // After a factory reset the keyboard holds none of the profiles: its
+    // contents are nobody's, and the caller decides what to write.
+    if (taken.profile < 0) return true;
+    for (int k = 0; k < kProgrammableKeys; ++k)
+        if (taken.macroSlots & (1 << k)) macroImports_.importOrWait(macros_, profiles_, taken.profile, k);
+    if (store_) store_->SaveProfiles(taken.profile);
+    return !taken.codeRestored;
 }
 
 void ProfileSync::holdMacroImports(bool hold) {
@@ -144,33 +132,23 @@ void ProfileSync::holdMacroImports(bool hold) {
         const int changed = macroImports_.importWaiting(macros_, profiles_);
         for (int p = 0; p < kProfileCount; ++p) {
             if (!(changed & (1 << p))) continue;
-            ProfileRecord& record = profiles_.profiles[p];
-            record.checksum.set(RecordChecksum(record));
+            profiles_.Seal(p);
             if (store_) store_->SaveProfiles(p);
         }
         if (changed) Q_EMIT pagesRefreshRequested();
     });
 }
 
-JobResult ProfileSync::WriteProfileToDevice(bool select, bool force) {
-    return link_.runJobWithResult([this, select, force] { return writeNow(select, force); });
+JobResult ProfileSync::WriteProfileToDevice(bool force) {
+    return link_.runJobWithResult([this, force] { return writeNow(force); });
 }
 
-EditUnits ProfileSync::takeKeyboardChanges(const DeviceImage& before, EditUnits within) {
-    const int p = profiles_.currentProfile;
-    ProfileRecord& record = profiles_.profiles[p];
-    const DeviceImage& keyboard = profiles_.image;
-    EditUnits& user = profiles_.userEdits[p];
-    const EditUnits keyboardChanged = DifferentUnits(before, keyboard) & within;
-    // Both changed the same thing: the keyboard's change wins.
-    const EditUnits replaced = user & keyboardChanged & DifferentUnits(RecordAreas(record), keyboard);
-    if (replaced && link_.trace())
+ProfileSet::Taken ProfileSync::takeKeyboardChanges(const DeviceImage& before, EditUnits within) {
+    const ProfileSet::Taken taken = profiles_.TakeFromKeyboard(before, within, restoreFunctionCode);
+    if (taken.replaced && link_.trace())
         link_.trace()->note(QStringLiteral("the keyboard changed %1 of profile %2; its change replaces the unapplied edit")
-                                .arg(QString::fromStdString(UnitNames(replaced)))
-                                .arg(p + 1));
-    const EditUnits taken = (keyboardChanged | ~user) & within;
-    TakeUnits(keyboard, taken, record);
-    user &= ~keyboardChanged;
+                                .arg(QString::fromStdString(UnitNames(taken.replaced)))
+                                .arg(taken.profile + 1));
     return taken;
 }
 
@@ -181,7 +159,7 @@ void ProfileSync::onStateReported(const DeviceImage& before) {
     if (writing_) {
         // The record is being written: the change is taken once the write
         // is over.
-        reportedDuringWrite_ = profiles_.image;
+        reportedDuringWrite_ = profiles_.image();
         stateReportedDuringWrite_ = true;
         return;
     }
@@ -191,31 +169,30 @@ void ProfileSync::onStateReported(const DeviceImage& before) {
 bool ProfileSync::takeStateReportedDuringWrite(int target) {
     if (!stateReportedDuringWrite_) return false;
     stateReportedDuringWrite_ = false;
-    ProfileRecord& record = profiles_.profiles[target];
     // What the keyboard changed itself: neither what it held before the
     // write nor what the write sent.
     const EditUnits changed = StateReportUnits() & DifferentUnits(reportedDuringWrite_, imageBeforeWrite_) &
-                              DifferentUnits(reportedDuringWrite_, RecordAreas(record));
+                              DifferentUnits(reportedDuringWrite_, RecordAreas(profiles_.stored(target)));
     if (!changed) return false;
     if (link_.trace())
         link_.trace()->note(QStringLiteral("the keyboard changed %1 during the write; written again")
                                 .arg(QString::fromStdString(UnitNames(changed))));
-    TakeUnits(reportedDuringWrite_, changed, record);
-    SealRecord(record);
+    profiles_.TakeReportedChange(reportedDuringWrite_, changed);
+    profiles_.Seal(target);
     if (store_) store_->SaveProfiles(target);
     return true;
 }
 
 CommandResult ProfileSync::sendProfile(int target, bool force) {
-    imageBeforeWrite_ = profiles_.image;
+    imageBeforeWrite_ = profiles_.image();
     stateReportedDuringWrite_ = false;
     writing_ = true;
     CommandResult written = link_.SendCommand(kBeginProfileWrite);
     if (Succeeded(written)) {
-        DeviceImage& image = profiles_.image;
+        DeviceImage& image = profiles_.imageForReads();
         image.settings.checksum.set(Checksum16(Bytes(image.settings.block), sizeof(SettingsBlock)));
         image.colours.checksum.set(Checksum16(Bytes(image.colours.maps), sizeof(image.colours.maps)));
-        const ProfileRecord& r = profiles_.profiles[target];
+        const ProfileRecord& r = profiles_.stored(target);
         const int unconfirmed = unconfirmedAreas_;
         // Areas the keyboard has not confirmed: those sent without success
         // and those skipped after a failure.
@@ -243,43 +220,25 @@ CommandResult ProfileSync::sendProfile(int target, bool force) {
         const CommandResult closed = link_.SendCommand(kEndProfileWrite);
         if (Succeeded(written)) written = closed;
         leds_.RefreshKeyLeds(true);
-        CopyRecordToImage(r, profiles_.image);
+        profiles_.MarkWritten(target);
         unconfirmedAreas_ = Succeeded(closed) ? notConfirmed : kAllAreas;
     }
     writing_ = false;
     return written;
 }
 
-CommandResult ProfileSync::writeNow(bool select, bool force) {
+CommandResult ProfileSync::writeNow(bool force) {
     Q_EMIT keySelectionClearRequested();
     TimerSetDeviceTemp.stop();
     TimerDeviceDataChange.stop();
     SetInterfaceEnabled(false);
-    // With select, the profile edited now is the one written (and made
-    // current), whatever is edited while the write waits for the keyboard.
-    // Without select it is a rewrite after a read: it puts back the current
-    // profile, the one the keyboard is meant to hold. The edited one would
-    // leave another profile on the keyboard than the current one, and the
-    // next read would take that profile's areas into the current one.
-    const int target = select ? profiles_.editedProfile : profiles_.currentProfile;
-    // The settings key and the five profiles are one save: a failure is
-    // told once for all of them.
-    if (store_) store_->holdWriteFailures(true);
-    if (select) {
-        if (store_)
-            store_->SaveCurrentProfile(target);
-        else
-            profiles_.currentProfile = target;
-    }
-    profiles_.SealProfiles();
+    // The profile current when the write starts: the one the keyboard is
+    // meant to hold, whatever is chosen while the write waits for the
+    // keyboard. Another would leave on the keyboard a profile the next read
+    // could not tell from the current one.
+    const int target = profiles_.currentProfile();
+    profiles_.Seal(target);
     ApplyProfileKeyRepeat(target);
-    if (store_)
-        store_->SaveProfiles(-1);
-    else
-        profiles_.RefreshActionTexts();
-    if (store_) store_->holdWriteFailures(false);
-
-    profiles_.userEdits[target] = 0;
 
     CommandResult written = sendProfile(target, force);
     // A lighting key pressed on the keyboard during the write: its change
@@ -331,13 +290,15 @@ void ProfileSync::commitNow(bool quiet) {
     // A full write since the commit was asked for has ended the preview.
     if (!previewPending_) return;
     if (!quiet) SetInterfaceEnabled(false);
-    if (Succeeded(link_.SendCommand(kCommitPreview)) && !quiet) readBackAndReconcile();
+    if (Succeeded(link_.SendCommand(kCommitPreview)) && !quiet) ReadBackAndReconcile();
     previewDirty_ = 0;
     if (!quiet) SetInterfaceEnabled(true);
 }
 
 void ProfileSync::previewNow() {
-    if (profiles_.editedProfile == profiles_.currentProfile) {
+    // Only the profile the keyboard holds is previewed on it.
+    if (profiles_.editedProfile() == profiles_.currentProfile() &&
+        profiles_.keyboardProfile() == profiles_.currentProfile()) {
         const ProfileRecord& r = profiles_.edited();
         if (Succeeded(link_.SendCommand(kBeginPreview))) {
             if (previewDirty_ & kSettingsBit) {
@@ -374,9 +335,9 @@ void ProfileSync::uploadPreviewMap(int map, const ProfileRecord& record) {
     }
 }
 
-CommandResult ProfileSync::readBackAndReconcile() {
+CommandResult ProfileSync::ReadBackAndReconcile() {
     if (const CommandResult read = readImage(); !Succeeded(read)) return read;
-    if (!ReconcileDeviceImage()) return writeNow(false, false);
+    if (!ReconcileDeviceImage()) return writeNow(false);
     return CommandResult::Acked;
 }
 
@@ -387,7 +348,10 @@ JobResult ProfileSync::FactoryResetDevice() {
 CommandResult ProfileSync::factoryResetNow() {
     SetInterfaceEnabled(false);
     CommandResult done = link_.SendCommand(kFactoryReset);
-    if (Succeeded(done)) done = readBackAndReconcile();
+    if (Succeeded(done)) {
+        profiles_.MarkFactoryReset();
+        done = ReadBackAndReconcile();
+    }
     SetInterfaceEnabled(true);
     return done;
 }
@@ -399,7 +363,8 @@ void ProfileSync::onDeviceDataChangeTimer() {
         return;
     }
     link_.runJob([this] {
-        readBackAndReconcile();
+        if (const CommandResult read = ReadBackAndReconcile(); !Succeeded(read) && link_.trace())
+            link_.trace()->note(QStringLiteral("re-read after the keyboard's change: %1").arg(CommandResultName(read)));
         Q_EMIT pagesRefreshRequested();
     });
 }
@@ -432,7 +397,7 @@ void ProfileSync::ApplyKeyRepeat(int delay, int speed, bool permanent) {
 
 void ProfileSync::ApplyProfileKeyRepeat(int profile) {
     if (profile < 0 || profile >= kProfileCount) return;
-    const ProfileRecord& r = profiles_.profiles[profile];
+    const ProfileRecord& r = profiles_.stored(profile);
     profiles_.appliedDelay = r.repeatDelay.get();
     profiles_.appliedSpeed = r.repeatSpeed.get();
     ApplyKeyRepeat(profiles_.appliedDelay, profiles_.appliedSpeed, true);

@@ -1,6 +1,6 @@
 // Keeps the keyboard's one profile and the program's five consistent: reads
-// the keyboard's memory image and reconciles it with the current profile,
-// writes the edited profile (only the areas that differ unless forced),
+// the keyboard's memory image and reconciles it with the profile the keyboard
+// holds, writes the current profile (only the areas that differ unless forced),
 // previews lighting changes live and commits them, re-reads after the
 // keyboard reports a change, performs the factory reset, and applies a
 // profile's key-repeat values to the system.
@@ -52,15 +52,19 @@ public:
     // True when the whole image was read into the profiles' device image.
     // Part of a job (the connection, a commit, a reset, a re-read).
     bool ReadDeviceImage();
-    // True when the image was taken as it is; false when the program's
-    // profile has to be written back (damaged image, or a function code only
-    // the program knows was filled in).
+    // Takes the image into the profile the keyboard holds (see
+    // ProfileSet::TakeFromKeyboard) and saves that profile. True when the
+    // image was taken as it is, or the keyboard holds none of the profiles
+    // (nothing is taken); false when the current profile has to be written
+    // back (damaged image, an unfinished write, or a function code only the
+    // program knows was filled in).
     bool ReconcileDeviceImage();
-    // With `select`, writes the edited profile (the one edited when the
-    // write starts) and makes it the current one; without, writes the current
-    // profile back (after a read). Done when every command of the write was
-    // acknowledged; Queued when it waits behind a running job.
-    JobResult WriteProfileToDevice(bool select, bool force);
+    // Writes the current profile as stored (edits not applied stay out):
+    // afterwards the keyboard holds it. Whoever chose the profile (an apply,
+    // a switch, a reset) has saved it and made it current before. Done when
+    // every command of the write was acknowledged; Queued when it waits
+    // behind a running job.
+    [[nodiscard]] JobResult WriteProfileToDevice(bool force);
     // Marks the area and sends the live preview now, or 100 ms later when
     // the link is not idle.
     void PreviewChange(PreviewArea area);
@@ -69,8 +73,13 @@ public:
     void CommitPreview(bool quiet);
     // Done when the reset was acknowledged and the image read back (and
     // written back where the program's profile had to be); Queued when it
-    // waits behind a running job.
-    JobResult FactoryResetDevice();
+    // waits behind a running job. The keyboard then holds none of the
+    // profiles, and nothing of its factory contents reaches one.
+    [[nodiscard]] JobResult FactoryResetDevice();
+    // Inside a job: reads the whole image again and reconciles it, writing
+    // the current profile back where needed. The first failed result, or
+    // Acked.
+    CommandResult ReadBackAndReconcile();
     void ApplyKeyRepeat(int delay, int speed, bool permanent);
     void ApplyProfileKeyRepeat(int profile);
     // While held (the macro window is open), macros found on the keyboard
@@ -85,9 +94,6 @@ public:
     void clearPreviewState();
     bool previewPending() const { return previewPending_; }
     int previewDirty() const { return previewDirty_; }
-
-    // The interface is disabled while this is above 0.
-    int interfaceLocks() const { return interfaceLocks_; }
 
     QTimer TimerSetDeviceTemp;     // 100 ms: the delayed live preview
     QTimer TimerDeviceDataChange;  // 200 ms: re-read after report 0x72
@@ -107,14 +113,12 @@ private:
     void SetInterfaceEnabled(bool enabled);
     // The results of the first command that failed, or Acked.
     CommandResult readImage();
-    CommandResult writeNow(bool select, bool force);
+    CommandResult writeNow(bool force);
     // One write of profile `target`, 0x02 to 0x07.
     CommandResult sendProfile(int target, bool force);
-    // Takes into the current profile what the keyboard changed within
-    // `within` since `before` (the image as it was), and whatever the user
-    // did not change there; the user's other edits stay. Returns the units
-    // taken.
-    EditUnits takeKeyboardChanges(const DeviceImage& before, EditUnits within);
+    // ProfileSet::TakeFromKeyboard, with the trace told of user's edits the
+    // keyboard's change replaced.
+    ProfileSet::Taken takeKeyboardChanges(const DeviceImage& before, EditUnits within);
     void onStateReported(const DeviceImage& before);
     // A state report came during the write of `target`: what the keyboard
     // changed goes into the profile, which is saved. True when it has to be
@@ -125,7 +129,6 @@ private:
     CommandResult factoryResetNow();
     void uploadPreviewMap(int map, const ProfileRecord& record);
     void onDeviceDataChangeTimer();
-    CommandResult readBackAndReconcile();
 
     DeviceLink& link_;
     KeyboardLeds& leds_;

@@ -140,7 +140,7 @@ const Catalogue& catalogue() {
 }
 
 bool sameFunction(const FunctionBlock& a, const FunctionBlock& b) {
-    if ((a.functionType & 0x7F) != (b.functionType & 0x7F) || a.repeat != b.repeat || a.eventCount != b.eventCount)
+    if (a.type() != b.type() || a.repeat != b.repeat || a.eventCount != b.eventCount)
         return false;
     for (int i = 0; i < a.eventCount && i < kMaxEvents; ++i)
         if (a.events[i].get() != b.events[i].get()) return false;

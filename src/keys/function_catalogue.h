@@ -12,19 +12,6 @@
 
 namespace varkel {
 
-// Function types (low 7 bits of FunctionBlock::functionType).
-enum FunctionType : uint8_t {
-    kTypeMouse = 0,
-    kTypeMouseRepeat = 2,
-    kTypeShortcut = 3,
-    kTypeKeyRepeat = 4,
-    kTypeMultimedia = 5,
-    kTypeEditing = 6,
-    kTypeWindow = 7,
-    kTypeMacro = 8,
-    kTypeSpecial = 9,
-};
-
 // Function codes with a meaning beyond the caption row.
 constexpr uint8_t kCodeAssignMacro = 7;
 constexpr uint8_t kCodeLaunchProgram = 76;

@@ -1,7 +1,7 @@
 #include "keys/key_action_service.h"
 
 #include "device/device_link.h"
-#include "device/profile_sync.h"
+#include "device/profile_commands.h"
 #include "device/report_trace.h"
 #include "keys/key_actions.h"
 #include "keys/program_launch.h"
@@ -12,8 +12,8 @@
 namespace varkel {
 
 KeyActionService::KeyActionService(ProfileSet& profiles, ProfileStore& store, device::DeviceLink& link,
-                                   device::ProfileSync& sync, QObject* parent)
-    : QObject(parent), profiles_(profiles), store_(store), link_(link), sync_(sync) {
+                                   device::ProfileCommands& commands, QObject* parent)
+    : QObject(parent), profiles_(profiles), store_(store), link_(link), commands_(commands) {
     connect(&link_, &device::DeviceLink::keyActionRequested, this, &KeyActionService::performKeyAction);
 }
 
@@ -42,28 +42,12 @@ void KeyActionService::performKeyAction(int code) {
         launchSlotProgram(slot);
 }
 
-void KeyActionService::SwitchProfile(int index) {
-    link_.runJob([this, index] {
-        if (index >= 0 && index < kProfileCount) {
-            profiles_.editedProfile = index;
-            Q_EMIT editedProfileChanged();
-        }
-        sync_.WriteProfileToDevice(true, false);
-    });
-}
-
 void KeyActionService::switchProfileByKey(int code) {
-    // One switch at a time, each counted from the profile the one before
-    // made current: the job reads currentProfile when it starts.
-    link_.runJob([this, code] {
-        const int current = profiles_.currentProfile;
-        if (code == kActionProfileCycle)
-            SwitchProfile(current + 1 >= kProfileCount ? 0 : current + 1);
-        else if (code == kActionProfileUp && current < kProfileCount - 1)
-            SwitchProfile(current + 1);
-        else if (code == kActionProfileDown && current > 0)
-            SwitchProfile(current - 1);
-    });
+    using Step = device::ProfileCommands::Step;
+    const Step step = code == kActionProfileCycle ? Step::Cycle : code == kActionProfileUp ? Step::Up : Step::Down;
+    const device::JobResult switched = commands_.StepProfile(step);
+    if (switched.outcome == device::JobOutcome::Failed)
+        traceNote(QStringLiteral("profile key: %1").arg(device::CommandResultName(switched.failure)));
 }
 
 void KeyActionService::launchSlotProgram(int slot) {

@@ -1,11 +1,8 @@
 // Carries out the keys the keyboard hands to the computer (see
 // key_actions.h): the programmable keys' launch and text actions, the profile
 // keys, and the key that opens the window, which is only asked for here and
-// shown by the window itself. Profile switches go through here whoever asks
-// for them (the profile keys, the game profiles), so a switch is always the
-// same: the profile becomes the one edited (the pages redraw), then it is
-// written to the keyboard with the select flag, which saves it as
-// CurrentProfile. Each switch is a job of the keyboard link.
+// shown by the window itself. The profile keys are switches of the profile
+// commands (ProfileCommands::StepProfile), as the game profiles' are.
 //
 // The typist of the session is opened on the first text key: a second
 // display connection that the start-up does not need.
@@ -22,7 +19,7 @@ class ProfileStore;
 class TextTyper;
 namespace device {
 class DeviceLink;
-class ProfileSync;
+class ProfileCommands;
 }  // namespace device
 
 class KeyActionService : public QObject {
@@ -31,27 +28,21 @@ public:
     // Takes the keyboard's key actions from `link` from now on. `store`
     // keeps, in the settings, what the desktop answered about typing into
     // other programs.
-    KeyActionService(ProfileSet& profiles, ProfileStore& store, device::DeviceLink& link, device::ProfileSync& sync,
-                     QObject* parent = nullptr);
+    KeyActionService(ProfileSet& profiles, ProfileStore& store, device::DeviceLink& link,
+                     device::ProfileCommands& commands, QObject* parent = nullptr);
     ~KeyActionService() override;
 
     // A key action code the keyboard sent.
     void performKeyAction(int code);
-    // Edits profile `index` (0 to 4) and writes it into the keyboard as the
-    // current one; another index writes the edited profile.
-    void SwitchProfile(int index);
     // The typer of this session, opened on first use.
     TextTyper* textTyper();
 
 Q_SIGNALS:
     // The window-key: the main window opens (when it may).
     void showWindowRequested();
-    // Another profile is edited now: the pages show it.
-    void editedProfileChanged();
 
 private:
-    // The profile keys: cycle, up and down, counted from the profile
-    // current when the job starts.
+    // The profile keys: cycle, up and down.
     void switchProfileByKey(int code);
     void launchSlotProgram(int slot);
     void typeSlotText(int slot);
@@ -60,7 +51,7 @@ private:
     ProfileSet& profiles_;
     ProfileStore& store_;
     device::DeviceLink& link_;
-    device::ProfileSync& sync_;
+    device::ProfileCommands& commands_;
     std::unique_ptr<TextTyper> typer_;
 };
 

@@ -142,7 +142,7 @@ void KeyCaptureDialog::setUpShortcut() {
     // The switch states share their bytes with a macro's name: only a slot
     // that holds a shortcut has them. Any other starts with none set.
     const FunctionBlock& block = dialogRecord_.block;
-    const bool heldShortcut = (block.functionType & 0x7F) == kTypeShortcut && block.eventCount == kShortcutEvents;
+    const bool heldShortcut = block.type() == kTypeShortcut && block.eventCount == kShortcutEvents;
     if (!heldShortcut)
         for (int i = 0; i < static_cast<int>(kSwitches.size()); ++i) SwitchState(dialogRecord_, i) = 0;
     const bool none = SwitchState(dialogRecord_, 0) != 0;
@@ -215,7 +215,7 @@ void KeyCaptureDialog::setUpRepeatedKey() {
     // A slot that holds a repeated key shows its key, speed and times.
     const FunctionBlock& block = dialogRecord_.block;
     int speed = kDefaultRepeatSpeed;
-    if ((block.functionType & 0x7F) == kTypeKeyRepeat && block.eventCount == kRepeatedKeyEvents) {
+    if (block.type() == kTypeKeyRepeat && block.eventCount == kRepeatedKeyEvents) {
         capturedKey_ = block.events[0].get();
         capturedKeySet_ = capturedKey_ != 0;
         keyField_->setText(KeyNameText(capturedKey_));

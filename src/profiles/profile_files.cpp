@@ -11,7 +11,7 @@ namespace varkel {
 
 namespace {
 
-bool WriteRecord(ProfileRecord& record, const std::filesystem::path& path) {
+bool WriteRecord(ProfileRecord record, const std::filesystem::path& path) {
     record.checksum.set(RecordChecksum(record));
     return WriteFileAtomically(path, std::span<const uint8_t>(record.bytes(), sizeof(ProfileRecord)));
 }
@@ -57,17 +57,15 @@ void LoadProfiles(ProfileSet& set, const std::filesystem::path& programFolder, i
     for (int i = 0; i < kProfileCount; ++i) {
         if (index >= 0 && index != i) continue;
         if (auto record = ReadProfileFile(ProfileFilePath(programFolder, i))) {
-            set.profiles[i] = *record;
+            set.LoadRecord(i, *record);
         } else {
-            set.ResetProfile(i);
+            ProfileRecord factory;
+            ResetRecord(factory, i);
+            set.LoadRecord(i, factory);
             SaveProfiles(set, programFolder, i);
         }
     }
-    const ProfileRecord& current = set.current();
-    CopyRecordToImage(current, set.image);
-    set.RefreshActionTexts();
-    set.appliedDelay = current.repeatDelay.get();
-    set.appliedSpeed = current.repeatSpeed.get();
+    set.FollowLoadedCurrent();
 }
 
 bool SaveProfiles(ProfileSet& set, const std::filesystem::path& programFolder, int index) {
@@ -77,7 +75,7 @@ bool SaveProfiles(ProfileSet& set, const std::filesystem::path& programFolder, i
     bool allWritten = true;
     for (int i = 0; i < kProfileCount; ++i) {
         if (index >= 0 && index != i) continue;
-        if (!WriteRecord(set.profiles[i], ProfileFilePath(programFolder, i))) allWritten = false;
+        if (!WriteRecord(set.stored(i), ProfileFilePath(programFolder, i))) allWritten = false;
     }
     set.RefreshActionTexts();
     return allWritten;
@@ -90,7 +88,7 @@ void QueueProfileSaves(ProfileSet& set, const std::filesystem::path& programFold
     std::filesystem::create_directories(programFolder / "config", ignored);
     for (int i = 0; i < kProfileCount; ++i) {
         if (index >= 0 && index != i) continue;
-        ProfileRecord& record = set.profiles[i];
+        ProfileRecord record = set.stored(i);
         record.checksum.set(RecordChecksum(record));
         writer.write(ProfileFilePath(programFolder, i),
                      std::vector<uint8_t>(record.bytes(), record.bytes() + sizeof(ProfileRecord)));
@@ -105,7 +103,7 @@ bool ExportProfile(ProfileSet& set, const std::filesystem::path& path) {
 bool ImportProfile(ProfileSet& set, const std::filesystem::path& path) {
     auto record = ReadProfileFile(path);
     if (!record) return false;
-    set.EditEdited([&](ProfileRecord& edited) { edited = *record; });
+    set.ImportIntoEdited(*record);
     return true;
 }
 

@@ -79,12 +79,28 @@ struct ColourArea {
 };
 
 // What the keyboard executes for one programmable key.
+// Function types: the low 7 bits of FunctionBlock::functionType.
+enum FunctionType : uint8_t {
+    kTypeMouse = 0,
+    kTypeMouseRepeat = 2,
+    kTypeShortcut = 3,
+    kTypeKeyRepeat = 4,
+    kTypeMultimedia = 5,
+    kTypeEditing = 6,
+    kTypeWindow = 7,
+    kTypeMacro = 8,
+    kTypeSpecial = 9,
+};
+
 struct FunctionBlock {
     uint8_t functionType;  // low 7 bits: type; bit 7: macro loop flag
     uint8_t functionCode;
     uint8_t repeat;
     uint8_t eventCount;
     U16LE events[kMaxEvents];
+
+    // The type without the loop flag.
+    FunctionType type() const { return static_cast<FunctionType>(functionType & 0x7F); }
 };
 
 // The 41-byte header of a function record: the macro fields, zero for a key

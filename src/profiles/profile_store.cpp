@@ -14,7 +14,7 @@ namespace {
 // Anything longer than this is no settings file of ours.
 constexpr std::size_t kMaxSettingsBytes = 1u << 20;
 
-std::vector<uint8_t> RecordBytes(ProfileRecord& record) {
+std::vector<uint8_t> RecordBytes(ProfileRecord record) {
     record.checksum.set(RecordChecksum(record));
     return {record.bytes(), record.bytes() + sizeof(ProfileRecord)};
 }
@@ -52,19 +52,16 @@ void ProfileStore::LoadProfiles(int index) {
         const auto bytes = readFile(profileFilePath(i), sizeof(ProfileRecord) + 1);
         const auto record = bytes ? ParseProfileFile(*bytes) : std::nullopt;
         // Whatever the user changed in memory goes with the old record.
-        profiles_.userEdits[i] = 0;
         if (record) {
-            profiles_.profiles[i] = *record;
+            profiles_.LoadRecord(i, *record);
         } else {
-            profiles_.ResetProfile(i);
+            ProfileRecord factory;
+            ResetRecord(factory, i);
+            profiles_.LoadRecord(i, factory);
             SaveProfiles(i);
         }
     }
-    const ProfileRecord& current = profiles_.current();
-    CopyRecordToImage(current, profiles_.image);
-    profiles_.RefreshActionTexts();
-    profiles_.appliedDelay = current.repeatDelay.get();
-    profiles_.appliedSpeed = current.repeatSpeed.get();
+    profiles_.FollowLoadedCurrent();
     if (profilesChanged_) profilesChanged_();
 }
 
@@ -74,10 +71,9 @@ void ProfileStore::SaveProfiles(int index) {
     writer_.holdFailures();
     for (int i = 0; i < kProfileCount; ++i) {
         if (index >= 0 && index != i) continue;
-        writeFile(profileFilePath(i), RecordBytes(profiles_.profiles[i]));
+        writeFile(profileFilePath(i), RecordBytes(profiles_.stored(i)));
     }
     writer_.releaseFailures();
-    profiles_.RefreshActionTexts();
     if (profilesChanged_) profilesChanged_();
 }
 
@@ -98,7 +94,7 @@ ProfileFileCheck ProfileStore::ImportProfile(const std::filesystem::path& path) 
     if (!record)
         return bytes->size() == sizeof(ProfileRecord) ? ProfileFileCheck{ProfileFileProblem::Damaged, {}, 0}
                                                       : ProfileFileCheck{ProfileFileProblem::WrongSize, {}, bytes->size()};
-    profiles_.EditEdited([&](ProfileRecord& edited) { edited = *record; });
+    profiles_.ImportIntoEdited(*record);
     return {};
 }
 
@@ -138,9 +134,8 @@ bool ProfileStore::setSettingsKey(const char* key, const std::string& value) {
 }
 
 bool ProfileStore::SaveCurrentProfile(int index) {
-    if (index == -1) index = profiles_.editedProfile;
-    if (index < 0 || index >= kProfileCount) return false;
-    profiles_.currentProfile = index;
+    if (index == -1) index = profiles_.editedProfile();
+    if (!profiles_.MakeCurrent(index)) return false;
     return setSettingsKey("CurrentProfile", std::to_string(index));
 }
 

@@ -42,14 +42,15 @@ public:
     // the action texts and the applied repeat values follow the current
     // profile. An index above 4 does nothing.
     void LoadProfiles(int index);
-    // Stores the record checksum of profile `index` (-1: all five) and queues
-    // its file; refreshes the action texts.
+    // Queues the file of profile `index` (-1: all five) with the profile as
+    // stored (applied or taken from the keyboard; edits not applied stay out),
+    // its record checksum set.
     void SaveProfiles(int index);
     // The edited profile into `path` (queued like every save; a failure is
     // said to the failure handler, and the bytes are not kept).
     void ExportProfile(const std::filesystem::path& path);
-    // Replaces the edited profile with a valid profile file; nothing is
-    // changed otherwise, and the answer says why. Nothing is saved.
+    // Replaces the edited profile with a valid profile file, as an edit;
+    // nothing is changed otherwise, and the answer says why. Nothing is saved.
     ProfileFileCheck ImportProfile(const std::filesystem::path& path);
 
     // The settings file: created from the factory copy when missing, missing

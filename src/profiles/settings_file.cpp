@@ -206,9 +206,8 @@ int LoadLanguageSetting(const std::filesystem::path& programFolder, AppSettings&
 }
 
 bool SaveCurrentProfile(const std::filesystem::path& programFolder, ProfileSet& profiles, int index) {
-    if (index == -1) index = profiles.editedProfile;
-    if (index < 0 || index >= kProfileCount) return false;
-    profiles.currentProfile = index;
+    if (index == -1) index = profiles.editedProfile();
+    if (!profiles.MakeCurrent(index)) return false;
     return WriteKey(programFolder, "CurrentProfile", std::to_string(index));
 }
 

@@ -340,7 +340,7 @@ std::optional<uint8_t> FirmwareModel::pressKey(int key) {
     // Special functions (type 9) hold their code in the low byte of a
     // special-page press word; the codes with bit 7 set (launch, text,
     // profile keys, open window) are the computer's to perform.
-    if ((block.functionType & 0x7F) != 9 || block.eventCount == 0) return std::nullopt;
+    if (block.type() != kTypeSpecial || block.eventCount == 0) return std::nullopt;
     const uint16_t word = block.events[0].get();
     if ((word & 0xF000) != 0x3000 || (word & 0x80) == 0) return std::nullopt;
     const auto code = static_cast<uint8_t>(word);

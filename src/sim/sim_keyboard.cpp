@@ -205,7 +205,7 @@ QString SimKeyboard::status() const {
         const FunctionBlock& b = model_.image().slots[k].block;
         lines << QStringLiteral("P%1: type %2, code %3, first event %4")
                      .arg(k + 1)
-                     .arg(b.functionType & 0x7F)
+                     .arg(static_cast<int>(b.type()))
                      .arg(b.functionCode)
                      .arg(Hex(b.events[0].get(), 4));
     }
@@ -252,7 +252,7 @@ QString SimKeyboard::runCommand(const QString& line, bool* quit) {
         const FunctionBlock& b = model_.image().slots[k - 1].block;
         return QStringLiteral("P%1: performed by the keyboard (type %2, code %3)")
             .arg(k)
-            .arg(b.functionType & 0x7F)
+            .arg(static_cast<int>(b.type()))
             .arg(b.functionCode);
     }
     if (verb == "light" && words.size() >= 3 && words.size() % 2 == 1) {

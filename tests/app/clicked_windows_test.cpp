@@ -201,11 +201,11 @@ protected:
 
 TEST_F(ClickedWindows, EachIsPaintedAndEscapeClosesItWithoutAChange) {
     const int language = rig_->core.texts.setting;
-    const auto profiles = rig_->core.profiles.profiles;
+    const ProfileSet profiles = rig_->core.profiles;
     const auto unchanged = [&] {
         if (rig_->core.texts.setting != language) return false;
         for (int i = 0; i < kProfileCount; ++i)
-            if (std::memcmp(rig_->core.profiles.profiles[i].bytes(), profiles[i].bytes(), sizeof(ProfileRecord)) != 0)
+            if (std::memcmp(rig_->core.profiles.profile(i).bytes(), profiles.profile(i).bytes(), sizeof(ProfileRecord)) != 0)
                 return false;
         return true;
     };

@@ -92,7 +92,7 @@ struct FailureTest : ::testing::Test {
 };
 
 TEST_F(FailureTest, ApplyOnAFullDiskSaysSoKeepsTheOldFileAndWritesTheEditOnceTheDiskTakesIt) {
-    const std::filesystem::path file = rig.core.store.profileFilePath(rig.core.profiles.currentProfile);
+    const std::filesystem::path file = rig.core.store.profileFilePath(rig.core.profiles.currentProfile());
     const std::vector<uint8_t> before = testing::ReadBytes(file);
     ASSERT_FALSE(before.empty());
     std::atomic<bool> full = true;
@@ -100,7 +100,7 @@ TEST_F(FailureTest, ApplyOnAFullDiskSaysSoKeepsTheOldFileAndWritesTheEditOnceThe
     MessageWatch watch(*rig.window->hint());
 
     const int delay = rig.core.profiles.edited().repeatDelay.get() == 2 ? 3 : 2;
-    rig.core.profiles.edited().repeatDelay.set(delay);
+    rig.core.profiles.EditEdited([&](ProfileRecord& r) { r.repeatDelay.set(delay); });
     rig.click("Apply");
     // One message for the files of one save, each named once.
     const QString name = QString::fromStdString(file.filename().string());
@@ -149,8 +149,10 @@ TEST_F(FailureTest, ApplyToAReadOnlyConfigFolderSaysItOnceForEveryFileInTheLangu
         MessageWatch watch(*rig.window->hint());
         // New bytes in every file each time: the same bytes failing again
         // are not news.
-        for (ProfileRecord& profile : rig.core.profiles.profiles)
-            profile.repeatDelay.set(profile.repeatDelay.get() == 2 ? 3 : 2);
+        for (int p = 0; p < kProfileCount; ++p)
+            rig.core.profiles.Edit(p, [](ProfileRecord& profile) {
+                profile.repeatDelay.set(profile.repeatDelay.get() == 2 ? 3 : 2);
+            });
         rig.click("Apply");
         ASSERT_TRUE(WaitFor([&] { return !watch.messages.empty() && rig.core.link.idle(); }));
         rig.core.store.flush();

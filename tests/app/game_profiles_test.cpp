@@ -69,7 +69,7 @@ protected:
         // Each profile with colours of its own, so that the keyboard's memory
         // tells which one was written last (the first one takes the
         // keyboard's when it connects).
-        for (int k = 0; k < kProfileCount; ++k) core().profiles.profiles[k].keyColours.maps[0].red[5] = 0x10 + k;
+        for (int k = 0; k < kProfileCount; ++k) core().profiles.ChangeAsLoaded(k, [&](ProfileRecord& r) { r.keyColours.maps[0].red[5] = 0x10 + k; });
         fs::copy_file("/bin/sleep", game_);
         fs::copy_file("/bin/sleep", secondGame_);
         // The profile names its game through a link: the file itself is watched.
@@ -80,7 +80,7 @@ protected:
 
     ProgramCore& core() { return rig_.core; }
     void setGame(int profile, const fs::path& path) {
-        core().profiles.profiles[profile].programPath.setText(path.u16string());
+        core().profiles.ChangeAsLoaded(profile, [&](ProfileRecord& r) { r.programPath.setText(path.u16string()); });
     }
     // The program as start-up runs it, with the keyboard plugged in.
     void start() {
@@ -94,8 +94,8 @@ protected:
     // The profile is current, and written to the keyboard.
     bool settlesOn(int profile) {
         return WaitFor([&] {
-            return core().link.idle() && core().profiles.currentProfile == profile &&
-                   std::memcmp(&rig_.model.image().colours, &core().profiles.profiles[profile].keyColours,
+            return core().link.idle() && core().profiles.currentProfile() == profile &&
+                   std::memcmp(&rig_.model.image().colours, &core().profiles.profile(profile).keyColours,
                                sizeof(ColourArea)) == 0;
         });
     }
@@ -130,7 +130,7 @@ TEST_F(GameProfilesTest, TheGameSwitchesItsProfileOnAndTheOldOneBack) {
         ASSERT_TRUE(game.started());
         EXPECT_TRUE(settlesOn(1));
         EXPECT_EQ(profileWrites(), 1);
-        EXPECT_EQ(core().profiles.editedProfile, 1);  // the window follows
+        EXPECT_EQ(core().profiles.editedProfile(), 1);  // the window follows
         core().store.flush();
         SettingsDocument settings;
         ASSERT_TRUE(settings.load(core().folders.settings / kSettingsFileName));
@@ -269,7 +269,7 @@ TEST_F(GameProfilesTest, TheProfileDialogSaysWhyAPathWillNotBeWatched) {
             EXPECT_FALSE(hints[i].isEmpty()) << cases[i].path.toStdString();
         }
     }
-    EXPECT_EQ(core().profiles.profiles[0].programPath.text(), (games_ / "missing").u16string());
+    EXPECT_EQ(core().profiles.profile(0).programPath.text(), (games_ / "missing").u16string());
 }
 
 TEST_F(GameProfilesTest, TurnedOffNothingIsWatched) {
@@ -302,7 +302,7 @@ TEST_F(GameProfilesTest, TurnedOffNothingIsWatched) {
     SettingsDocument settings;
     ASSERT_TRUE(settings.load(core().folders.settings / kSettingsFileName));
     EXPECT_EQ(settings.value("GameProfiles"), "0");
-    EXPECT_EQ(core().profiles.currentProfile, 1);  // turning off leaves the profile as it is
+    EXPECT_EQ(core().profiles.currentProfile(), 1);  // turning off leaves the profile as it is
 }
 
 TEST_F(GameProfilesTest, ManyShortRunsEndOnTheProfileBeforeWithNoLeftovers) {

@@ -97,7 +97,7 @@ public:
 TEST(PerformancePage, ModeAndRepeatSlidersGoIntoTheProfileWithTheirValueCaptions) {
     KeyRig rig;
     ASSERT_TRUE(rig.built);
-    ProfileRecord& edited = rig.core.profiles.edited();
+    const ProfileRecord& edited = rig.core.profiles.edited();
 
     rig.click(kPerformancePage, "Key Game Mode");
     EXPECT_EQ(edited.settings.block.rolloverMode, 1);
@@ -118,8 +118,8 @@ TEST(PerformancePage, ModeAndRepeatSlidersGoIntoTheProfileWithTheirValueCaptions
     EXPECT_EQ(rig.keyRepeat->speedValue, 0);
 
     // Another profile shows its own values.
-    rig.core.profiles.profiles[1].repeatDelay.set(0);
-    rig.core.profiles.profiles[1].repeatSpeed.set(31);
+    rig.core.profiles.ChangeAsLoaded(1, [&](ProfileRecord& r) { r.repeatDelay.set(0); });
+    rig.core.profiles.ChangeAsLoaded(1, [&](ProfileRecord& r) { r.repeatSpeed.set(31); });
     rig.clickMain("Profile2");
     EXPECT_EQ(rig.page(kPerformancePage).FindControl<SliderControl>("Repeat Delay")->value, 0);
     EXPECT_EQ(rig.caption(kPerformancePage, "Repeat Speed Caption"), QStringLiteral("Repeat Speed...30.00 T/S."));
@@ -221,7 +221,7 @@ TEST(Unplug, AnUnappliedEditAndItsPageComeBackWithTheKeyboardAndApplyWritesIt) {
 TEST(AssignmentPage, GameModeIsARadioPairAndTheOptionsSetTheirBits) {
     KeyRig rig;
     ASSERT_TRUE(rig.built);
-    SettingsBlock& settings = rig.core.profiles.edited().settings.block;
+    const SettingsBlock& settings = rig.core.profiles.edited().settings.block;
     SkinPage& page = rig.page(kAssignmentPage);
 
     rig.click(kAssignmentPage, "G Mode On");
@@ -231,7 +231,7 @@ TEST(AssignmentPage, GameModeIsARadioPairAndTheOptionsSetTheirBits) {
     EXPECT_EQ(settings.gameMode, 0);
     EXPECT_FALSE(page.IsControlChecked("G Mode On"));
 
-    settings.gameModeOptions = 0x03;
+    rig.core.profiles.EditEdited([](ProfileRecord& r) { r.settings.block.gameModeOptions = 0x03; });
     rig.window->refreshAllPages();
     EXPECT_TRUE(page.IsControlChecked("G Mode Option Dis Alt_Tab"));
     EXPECT_FALSE(page.IsControlChecked("G Mode Option Swap Macro"));
@@ -304,7 +304,7 @@ TEST(AssignmentMenu, OpensUnderTheSlotButtonAndStoresTheChosenTemplate) {
         EXPECT_FALSE(menu.entryAction(hidden)->isVisible()) << hidden;
 
     // Every entry that needs no dialog stores its template; the caption follows.
-    ProfileRecord& edited = rig.core.profiles.edited();
+    const ProfileRecord& edited = rig.core.profiles.edited();
     for (const FunctionEntry& entry : functionEntries()) {
         if (needsRecordDialog(entry) || entry.name == "AssignLaunch" || entry.name == "AssignString") continue;
         menu.entryAction(entry.name)->trigger();
@@ -352,7 +352,7 @@ TEST(AssignmentPage, TheChevronBesideAKeyButtonActsAsTheButton) {
 TEST(AssignmentMenu, LaunchAndStringEntriesAskForTheirTextAndCancelKeepsTheSlot) {
     KeyRig rig;
     ASSERT_TRUE(rig.built);
-    ProfileRecord& edited = rig.core.profiles.edited();
+    const ProfileRecord& edited = rig.core.profiles.edited();
     QTimer::singleShot(0, [&] { rig.menu().close(); });
     rig.click(kAssignmentPage, "Macro Button4");
     ASSERT_EQ(rig.menu().rememberedSlot(), 3);
@@ -366,7 +366,9 @@ TEST(AssignmentMenu, LaunchAndStringEntriesAskForTheirTextAndCancelKeepsTheSlot)
 
     // Cancelled: the slot keeps its function and path, cut at 520 units.
     const FunctionBlock block = edited.slots[3].block;
-    for (auto& unit : edited.launchPaths[3].units) unit.set(u'x');
+    rig.core.profiles.EditEdited([](ProfileRecord& r) {
+        for (auto& unit : r.launchPaths[3].units) unit.set(u'x');
+    });
     rig.answerTextDialog(std::nullopt, QStringLiteral("/bin/other"), false);
     rig.menu().entryAction("AssignLaunch")->trigger();
     EXPECT_EQ(std::memcmp(&edited.slots[3].block, &block, sizeof block), 0);
@@ -425,7 +427,7 @@ TEST(LongCaptions, ShowWholeWhereThePointerRestsOnThem) {
 TEST(ProfileDialog, CreateAndEditStoreNameAndProgramWithinTheirLimits) {
     KeyRig rig;
     ASSERT_TRUE(rig.built);
-    ProfileRecord& edited = rig.core.profiles.edited();
+    const ProfileRecord& edited = rig.core.profiles.edited();
     TextDialog& dialog = *rig.window->textDialog();
     EXPECT_EQ(dialog.objectName(), QStringLiteral("TFormEdit"));
     EXPECT_EQ(dialog.nameBox().contextMenuPolicy(), Qt::NoContextMenu);
@@ -498,7 +500,7 @@ TEST(ProfileDialog, CreateAndEditSayWhatTheyAskFor) {
 TEST(LaunchDialog, APathThatNamesNoFileIsWarnedAboutOnceAndThenKept) {
     KeyRig rig;
     ASSERT_TRUE(rig.built);
-    ProfileRecord& edited = rig.core.profiles.edited();
+    const ProfileRecord& edited = rig.core.profiles.edited();
     QTimer::singleShot(0, [&] { rig.menu().close(); });
     rig.click(kAssignmentPage, "Macro Button1");
     const QString missing = QString::fromStdString((rig.folder.path() / "no such program").string());
@@ -560,7 +562,7 @@ TEST(AssignmentMenu, AfterApplyTheKeyboardHoldsTheSlotBlocksByteForByte) {
     rig.menu().entryAction("AssignLaunch")->trigger();
     rig.clickMain("Apply");
 
-    const ProfileRecord& current = rig.core.profiles.profiles[rig.core.profiles.currentProfile];
+    const ProfileRecord& current = rig.core.profiles.profile(rig.core.profiles.currentProfile());
     ASSERT_TRUE(WaitFor([&] {
         return std::memcmp(&rig.model.image().slots, &current.slotBlocks, sizeof current.slotBlocks) == 0;
     }));

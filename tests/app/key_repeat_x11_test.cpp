@@ -64,14 +64,14 @@ TEST_F(KeyRepeatOnX11, EveryServerRateBecomesTheProfilesAndStaysAfterTheEnd) {
             ASSERT_TRUE(rig.window->buildMainWindow());
             rig.start(false);
             ASSERT_TRUE(rig.plug());
-            const ProfileRecord& current = rig.core.profiles.profiles[rig.core.profiles.currentProfile];
+            const ProfileRecord& current = rig.core.profiles.current();
             EXPECT_EQ(serverRate(), ProfileRate(current.repeatDelay.get(), current.repeatSpeed.get()))
                 << "at the connection";
 
             // Another rate, then Apply.
             setServerRate({300, intervalMs});
-            rig.core.profiles.edited().repeatSpeed.set(platform::kMaxRepeatSpeed);
-            rig.core.profiles.edited().repeatDelay.set(2);
+            rig.core.profiles.EditEdited([&](ProfileRecord& r) { r.repeatSpeed.set(platform::kMaxRepeatSpeed); });
+            rig.core.profiles.EditEdited([&](ProfileRecord& r) { r.repeatDelay.set(2); });
             rig.click("Apply");
             applied = ProfileRate(2, platform::kMaxRepeatSpeed);
             EXPECT_TRUE(WaitFor([&] { return serverRate() == applied; })) << "after Apply: " << serverRate();

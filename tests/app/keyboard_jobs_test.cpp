@@ -36,17 +36,17 @@ TEST(KeyboardJobs, ColoursOnlyTheKeyboardHadSurviveTheWindowAndAProfileRoundTrip
     ASSERT_TRUE(rig.plug());
     ProgramCore& core = rig.core;
     ASSERT_TRUE(WaitFor([&] { return core.link.idle() && rig.window->isVisible(); }));
-    EXPECT_EQ(core.profiles.profiles[0].keyColours.maps[0].red[3], 0x77);
+    EXPECT_EQ(core.profiles.profile(0).keyColours.maps[0].red[3], 0x77);
 
     rig.core.keyActions.performKeyAction(kActionProfileCycle);
-    ASSERT_TRUE(WaitFor([&] { return core.link.idle() && core.profiles.currentProfile == 1; }));
-    EXPECT_TRUE(SameColours(rig.model.image().colours, core.profiles.profiles[1].keyColours));
+    ASSERT_TRUE(WaitFor([&] { return core.link.idle() && core.profiles.currentProfile() == 1; }));
+    EXPECT_TRUE(SameColours(rig.model.image().colours, core.profiles.profile(1).keyColours));
     EXPECT_NE(rig.model.image().colours.maps[0].red[3], 0x77);
 
     rig.core.keyActions.performKeyAction(kActionProfileDown);
-    ASSERT_TRUE(WaitFor([&] { return core.link.idle() && core.profiles.currentProfile == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return core.link.idle() && core.profiles.currentProfile() == 0; }));
     EXPECT_EQ(rig.model.image().colours.maps[0].red[3], 0x77);
-    EXPECT_TRUE(SameColours(rig.model.image().colours, core.profiles.profiles[0].keyColours));
+    EXPECT_TRUE(SameColours(rig.model.image().colours, core.profiles.profile(0).keyColours));
     core.store.flush();
     const auto stored = ReadProfileFile(ProfileFilePath(rig.folder.path(), 0));
     ASSERT_TRUE(stored);
@@ -65,7 +65,7 @@ TEST(KeyboardJobs, KeysAndASecondStartDuringAWriteNeverInterleaveCommands) {
     ASSERT_TRUE(rig.plug());
     ASSERT_TRUE(WaitFor([&] { return core.link.idle(); }));
     // Each profile with colours of its own, so that each write is seen.
-    for (int k = 0; k < kProfileCount; ++k) core.profiles.profiles[k].keyColours.maps[0].red[5] = 0x10 + k;
+    for (int k = 0; k < kProfileCount; ++k) core.profiles.ChangeAsLoaded(k, [&](ProfileRecord& r) { r.keyColours.maps[0].red[5] = 0x10 + k; });
     core.store.SaveProfiles(-1);
 
     std::vector<QString> lines;
@@ -86,7 +86,7 @@ TEST(KeyboardJobs, KeysAndASecondStartDuringAWriteNeverInterleaveCommands) {
     });
     core.link.setTrace(&trace);
     rig.core.keyActions.performKeyAction(kActionProfileCycle);
-    ASSERT_TRUE(WaitFor([&] { return interrupted && core.link.idle() && core.profiles.currentProfile == 3; }));
+    ASSERT_TRUE(WaitFor([&] { return interrupted && core.link.idle() && core.profiles.currentProfile() == 3; }));
     ASSERT_TRUE(WaitFor([&] { return core.link.idle() && rig.window->isVisible(); }));
     core.link.setTrace(nullptr);
     EXPECT_TRUE(pressedDuringTheWrite);
@@ -109,7 +109,7 @@ TEST(KeyboardJobs, KeysAndASecondStartDuringAWriteNeverInterleaveCommands) {
     EXPECT_FALSE(waiting);
     EXPECT_GT(commands, 4);
     EXPECT_EQ(rig.model.image().colours.maps[0].red[5], 0x13);
-    EXPECT_TRUE(SameColours(rig.model.image().colours, core.profiles.profiles[3].keyColours));
+    EXPECT_TRUE(SameColours(rig.model.image().colours, core.profiles.profile(3).keyColours));
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ protected:
     SkinPage& backlight() { return *rig.window->pages().contentPage(kBacklightPage); }
     SkinPage& keys() { return *rig.window->pages().keyboardPage(); }
     lighting::BacklightPage& page() { return rig.window->lighting().backlight(); }
-    ProfileRecord& edited() { return rig.core.profiles.edited(); }
+    const ProfileRecord& edited() { return rig.core.profiles.edited(); }
     template <class Kind = SkinControl>
     const Kind& control(SkinPage& skin, std::string_view name) {
         const Kind* c = dynamic_cast<const Kind*>(skin.FindSkinControl(name));
@@ -66,8 +66,10 @@ protected:
         skin.MouseEvent(x, y, false, true);
     }
     void runEffect(int slot, int effect) {
-        edited().settings.block.activeLightSlot = static_cast<uint8_t>(slot);
-        edited().settings.block.slotEffect[slot] = static_cast<uint8_t>(effect);
+        rig.core.profiles.ChangeAsLoaded(rig.core.profiles.editedProfile(), [&](ProfileRecord& r) {
+            r.settings.block.activeLightSlot = static_cast<uint8_t>(slot);
+            r.settings.block.slotEffect[slot] = static_cast<uint8_t>(effect);
+        });
         rig.window->refreshAllPages();
         rig.model.clearRecorded();
     }
@@ -329,7 +331,9 @@ TEST_F(LightingPagesTest, ClickingAKeyTurnsALitKeyOffAndAnUnlitOneOnAndCtrlToggl
     runEffect(0, kEffectCustomize);
     const KeyMatrix& matrix = rig.core.leds.matrix();
     const int a = keyIndexOfControl("KEY_A");
-    ASSERT_TRUE(setKeyColour(edited(), matrix, 0, a, 0x123456));
+    bool set = false;
+    rig.core.profiles.EditEdited([&](ProfileRecord& r) { set = setKeyColour(r, matrix, 0, a, 0x123456); });
+    ASSERT_TRUE(set);
     click(keys(), "KEY_A");
     EXPECT_EQ(keyColour(edited(), matrix, 0, a), 0u);
     ASSERT_EQ(mapsSent().size(), 1u);
@@ -432,9 +436,11 @@ TEST(LightingPagesPartlyValid, KeysWithoutAUsableLedAreNeverPaintedOrWritten) {
         EXPECT_EQ(keys.FindControl<TintArea>(name)->alpha, lighting::kKeyTintAlpha) << name;
     }
 
-    ProfileRecord& record = rig.core.profiles.edited();
-    record.settings.block.activeLightSlot = 1;
-    record.settings.block.slotEffect[1] = kEffectCustomize;
+    rig.core.profiles.EditEdited([&](ProfileRecord& record) {
+        record.settings.block.activeLightSlot = 1;
+        record.settings.block.slotEffect[1] = kEffectCustomize;
+    });
+    const ProfileRecord& record = rig.core.profiles.edited();
     rig.window->refreshAllPages();
     for (const char* name : {"KEY_Q", "KEY_W", "KEY_E", "KEY_R"}) keys.SetControlChecked(name, true);
     const ProfileRecord before = record;

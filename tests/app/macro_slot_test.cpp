@@ -68,8 +68,12 @@ TEST(MacroOnAKey, AMacroAssignedToP2AndAppliedReachesItsSlotBlock) {
     dialogs.runRecordDialog = [&](const FunctionEntry& entry, int, FunctionRecord& working) {
         return window.runRecordDialog(entry, working);
     };
-    ProfileRecord& edited = core.profiles.edited();
-    ASSERT_TRUE(assignFunction(edited, *findFunctionEntry("MacroManagement"), 1, core.texts, dialogs));
+    bool assigned = false;
+    core.profiles.EditEdited([&](ProfileRecord& record) {
+        assigned = assignFunction(record, *findFunctionEntry("MacroManagement"), 1, core.texts, dialogs);
+    });
+    ASSERT_TRUE(assigned);
+    const ProfileRecord& edited = core.profiles.edited();
     EXPECT_EQ(0, std::memcmp(&edited.slots[1], &core.macros.record(0), sizeof(FunctionRecord)));
     EXPECT_EQ(slotCaption(edited, 1, core.texts), "Fire");
 
@@ -98,7 +102,7 @@ TEST(MacroOnAKey, TheSlotMenuOpensTheFormOfItsEntry) {
     KeyCaptureDialog& keys = *window.keyCaptureDialog();
     AssignmentMenu& menu = *window.assignmentMenu();
     SkinPage& page = *window.pages().contentPage(kAssignmentPage);
-    ProfileRecord& edited = rig.core.profiles.edited();
+    const ProfileRecord& edited = rig.core.profiles.edited();
     const FunctionRecord before = edited.slots[2];
 
     // Each run answers with `answer` once the form is up, noting its mode.

@@ -83,8 +83,8 @@ TEST(MainWindow, TabsSwitchPagesAndProfileButtonsSelectTheEditedProfile) {
     EXPECT_EQ(pages.lastPage(), kAssignmentPage);
 
     rig.click("Profile3");
-    EXPECT_EQ(rig.core.profiles.editedProfile, 2);
-    EXPECT_EQ(rig.core.profiles.currentProfile, 0);  // the keyboard keeps its profile until Apply
+    EXPECT_EQ(rig.core.profiles.editedProfile(), 2);
+    EXPECT_EQ(rig.core.profiles.currentProfile(), 0);  // the keyboard keeps its profile until Apply
     EXPECT_TRUE(rig.mainPage().IsControlChecked("Profile3"));
     EXPECT_FALSE(rig.mainPage().IsControlChecked("Profile1"));
 }
@@ -98,11 +98,12 @@ TEST(MainWindow, PagesNotInFrontAreBuiltWhenFirstShownWithTheValuesOfThatMoment)
     EXPECT_EQ(pages.builtContentPage(kAssignmentPage), nullptr);
 
     // Another profile and language before the pages exist.
-    ProfileRecord& third = rig.core.profiles.profiles[2];
-    third.settings.block.rolloverMode = 1;
-    third.repeatDelay.set(3);
-    third.settings.block.gameMode = 1;
-    third.settings.block.gameModeOptions = kSwapWasdArrows;
+    rig.core.profiles.ChangeAsLoaded(2, [&](ProfileRecord& third) {
+        third.settings.block.rolloverMode = 1;
+        third.repeatDelay.set(3);
+        third.settings.block.gameMode = 1;
+        third.settings.block.gameModeOptions = kSwapWasdArrows;
+    });
     rig.click("Profile3");
     const QString english = QString::fromUtf8(rig.core.texts.LanguageText(text::kNKeyRollover).data());
     rig.window->SwitchLanguage(1);
@@ -470,11 +471,11 @@ TEST(MainWindow, ProfileKeysSwitchTheCurrentProfile) {
         {2, 0x84, 2},             {2, 0x05, 2},
     };
     for (const auto& c : cases) {
-        rig.core.keyActions.SwitchProfile(c.from);
-        ASSERT_EQ(profiles.currentProfile, c.from);
+        (void)rig.core.commands.SwitchProfile(c.from);
+        ASSERT_EQ(profiles.currentProfile(), c.from);
         rig.core.keyActions.performKeyAction(c.code);
-        EXPECT_EQ(profiles.currentProfile, c.to) << c.from << " " << c.code;
-        EXPECT_EQ(profiles.editedProfile, c.to) << c.from << " " << c.code;
+        EXPECT_EQ(profiles.currentProfile(), c.to) << c.from << " " << c.code;
+        EXPECT_EQ(profiles.editedProfile(), c.to) << c.from << " " << c.code;
     }
 }
 
@@ -489,8 +490,8 @@ TEST(MainWindow, ClosingUndoesAPreviewedKeyRepeat) {
     ASSERT_EQ(rig.keyRepeat->delayValue, appliedDelay);
 
     // The page previews other values of the edited profile...
-    profiles.edited().repeatDelay.set(appliedDelay == 3 ? 0 : 3);
-    profiles.edited().repeatSpeed.set(appliedSpeed == 0 ? 31 : 0);
+    profiles.EditEdited([&](ProfileRecord& r) { r.repeatDelay.set(appliedDelay == 3 ? 0 : 3); });
+    profiles.EditEdited([&](ProfileRecord& r) { r.repeatSpeed.set(appliedSpeed == 0 ? 31 : 0); });
     rig.window->refreshAllPages();
     EXPECT_NE(rig.keyRepeat->delayValue, appliedDelay);
     ASSERT_FALSE(rig.keyRepeat->calls.empty());

@@ -34,8 +34,11 @@ TEST(TextKeyX11, TypesTheSlotsTextEachTimeAndPutsTheLayoutBack) {
         answer = text;
         return true;
     };
-    ASSERT_TRUE(assignFunction(rig.core.profiles.edited(), *findFunctionEntry("AssignString"), 1, rig.core.texts,
-                               dialogs));
+    bool assigned = false;
+    rig.core.profiles.EditEdited([&](ProfileRecord& record) {
+        assigned = assignFunction(record, *findFunctionEntry("AssignString"), 1, rig.core.texts, dialogs);
+    });
+    ASSERT_TRUE(assigned);
     rig.click("Apply");
     ASSERT_TRUE(WaitFor([&] { return rig.model.image().slots[1].block.events[0].get() == 0x30C1; }));
 

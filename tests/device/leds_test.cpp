@@ -116,7 +116,7 @@ TEST_F(LedsTest, RefreshPaintsLitKeysWithTheirShade) {
     colours[108 + 2] = 0x20;          // green
     colours[216 + 2] = 0x30;          // blue
     dev.setFeature(19, colours);
-    profiles.edited().settings.block.brightness = 4;
+    profiles.EditEdited([&](ProfileRecord& r) { r.settings.block.brightness = 4; });
     RecordingView view;
     leds.setView(&view);
     leds.RefreshKeyLeds(true);

@@ -204,12 +204,12 @@ TEST_F(LinkTest, ReadMemoryAnswersLandInTheirAreaOrAreDropped) {
     };
     for (const ChunkCase& c : cases) {
         SCOPED_TRACE(c.address);
-        profiles.image = DeviceImage{};
+        profiles.imageForReads() = DeviceImage{};
         std::vector<uint8_t> payload = {0x03, static_cast<uint8_t>(c.address), static_cast<uint8_t>(c.address >> 8),
                                         static_cast<uint8_t>(c.count)};
         payload.resize(63, 0x5A);
         dev.send(payload);
-        const auto* bytes = reinterpret_cast<const uint8_t*>(&profiles.image);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&profiles.image());
         const int changed = static_cast<int>(std::count(bytes, bytes + sizeof(DeviceImage), 0x5A));
         EXPECT_EQ(changed, c.stored);
         if (c.areaOffset >= 0) {
@@ -236,12 +236,12 @@ TEST_F(LinkTest, FilterDropsReportsOfAnotherShapeOrSource) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        profiles.image = DeviceImage{};
+        profiles.imageForReads() = DeviceImage{};
         c.send();
-        EXPECT_EQ(reinterpret_cast<const uint8_t*>(&profiles.image)[0], 0);
+        EXPECT_EQ(reinterpret_cast<const uint8_t*>(&profiles.image())[0], 0);
     }
     dev.send(chunk);
-    EXPECT_EQ(reinterpret_cast<const uint8_t*>(&profiles.image)[0], 0x77);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(&profiles.image())[0], 0x77);
 }
 
 TEST_F(LinkTest, StateReportUpdatesTheImageOnlyAndTellsOnlyWhenTheCurrentProfileIsEdited) {
@@ -250,24 +250,27 @@ TEST_F(LinkTest, StateReportUpdatesTheImageOnlyAndTellsOnlyWhenTheCurrentProfile
     QObject::connect(&link, &DeviceLink::stateReported, &link, [&](const DeviceImage& before) {
         reportedBefore.assign(reinterpret_cast<const uint8_t*>(&before), reinterpret_cast<const uint8_t*>(&before) + 32);
     });
-    profiles.currentProfile = 0;
-    profiles.editedProfile = 1;
+    ASSERT_EQ(profiles.currentProfile(), 0);
+    ASSERT_TRUE(profiles.ShowProfile(1));
     std::vector<uint8_t> payload(33);
     payload[0] = 0x01;
     for (int i = 1; i <= 32; ++i) payload[i] = static_cast<uint8_t>(0xA0 + i);
-    const DeviceImage imageBefore = profiles.image;
+    const DeviceImage imageBefore = profiles.image();
     const ProfileSet recordsBefore = profiles;
     dev.send(payload);
     EXPECT_EQ(reportedBefore, std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(&imageBefore),
                                                    reinterpret_cast<const uint8_t*>(&imageBefore) + 32));
-    EXPECT_EQ(profiles.image.settings.block.gameMode, 0xA1);
-    EXPECT_EQ(reinterpret_cast<const uint8_t*>(&profiles.image.settings)[31], 0xA0 + 32);
-    EXPECT_EQ(reinterpret_cast<const uint8_t*>(&profiles.image.settings)[32],
+    EXPECT_EQ(profiles.image().settings.block.gameMode, 0xA1);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(&profiles.image().settings)[31], 0xA0 + 32);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(&profiles.image().settings)[32],
               reinterpret_cast<const uint8_t*>(&imageBefore.settings)[32]);  // byte 32 untouched
     // The records are the sync's to change.
-    EXPECT_EQ(std::memcmp(&recordsBefore.profiles, &profiles.profiles, sizeof profiles.profiles), 0);
+    for (int p = 0; p < kProfileCount; ++p) {
+        EXPECT_EQ(std::memcmp(&recordsBefore.profile(p), &profiles.profile(p), sizeof(ProfileRecord)), 0) << p;
+        EXPECT_EQ(std::memcmp(&recordsBefore.stored(p), &profiles.stored(p), sizeof(ProfileRecord)), 0) << p;
+    }
     EXPECT_EQ(lighting.count(), 0);
-    profiles.editedProfile = 0;
+    ASSERT_TRUE(profiles.ShowProfile(0));
     dev.send(payload);
     EXPECT_EQ(lighting.count(), 1);
 }

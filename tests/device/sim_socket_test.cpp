@@ -61,22 +61,22 @@ TEST_F(SimSocketTest, ConnectsWritesReadsBackAndNoticesRemoval) {
     ASSERT_TRUE(WaitFor([&] { return rig.connection.present(); }, 10000));
     EXPECT_TRUE(rig.connection.matrixValid());
     EXPECT_EQ(rig.connection.firmwareVersion(), QStringLiteral("1.10"));
-    EXPECT_TRUE(ImageChecksumsValid(rig.profiles.image));
+    EXPECT_TRUE(ImageChecksumsValid(rig.profiles.image()));
     EXPECT_EQ(countLines(QStringLiteral("| 0x02")), 0);  // a clean keyboard gets nothing written
 
     rig.lines.clear();
-    rig.profiles.edited().keyColours.maps[1].blue[7] = 0x99;
-    ASSERT_TRUE(rig.sync.WriteProfileToDevice(true, false).done());
+    rig.profiles.EditEdited([&](ProfileRecord& r) { r.keyColours.maps[1].blue[7] = 0x99; });
+    ASSERT_TRUE(rig.profileCommands.Apply(false).done());
     EXPECT_EQ(countLines(QStringLiteral("out      09 02 ")), 1);
     EXPECT_EQ(countLines(QStringLiteral("out      09 05 ")), 22);
     EXPECT_EQ(countLines(QStringLiteral("out      09 07 ")), 1);
     EXPECT_EQ(countLines(QStringLiteral(" out ")), 24);
 
-    DeviceImage before = rig.profiles.image;
-    rig.profiles.image = DeviceImage{};
-    ASSERT_EQ(device::ReadKeyboardImage(rig.link, rig.profiles.image), device::CommandResult::Acked);
-    EXPECT_TRUE(rig.profiles.image == before);
-    EXPECT_EQ(rig.profiles.image.colours.maps[1].blue[7], 0x99);
+    DeviceImage before = rig.profiles.image();
+    rig.profiles.imageForReads() = DeviceImage{};
+    ASSERT_EQ(device::ReadKeyboardImage(rig.link, rig.profiles.imageForReads()), device::CommandResult::Acked);
+    EXPECT_TRUE(rig.profiles.image() == before);
+    EXPECT_EQ(rig.profiles.image().colours.maps[1].blue[7], 0x99);
 
     sim.stop();
     ASSERT_TRUE(WaitFor([&] { return !rig.connection.present(); }, 10000));

@@ -56,7 +56,7 @@ TEST(Connection, CleanImageIsReadAndNothingWritten) {
     EXPECT_TRUE(rig.connection.matrixValid());
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(1).toString(), QStringLiteral("1.10"));
-    EXPECT_TRUE(rig.profiles.image == sim::FirmwareModel::FactoryImage());
+    EXPECT_TRUE(rig.profiles.image() == sim::FirmwareModel::FactoryImage());
     // The applied key repeat is the current profile's (factory: 1 and 31).
     EXPECT_EQ(rig.profiles.appliedDelay, 1);
     EXPECT_EQ(rig.profiles.appliedSpeed, 31);
@@ -158,7 +158,7 @@ TEST(Connection, KnownMacroReplacesTheSlotWithTheLibraryRecord) {
     SealSlot(image, 2);
     rig.model.setImage(image);
     ASSERT_TRUE(rig.connect());
-    const FunctionRecord& slot = rig.profiles.profiles[0].slots[2];
+    const FunctionRecord& slot = rig.profiles.profile(0).slots[2];
     EXPECT_EQ(slot.header.name.text(), u"Fire");
     EXPECT_EQ(slot.block.repeat, 5);
     rig.store.flush();
@@ -174,13 +174,13 @@ struct ConnectedRig : ::testing::Test {
 };
 
 TEST_F(ConnectedRig, ApplyWithNothingChangedSendsBeginAndEndOnly) {
-    rig.sync.WriteProfileToDevice(true, false);
+    (void)rig.profileCommands.Apply(false);
     EXPECT_EQ(rig.wire(), (Wire{"02", "07"}));
 }
 
 TEST_F(ConnectedRig, ApplyAfterOneKeyColourSendsExactlyTheColourArea) {
-    rig.profiles.edited().keyColours.maps[0].red[5] = 0x40;
-    rig.sync.WriteProfileToDevice(true, false);
+    rig.profiles.EditEdited([&](ProfileRecord& r) { r.keyColours.maps[0].red[5] = 0x40; });
+    (void)rig.profileCommands.Apply(false);
     const auto out = rig.outputs();
     ASSERT_EQ(out.size(), 24u);
     EXPECT_EQ(out.front()[1], device::kBeginProfileWrite);
@@ -199,10 +199,10 @@ TEST_F(ConnectedRig, ApplyAfterOneKeyColourSendsExactlyTheColourArea) {
 }
 
 TEST_F(ConnectedRig, SelectingStoresTheCurrentProfileAndSavesAllFiles) {
-    rig.profiles.editedProfile = 3;
-    rig.profiles.profiles[3].name.setText(u"Raid");
-    rig.sync.WriteProfileToDevice(true, false);
-    EXPECT_EQ(rig.profiles.currentProfile, 3);
+    ASSERT_TRUE(rig.profiles.ShowProfile(3));
+    rig.profiles.ChangeAsLoaded(3, [&](ProfileRecord& r) { r.name.setText(u"Raid"); });
+    (void)rig.profileCommands.Apply(false);
+    EXPECT_EQ(rig.profiles.currentProfile(), 3);
     rig.store.flush();
     SettingsDocument settings;
     ASSERT_TRUE(settings.load(rig.folder / kSettingsFileName));
@@ -211,11 +211,11 @@ TEST_F(ConnectedRig, SelectingStoresTheCurrentProfileAndSavesAllFiles) {
 }
 
 TEST_F(ConnectedRig, PreviewOfAnotherProfileSendsNothingUntilItIsCurrent) {
-    rig.profiles.editedProfile = 1;
+    ASSERT_TRUE(rig.profiles.ShowProfile(1));
     rig.sync.PreviewChange(device::PreviewArea::Settings);
     EXPECT_TRUE(rig.wire().empty());
     EXPECT_EQ(rig.sync.previewDirty() & 1, 1);
-    rig.profiles.editedProfile = 0;
+    ASSERT_TRUE(rig.profiles.ShowProfile(0));
     rig.sync.PreviewChange(device::KeyColourArea(0));
     EXPECT_EQ(rig.wire().front(), "21");
     const Wire w = rig.wire();
@@ -232,7 +232,7 @@ TEST_F(ConnectedRig, ClosingCommitsAPreviewOnceAndThenSendsNothing) {
     EXPECT_EQ(rig.wire(), (Wire{"23"}));
     rig.model.clearRecorded();
     // The commit alone does not end the preview state; a full write does.
-    rig.sync.WriteProfileToDevice(false, false);
+    (void)rig.sync.WriteProfileToDevice(false);
     rig.model.clearRecorded();
     rig.sync.CommitPreview(false);
     EXPECT_TRUE(rig.wire().empty());
@@ -256,7 +256,7 @@ TEST_F(ConnectedRig, DataChangeDuringAWriteIsReadAfterTheWrite) {
         rig.model.changeLighting(change);
         rig.backend->opened()->pumpModel();
     });
-    rig.sync.WriteProfileToDevice(false, true);
+    (void)rig.sync.WriteProfileToDevice(true);
     const Wire during = rig.commands();
     ASSERT_EQ(during.back(), "07");
     EXPECT_EQ(std::count(during.begin(), during.end(), "01"), 0);
@@ -273,7 +273,7 @@ TEST_F(ConnectedRig, RemovalInTheMiddleOfAWriteStopsSendingAndDisconnects) {
     sim::FirmwareFaults faults;
     faults.goAwayAfterReports = 6;  // counted from now
     rig.model.setFaults(faults);
-    EXPECT_EQ(rig.sync.WriteProfileToDevice(false, true), Failed(device::CommandResult::Removed));
+    EXPECT_EQ(rig.sync.WriteProfileToDevice(true), Failed(device::CommandResult::Removed));
     EXPECT_EQ(rig.commands(), (Wire{"02", "05@000/59", "05@03b/59", "05@076/48", "05@100/59", "05@13b/59"}));
     ASSERT_TRUE(WaitFor([&] { return closeWindow.count() == 1; }));
     EXPECT_FALSE(rig.connection.present());
@@ -290,30 +290,30 @@ TEST_F(ConnectedRig, UnacknowledgedWriteIsGivenUpTheRestSkippedAndTheWriteClosed
     rig.model.setFaults(faults);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(rig.sync.WriteProfileToDevice(false, true), Failed(device::CommandResult::TimedOut));
+    EXPECT_EQ(rig.sync.WriteProfileToDevice(true), Failed(device::CommandResult::TimedOut));
     EXPECT_GE(clock.elapsed(), 295);
     EXPECT_EQ(rig.commands(), (Wire{"02", "05@000/59", "07"}));
     // The image holds what should be on the keyboard.
-    EXPECT_EQ(std::memcmp(&rig.profiles.image.colours, &rig.profiles.edited().keyColours, sizeof(ColourArea)), 0);
+    EXPECT_EQ(std::memcmp(&rig.profiles.image().colours, &rig.profiles.edited().keyColours, sizeof(ColourArea)), 0);
 }
 
 TEST_F(ConnectedRig, ARefusedChunkFailsTheWriteAndTheNextWriteSendsTheAreaAgain) {
-    rig.profiles.edited().keyColours.maps[2].green[9] = 0x33;
+    rig.profiles.EditEdited([&](ProfileRecord& r) { r.keyColours.maps[2].green[9] = 0x33; });
     sim::FirmwareFaults faults;
     faults.refuseAcks = {device::kWriteMemory, 2, 1};  // the third colour chunk
     rig.model.setFaults(faults);
-    EXPECT_EQ(rig.sync.WriteProfileToDevice(true, false), Failed(device::CommandResult::Refused));
+    EXPECT_EQ(rig.profileCommands.Apply(false), Failed(device::CommandResult::Refused));
     EXPECT_EQ(rig.commands(), (Wire{"02", "05@100/59", "05@13b/59", "05@176/59", "07"}));
 
     rig.model.setFaults({});
     rig.model.clearRecorded();
     // Nothing changed since, yet the colour area was not confirmed.
-    EXPECT_TRUE(rig.sync.WriteProfileToDevice(true, false).done());
+    EXPECT_TRUE(rig.profileCommands.Apply(false).done());
     const Wire w = rig.commands();
     EXPECT_EQ(std::count_if(w.begin(), w.end(), [](const std::string& c) { return c.rfind("05@", 0) == 0; }), 22);
     EXPECT_EQ(std::memcmp(&rig.model.image().colours, &rig.profiles.edited().keyColours, sizeof(ColourArea)), 0);
     rig.model.clearRecorded();
-    EXPECT_TRUE(rig.sync.WriteProfileToDevice(true, false).done());
+    EXPECT_TRUE(rig.profileCommands.Apply(false).done());
     EXPECT_EQ(rig.commands(), (Wire{"02", "07"}));
 }
 
@@ -324,16 +324,17 @@ TEST(UnplugDuringAFullWrite, EveryPointLeavesTheFilesWholeAndTheNextConnectionWr
         SCOPED_TRACE(point);
         LinkRig rig;  // the full 5000 ms time-out: a removal must not wait it out
         ASSERT_TRUE(rig.connect());
-        ProfileRecord& edited = rig.profiles.edited();
-        edited.settings.block.brightness = 2;
-        edited.keyColours.maps[1].blue[4] = 0x5C;
+        rig.profiles.EditEdited([&](ProfileRecord& edited) {
+            edited.settings.block.brightness = 2;
+            edited.keyColours.maps[1].blue[4] = 0x5C;
+        });
         sim::FirmwareFaults faults;
         faults.goAwayAfterReports = point;
         rig.model.setFaults(faults);
         rig.model.clearRecorded();
         QElapsedTimer clock;
         clock.start();
-        EXPECT_EQ(rig.sync.WriteProfileToDevice(true, true).done(), point == 47);
+        EXPECT_EQ(rig.profileCommands.Apply(true).done(), point == 47);
         EXPECT_LT(clock.elapsed(), 5000);
         EXPECT_EQ(static_cast<int>(rig.commands().size()), point);
         ASSERT_TRUE(WaitFor([&] { return !rig.connection.present(); }));
@@ -345,7 +346,7 @@ TEST(UnplugDuringAFullWrite, EveryPointLeavesTheFilesWholeAndTheNextConnectionWr
         rig.model.plug();
         rig.backend->pump();
         ASSERT_TRUE(WaitFor([&] { return rig.connection.present() && rig.link.idle(); }));
-        const ProfileRecord& profile = rig.profiles.profiles[0];
+        const ProfileRecord& profile = rig.profiles.profile(0);
         EXPECT_EQ(profile.settings.block.brightness, 2);
         EXPECT_EQ(profile.keyColours.maps[1].blue[4], 0x5C);
         const DeviceImage& keyboard = rig.model.image();
@@ -362,34 +363,42 @@ TEST(UnplugDuringAFullWrite, EveryPointLeavesTheFilesWholeAndTheNextConnectionWr
 // that profile is what the rewrite puts back, though profile 2 is still the
 // one shown: the keyboard never holds another profile than the current one,
 // whose next read would take that profile's areas as its own.
-TEST(UnplugDuringAFullWrite, TheRewriteOnTheNextConnectionWritesTheCurrentProfileNotTheShownOne) {
+TEST(UnplugDuringAFullWrite, TheRewriteOnTheNextConnectionWritesTheProfileBeingWrittenNotTheShownOne) {
     LinkRig rig;
     ASSERT_TRUE(rig.connect());
-    rig.profiles.profiles[1].keyColours.maps[0].red[7] = 0x6E;
+    rig.profiles.ChangeAsLoaded(1, [&](ProfileRecord& r) { r.keyColours.maps[0].red[7] = 0x6E; });
     sim::FirmwareFaults faults;
     faults.goAwayAfterReports = 10;
     rig.model.setFaults(faults);
-    rig.profiles.editedProfile = 1;
-    EXPECT_FALSE(rig.sync.WriteProfileToDevice(true, false).done());
+    ASSERT_TRUE(rig.profiles.ShowProfile(1));
+    EXPECT_FALSE(rig.profileCommands.Apply(false).done());
     ASSERT_TRUE(WaitFor([&] { return !rig.connection.present(); }));
     ASSERT_EQ(rig.model.image().colours.maps[0].red[7], 0x6E) << "the broken write reached the colours";
 
-    const ProfileRecord home = rig.profiles.profiles[0];
+    // Another profile is shown, with an edit, while the keyboard is away.
+    ASSERT_TRUE(rig.profiles.ShowProfile(2));
+    rig.profiles.EditEdited([](ProfileRecord& r) { r.keyColours.maps[0].red[7] = 0x22; });
+    const ProfileRecord applied = rig.profiles.stored(1);
+    const ProfileRecord first = rig.profiles.profile(0);
     for (int replug = 0; replug < 2; ++replug) {
         SCOPED_TRACE(replug);
         rig.model.setFaults({});
         rig.model.plug();
         rig.backend->pump();
         ASSERT_TRUE(WaitFor([&] { return rig.connection.present() && rig.link.idle(); }));
-        EXPECT_EQ(rig.profiles.currentProfile, 0);
-        EXPECT_EQ(DifferentUnits(rig.model.image(), RecordAreas(home)), 0u)
-            << UnitNames(DifferentUnits(rig.model.image(), RecordAreas(home)));
-        EXPECT_EQ(DifferentUnits(RecordAreas(rig.profiles.profiles[0]), RecordAreas(home)), 0u);
+        // The keyboard was being given profile 2: it gets it whole, and it
+        // stays the current one.
+        EXPECT_EQ(rig.profiles.currentProfile(), 1);
+        EXPECT_EQ(rig.profiles.keyboardProfile(), 1);
+        EXPECT_EQ(DifferentUnits(rig.model.image(), RecordAreas(applied)), 0u)
+            << UnitNames(DifferentUnits(rig.model.image(), RecordAreas(applied)));
+        EXPECT_EQ(DifferentUnits(RecordAreas(rig.profiles.profile(0)), RecordAreas(first)), 0u);
+        EXPECT_EQ(rig.profiles.profile(2).keyColours.maps[0].red[7], 0x22);
         rig.model.unplug();
         rig.backend->pump();
         ASSERT_TRUE(WaitFor([&] { return !rig.connection.present(); }));
     }
-    EXPECT_EQ(rig.profiles.profiles[1].keyColours.maps[0].red[7], 0x6E);
+    EXPECT_EQ(rig.profiles.profile(1).keyColours.maps[0].red[7], 0x6E);
 }
 
 // The keyboard's own brightness keys: the keyboard changes its memory and
@@ -445,7 +454,7 @@ TEST_F(EditsKept, TheKeyboardsChangeIsTakenAndTheUsersOtherEditsStayToBeApplied)
 
     PressBrightnessKeys(rig, 1);
     ASSERT_TRUE(WaitForReRead(rig, rig.commands().size()));
-    const ProfileRecord& profile = rig.profiles.profiles[0];
+    const ProfileRecord& profile = rig.profiles.profile(0);
     EXPECT_EQ(profile.settings.block.brightness, 1);
     EXPECT_EQ(profile.settings.block.gameMode, 1);
     EXPECT_EQ(profile.repeatDelay.get(), 3);
@@ -453,7 +462,7 @@ TEST_F(EditsKept, TheKeyboardsChangeIsTakenAndTheUsersOtherEditsStayToBeApplied)
     // Nothing of it replaced an edit of the user's.
     for (const QString& line : lines) EXPECT_FALSE(line.contains(QStringLiteral("replaces"))) << line.toStdString();
 
-    EXPECT_TRUE(rig.sync.WriteProfileToDevice(true, false).done());
+    EXPECT_TRUE(rig.profileCommands.Apply(false).done());
     const SettingsBlock& keyboard = rig.model.image().settings.block;
     EXPECT_EQ(keyboard.brightness, 1);
     EXPECT_EQ(keyboard.gameMode, 1);
@@ -470,14 +479,14 @@ TEST_F(EditsKept, WhereBothChangedTheSameFieldTheKeyboardWinsAndTheTraceSaysSo) 
     rig.profiles.EditEdited([](ProfileRecord& r) { r.settings.block.brightness = 2; });
     PressBrightnessKeys(rig, 1);
     ASSERT_TRUE(WaitForReRead(rig, rig.commands().size()));
-    EXPECT_EQ(rig.profiles.profiles[0].settings.block.brightness, 1);
+    EXPECT_EQ(rig.profiles.profile(0).settings.block.brightness, 1);
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const QString& line) {
                                 return line.contains(QStringLiteral("the keyboard changed brightness of profile 1; "
                                                                     "its change replaces the unapplied edit"));
                             }),
               1);
-    EXPECT_TRUE(rig.sync.WriteProfileToDevice(true, false).done());
+    EXPECT_TRUE(rig.profileCommands.Apply(false).done());
     EXPECT_EQ(rig.model.image().settings.block.brightness, 1);
     EXPECT_EQ(storedProfile().settings.block.brightness, 1);
 }
@@ -495,13 +504,13 @@ TEST_F(EditsKept, AReplugKeepsTheEditsAndTheNextApplyWritesThem) {
     rig.backend->pump();
     ASSERT_TRUE(WaitFor([&] { return rig.connection.present() && rig.link.idle(); }));
     // Read again, and nothing written: the edits wait for Apply.
-    EXPECT_TRUE(rig.profiles.image == sim::FirmwareModel::FactoryImage());
-    const ProfileRecord& profile = rig.profiles.profiles[0];
+    EXPECT_TRUE(rig.profiles.image() == sim::FirmwareModel::FactoryImage());
+    const ProfileRecord& profile = rig.profiles.profile(0);
     EXPECT_EQ(profile.keyColours.maps[2].red[7], 0x51);
     EXPECT_EQ(profile.settings.block.gameMode, 1);
     EXPECT_EQ(profile.repeatSpeed.get(), 12);
 
-    EXPECT_TRUE(rig.sync.WriteProfileToDevice(true, false).done());
+    EXPECT_TRUE(rig.profileCommands.Apply(false).done());
     EXPECT_EQ(rig.model.image().colours.maps[2].red[7], 0x51);
     EXPECT_EQ(rig.model.image().settings.block.gameMode, 1);
     EXPECT_EQ(storedProfile().repeatSpeed.get(), 12);
@@ -529,13 +538,13 @@ TEST(StateReportDuringAFullWrite, AtEveryPointTheWriteEndsAndTheKeyboardsChangeI
                 return;
             if (++acks == point) PressBrightnessKeys(rig, 3);
         });
-        EXPECT_TRUE(rig.sync.WriteProfileToDevice(true, true).done());
+        EXPECT_TRUE(rig.profileCommands.Apply(true).done());
         ASSERT_GE(acks, 47);
         ASSERT_TRUE(WaitFor([&] {
             return rig.link.idle() && !rig.sync.TimerDeviceDataChange.isActive() &&
-                   rig.backend->opened()->pendingDeliveries() == 0 && rig.profiles.image == rig.model.image();
+                   rig.backend->opened()->pendingDeliveries() == 0 && rig.profiles.image() == rig.model.image();
         }));
-        const ProfileRecord& profile = rig.profiles.profiles[0];
+        const ProfileRecord& profile = rig.profiles.profile(0);
         EXPECT_EQ(profile.settings.block.brightness, 3);
         EXPECT_EQ(rig.model.image().settings.block.brightness, 3);
         EXPECT_EQ(rig.model.image().colours.maps[1].blue[4], 0x5C);
@@ -546,13 +555,13 @@ TEST(StateReportDuringAFullWrite, AtEveryPointTheWriteEndsAndTheKeyboardsChangeI
 }
 
 TEST_F(ConnectedRig, FactoryResetReadsBack) {
-    rig.sync.FactoryResetDevice();
+    (void)rig.sync.FactoryResetDevice();
     EXPECT_EQ(rig.commands(), Concat({{"71", "01"}, SlotAreaReads()}));
 }
 
 TEST_F(ConnectedRig, WriteAskedForInsideACommandRunsWholeAfterIt) {
     // A key action that switches profiles arrives while the state is asked.
-    QTimer::singleShot(0, &rig.app, [&] { rig.sync.WriteProfileToDevice(true, false); });
+    QTimer::singleShot(0, &rig.app, [&] { (void)rig.profileCommands.Apply(false); });
     rig.link.SendCommand(device::kGetState);
     EXPECT_EQ(rig.commands(), (Wire{"01"}));
     ASSERT_TRUE(WaitFor([&] { return rig.commands().size() == 3; }));
@@ -561,7 +570,7 @@ TEST_F(ConnectedRig, WriteAskedForInsideACommandRunsWholeAfterIt) {
 
 TEST_F(ConnectedRig, AWriteWaitingBehindAnotherJobIsQueuedAndOneThatRanAndFailedIsFailed) {
     std::optional<device::JobResult> asked;
-    QTimer::singleShot(0, &rig.app, [&] { asked = rig.sync.WriteProfileToDevice(true, false); });
+    QTimer::singleShot(0, &rig.app, [&] { asked = rig.profileCommands.Apply(false); });
     rig.link.SendCommand(device::kGetState);
     ASSERT_TRUE(asked.has_value());
     EXPECT_EQ(asked->outcome, device::JobOutcome::Queued);
@@ -570,15 +579,15 @@ TEST_F(ConnectedRig, AWriteWaitingBehindAnotherJobIsQueuedAndOneThatRanAndFailed
     sim::FirmwareFaults faults;
     faults.refuseAcks = {device::kBeginProfileWrite, 0, 1};
     rig.model.setFaults(faults);
-    EXPECT_EQ(rig.sync.WriteProfileToDevice(true, false), Failed(device::CommandResult::Refused));
+    EXPECT_EQ(rig.profileCommands.Apply(false), Failed(device::CommandResult::Refused));
     EXPECT_EQ(rig.sync.FactoryResetDevice(), (device::JobResult{device::JobOutcome::Done}));
 }
 
 TEST_F(ConnectedRig, WriteAppliesTheProfileKeyRepeatPermanently) {
-    rig.profiles.edited().repeatDelay.set(3);
-    rig.profiles.edited().repeatSpeed.set(0);
+    rig.profiles.EditEdited([&](ProfileRecord& r) { r.repeatDelay.set(3); });
+    rig.profiles.EditEdited([&](ProfileRecord& r) { r.repeatSpeed.set(0); });
     rig.keyRepeat.calls.clear();
-    rig.sync.WriteProfileToDevice(true, false);
+    (void)rig.profileCommands.Apply(false);
     EXPECT_EQ(rig.keyRepeat.calls, (std::vector<std::string>{"set 3 0 permanent"}));
     EXPECT_EQ(rig.profiles.appliedDelay, 3);
     // Out-of-range values reach the control clamped.

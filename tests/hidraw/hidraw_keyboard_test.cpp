@@ -100,7 +100,7 @@ TEST(HidrawKeyboard, ConnectsWithTheSimulatedKeyboardsRequestsAndWritesNothing) 
     const std::vector<std::string> wire = rig.wire();
     EXPECT_EQ(wire, simulated.wire());
     EXPECT_EQ(std::count_if(wire.begin(), wire.end(), [](const std::string& w) { return w.rfind("02", 0) == 0; }), 0);
-    EXPECT_TRUE(rig.profiles.image == rig.keyboardImage());
+    EXPECT_TRUE(rig.profiles.image() == rig.keyboardImage());
     EXPECT_TRUE(rig.connection.matrixValid());
     EXPECT_EQ(rig.connection.firmwareVersion(), QStringLiteral("1.10"));
 }
@@ -111,16 +111,20 @@ TEST(HidrawKeyboard, WritesTheProfileAndThePreviewMapsByteForByte) {
     HidrawRig rig(keyboard);
     ASSERT_TRUE(rig.connect());
 
-    ProfileRecord& edited = rig.profiles.edited();
-    for (int m = 0; m < kColourMapCount; ++m) edited.keyColours.maps[m].red[5 + m] = static_cast<uint8_t>(0x40 + m);
-    edited.settings.block.brightness = 2;
-    ASSERT_TRUE(rig.sync.WriteProfileToDevice(true, false).done());
+    rig.profiles.EditEdited([](ProfileRecord& edited) {
+        for (int m = 0; m < kColourMapCount; ++m) edited.keyColours.maps[m].red[5 + m] = static_cast<uint8_t>(0x40 + m);
+        edited.settings.block.brightness = 2;
+    });
+    ASSERT_TRUE(rig.profileCommands.Apply(false).done());
     const DeviceImage written = rig.keyboardImage();
-    EXPECT_EQ(std::memcmp(&written, &rig.profiles.image, sizeof written), 0);
+    EXPECT_EQ(std::memcmp(&written, &rig.profiles.image(), sizeof written), 0);
     EXPECT_EQ(written.colours.maps[2].red[7], 0x42);
 
     keyboard.withModel([](sim::FirmwareModel& m) { m.clearRecorded(); });
-    for (int m = 0; m < kColourMapCount; ++m) edited.keyColours.maps[m].blue[1] = static_cast<uint8_t>(0x70 + m);
+    rig.profiles.EditEdited([](ProfileRecord& r) {
+        for (int m = 0; m < kColourMapCount; ++m) r.keyColours.maps[m].blue[1] = static_cast<uint8_t>(0x70 + m);
+    });
+    const ProfileRecord& edited = rig.profiles.edited();
     for (int m = 0; m < kColourMapCount; ++m) rig.sync.PreviewChange(device::KeyColourArea(m));
     keyboard.withModel([&](sim::FirmwareModel& model) {
         std::vector<int> maps;
@@ -165,9 +169,9 @@ TEST(HidrawKeyboard, RemovalDuringAWriteThenAnAddRewritesTheKeyboard) {
     KeyboardFixture keyboard;
     HidrawRig rig(keyboard);
     ASSERT_TRUE(rig.connect());
-    rig.profiles.edited().keyColours.maps[3].green[9] = 0x5A;
+    rig.profiles.EditEdited([&](ProfileRecord& r) { r.keyColours.maps[3].green[9] = 0x5A; });
     keyboard.unplugAtOutput(10);
-    EXPECT_FALSE(rig.sync.WriteProfileToDevice(true, false).done());
+    EXPECT_FALSE(rig.profileCommands.Apply(false).done());
     ASSERT_TRUE(keyboard.unpluggedByFault());
     ASSERT_TRUE(WaitFor([&] { return !rig.connection.present(); }));
 
@@ -176,7 +180,7 @@ TEST(HidrawKeyboard, RemovalDuringAWriteThenAnAddRewritesTheKeyboard) {
     EXPECT_EQ(rig.profiles.edited().keyColours.maps[3].green[9], 0x5A);
     ASSERT_TRUE(WaitFor([&] { return rig.keyboardImage().colours.maps[3].green[9] == 0x5A; }));
     const DeviceImage stored = rig.keyboardImage();
-    EXPECT_EQ(std::memcmp(&stored, &rig.profiles.image, sizeof stored), 0);
+    EXPECT_EQ(std::memcmp(&stored, &rig.profiles.image(), sizeof stored), 0);
 }
 
 TEST(HidrawKeyboard, OpenFailuresSayWhyInTheTrace) {

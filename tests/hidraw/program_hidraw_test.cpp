@@ -221,10 +221,12 @@ TEST(ProgramHidraw, RemovalDuringAWriteThenAnAddRewritesTheKeyboardAndLosesNothi
     // Profile 2 differs from the keyboard in every colour map, so its write
     // is long (22 memory writes for the colours alone).
     ProfileSet files;
-    for (int m = 0; m < kColourMapCount; ++m)
-        for (int k = 0; k < kPlaneSize; ++k) files.profiles[1].keyColours.maps[m].green[k] = static_cast<uint8_t>(k + m);
+    files.ChangeAsLoaded(1, [](ProfileRecord& r) {
+        for (int m = 0; m < kColourMapCount; ++m)
+            for (int k = 0; k < kPlaneSize; ++k) r.keyColours.maps[m].green[k] = static_cast<uint8_t>(k + m);
+    });
     ASSERT_TRUE(SaveProfiles(files, program.folder(), -1));
-    const KeyColourMap written = files.profiles[1].keyColours.maps[3];
+    const KeyColourMap written = files.profile(1).keyColours.maps[3];
     program.start();
     ASSERT_TRUE(program.waitForTrace(QStringLiteral("keyboard connected"))) << program.trace().toStdString();
 
@@ -236,14 +238,18 @@ TEST(ProgramHidraw, RemovalDuringAWriteThenAnAddRewritesTheKeyboardAndLosesNothi
 
     keyboard.plug();
     ASSERT_TRUE(program.waitForTrace(QStringLiteral("keyboard connected"), 20000, 2)) << program.trace().toStdString();
-    // Back on the user's chosen profile (profile 1), written whole over
-    // what the broken write left.
+    // Profile 2, which the profile key switched to, stays current: it is
+    // written whole over what the broken write left, and profile 1 keeps
+    // its own.
     const std::optional<ProfileRecord> home = ReadProfileFile(ProfileFilePath(program.folder(), 0));
     const std::optional<ProfileRecord> second = ReadProfileFile(ProfileFilePath(program.folder(), 1));
     ASSERT_TRUE(home && second);
+    ASSERT_TRUE(program.waitForTrace(QStringLiteral("0x07 end profile write: acked"), 20000, 1))
+        << program.trace().toStdString();
     const DeviceImage memory = KeyboardMemory(keyboard);
-    EXPECT_NE(DifferentUnits(halfWritten, RecordAreas(*home)), 0u) << "the removal left nothing to mend";
-    EXPECT_EQ(DifferentUnits(memory, RecordAreas(*home)), 0u) << UnitNames(DifferentUnits(memory, RecordAreas(*home))) << program.trace().toStdString();
+    EXPECT_NE(DifferentUnits(halfWritten, RecordAreas(*second)), 0u) << "the removal left nothing to mend";
+    EXPECT_EQ(DifferentUnits(memory, RecordAreas(*second)), 0u)
+        << UnitNames(DifferentUnits(memory, RecordAreas(*second))) << program.trace().toStdString();
     EXPECT_EQ(home->slots[0].block.events[0].get(), 0x30F1);
     EXPECT_EQ(std::memcmp(&second->keyColours.maps[3], &written, sizeof written), 0);
 }

@@ -98,16 +98,16 @@ TEST(BackgroundFileWriter, AFailedSaveIsSaidKeptForReadersAndWrittenWithTheNextS
 TEST(BackgroundFileWriter, QueuedProfileSavesMatchTheSynchronousOnes) {
     TempFolder queued, direct;
     ProfileSet set;
-    set.profiles[2].name.setText(u"Raid");
-    set.profiles[2].settings.block.brightness = 1;
+    set.ChangeAsLoaded(2, [&](ProfileRecord& r) { r.name.setText(u"Raid"); });
+    set.ChangeAsLoaded(2, [&](ProfileRecord& r) { r.settings.block.brightness = 1; });
     {
         BackgroundFileWriter writer;
         QueueProfileSaves(set, queued.path(), -1, writer);
         // The records are copied when queued: later edits are not written.
-        set.profiles[2].name.setText(u"Later");
+        set.ChangeAsLoaded(2, [&](ProfileRecord& r) { r.name.setText(u"Later"); });
         writer.flush();
     }
-    set.profiles[2].name.setText(u"Raid");
+    set.ChangeAsLoaded(2, [&](ProfileRecord& r) { r.name.setText(u"Raid"); });
     SaveProfiles(set, direct.path(), -1);
     for (int i = 0; i < kProfileCount; ++i)
         EXPECT_EQ(ReadWholeFile(ProfileFilePath(queued.path(), i)), ReadWholeFile(ProfileFilePath(direct.path(), i)))

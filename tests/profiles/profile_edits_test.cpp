@@ -37,10 +37,10 @@ TEST(ProfileEdits, AnEditRecordsExactlyTheUnitsItChangedInTheProfileItChanged) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.units);
         ProfileSet set;
-        set.editedProfile = 2;
+        ASSERT_TRUE(set.ShowProfile(2));
         set.EditEdited(c.change);
-        EXPECT_EQ(UnitNames(set.userEdits[2]), c.units);
-        for (int p : {0, 1, 3, 4}) EXPECT_EQ(set.userEdits[p], 0u) << p;
+        EXPECT_EQ(UnitNames(set.userEdits(2)), c.units);
+        for (int p : {0, 1, 3, 4}) EXPECT_EQ(set.userEdits(p), 0u) << p;
     }
 }
 
@@ -53,12 +53,12 @@ TEST(ProfileEdits, AnEditWaitingForADialogRecordsOnlyWhatItNames) {
             r.settings.block.brightness = 1;  // as a re-read in the dialog's loop would
         },
         SlotUnit(1));
-    EXPECT_EQ(UnitNames(set.userEdits[0]), "P2");
+    EXPECT_EQ(UnitNames(set.userEdits(0)), "P2");
 }
 
 TEST(ProfileEdits, TakingUnitsCopiesOnlyThoseAndKeepsTheAreaChecksumsTrue) {
     ProfileSet set;
-    ProfileRecord& record = set.profiles[0];
+    ProfileRecord record = set.profile(0);
     SealRecord(record);
     DeviceImage keyboard{};
     CopyRecordToImage(record, keyboard);

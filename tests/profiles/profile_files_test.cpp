@@ -52,10 +52,10 @@ TEST(ProfileFiles, PathsFollowTheIndexNotTheName) {
 TEST(ProfileFiles, MissingFilesGetFactoryContentsAndAreWrittenBack) {
     TempFolder folder;
     ProfileSet set;
-    set.profiles[3].name.setText(u"stale");  // must be replaced by the load
+    set.ChangeAsLoaded(3, [&](ProfileRecord& r) { r.name.setText(u"stale"); });  // must be replaced by the load
     LoadProfiles(set, folder.path(), -1);
     for (int i = 0; i < kProfileCount; ++i) {
-        EXPECT_TRUE(SameBytes(set.profiles[i], Factory(i))) << i;
+        EXPECT_TRUE(SameBytes(set.profile(i), Factory(i))) << i;
         EXPECT_EQ(ReadBytes(ProfileFilePath(folder.path(), i)), BytesOf(Factory(i))) << i;
     }
 }
@@ -81,9 +81,9 @@ TEST(ProfileFiles, InvalidFilesAreReplacedByFactoryContents) {
         const auto path = ProfileFilePath(folder.path(), 1);
         WriteBytes(path, c.bytes.data(), c.bytes.size());
         ProfileSet set;
-        set.profiles[1] = good;
+        set.LoadRecord(1, good);
         LoadProfiles(set, folder.path(), 1);
-        EXPECT_TRUE(SameBytes(set.profiles[1], Factory(1))) << c.what;
+        EXPECT_TRUE(SameBytes(set.profile(1), Factory(1))) << c.what;
         EXPECT_EQ(ReadBytes(path), BytesOf(Factory(1))) << c.what;
     }
 }
@@ -94,17 +94,17 @@ TEST(ProfileFiles, UnreadableEntryIsReplacedOrSkippedWithoutHarm) {
     // factory record cannot be written over it; the load still completes.
     std::filesystem::create_directories(ProfileFilePath(folder.path(), 2));
     ProfileSet set;
-    set.profiles[2] = Customised(2);
+    set.LoadRecord(2, Customised(2));
     LoadProfiles(set, folder.path(), 2);
-    EXPECT_TRUE(SameBytes(set.profiles[2], Factory(2)));
+    EXPECT_TRUE(SameBytes(set.profile(2), Factory(2)));
     EXPECT_TRUE(std::filesystem::is_directory(ProfileFilePath(folder.path(), 2)));
 
     // A pipe is never read (a read would wait for a writer for ever); it is
     // replaced by the factory file.
     ASSERT_EQ(::mkfifo(ProfileFilePath(folder.path(), 3).c_str(), 0600), 0);
-    set.profiles[3] = Customised(3);
+    set.LoadRecord(3, Customised(3));
     LoadProfiles(set, folder.path(), 3);
-    EXPECT_TRUE(SameBytes(set.profiles[3], Factory(3)));
+    EXPECT_TRUE(SameBytes(set.profile(3), Factory(3)));
     EXPECT_EQ(ReadBytes(ProfileFilePath(folder.path(), 3)), BytesOf(Factory(3)));
 }
 
@@ -118,7 +118,7 @@ TEST(ProfileFiles, AreaChecksumsInsideAreNotChecked) {
 
     ProfileSet set;
     LoadProfiles(set, folder.path(), 0);
-    EXPECT_TRUE(SameBytes(set.profiles[0], r));
+    EXPECT_TRUE(SameBytes(set.profile(0), r));
     EXPECT_EQ(ReadBytes(ProfileFilePath(folder.path(), 0)), BytesOf(r));
 }
 
@@ -132,8 +132,8 @@ TEST(ProfileFiles, LoadRefreshesDerivedDataFromTheCurrentProfile) {
 
     DeviceImage expected;
     CopyRecordToImage(custom, expected);
-    EXPECT_TRUE(set.image == expected);
-    EXPECT_EQ(set.image.colours.maps[2].green[40], 0x99);
+    EXPECT_TRUE(set.image() == expected);
+    EXPECT_EQ(set.image().colours.maps[2].green[40], 0x99);
     EXPECT_EQ(set.actionLaunchPaths[1].text(), u"/usr/bin/game");
     EXPECT_EQ(set.actionSendStrings[3].text(), u"gg wp");
     EXPECT_EQ(set.appliedDelay, 3);
@@ -143,16 +143,16 @@ TEST(ProfileFiles, LoadRefreshesDerivedDataFromTheCurrentProfile) {
 TEST(ProfileFiles, SaveSetsOnlyTheRecordChecksumAndKeepsTheFileName) {
     TempFolder folder;
     ProfileSet set;
-    set.profiles[2].name.setText(u"Racing");  // renamed: still Default3.pro
-    set.profiles[2].settings.block.brightness = 2;  // area checksum now stale
-    const uint16_t staleAreaChecksum = set.profiles[2].settings.checksum.get();
+    set.ChangeAsLoaded(2, [&](ProfileRecord& r) { r.name.setText(u"Racing"); });  // renamed: still Default3.pro
+    set.ChangeAsLoaded(2, [&](ProfileRecord& r) { r.settings.block.brightness = 2; });  // area checksum now stale
+    const uint16_t staleAreaChecksum = set.profile(2).settings.checksum.get();
     ASSERT_TRUE(SaveProfiles(set, folder.path(), 2));
 
     const auto written = ReadProfileFile(ProfileFilePath(folder.path(), 2));
     ASSERT_TRUE(written);
     EXPECT_EQ(written->name.text(), u"Racing");
     EXPECT_EQ(written->settings.checksum.get(), staleAreaChecksum);
-    EXPECT_EQ(written->checksum.get(), RecordChecksum(set.profiles[2]));
+    EXPECT_EQ(written->checksum.get(), RecordChecksum(set.profile(2)));
     EXPECT_FALSE(std::filesystem::exists(ProfileFilePath(folder.path(), 0)));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "config"), {}), 1)
         << "no temporary file is left behind";
@@ -165,7 +165,7 @@ TEST(ProfileFiles, SaveRefreshesActionTexts) {
     TempFolder folder;
     ProfileSet set;
     set.SelectFromSetting(1);
-    set.profiles[1].launchPaths[0].setText(u"/usr/bin/editor");
+    set.ChangeAsLoaded(1, [&](ProfileRecord& r) { r.launchPaths[0].setText(u"/usr/bin/editor"); });
     SaveProfiles(set, folder.path(), 3);  // any save refreshes from the current profile
     EXPECT_EQ(set.actionLaunchPaths[0].text(), u"/usr/bin/editor");
 }
@@ -174,25 +174,26 @@ TEST(ProfileFiles, SaveThatCannotWriteKeepsTheRecordInMemory) {
     TempFolder folder;
     WriteBytes(folder / "config", "x", 1);  // a file where the folder belongs
     ProfileSet set;
-    set.profiles[0] = Customised(0);
+    set.LoadRecord(0, Customised(0));
     EXPECT_FALSE(SaveProfiles(set, folder.path(), -1));
-    EXPECT_TRUE(SameBytes(set.profiles[0], Customised(0)));
+    EXPECT_TRUE(SameBytes(set.profile(0), Customised(0)));
 }
 
 TEST(ProfileFiles, ExportThenImportGivesTheSameRecord) {
     TempFolder folder;
     ProfileSet set;
-    set.editedProfile = 3;
-    set.profiles[3] = Customised(3);
-    set.profiles[3].checksum.set(0);  // export stores the checksum
+    ASSERT_TRUE(set.ShowProfile(3));
+    set.LoadRecord(3, Customised(3));
+    set.ChangeAsLoaded(3, [&](ProfileRecord& r) { r.checksum.set(0); });  // export stores the checksum
     ASSERT_TRUE(ExportProfile(set, folder / "mine.pro"));
-    const ProfileRecord exported = set.profiles[3];
+    ProfileRecord exported = set.profile(3);
+    exported.checksum.set(RecordChecksum(exported));
     EXPECT_EQ(exported.checksum.get(), RecordChecksum(exported));
     EXPECT_EQ(ReadBytes(folder / "mine.pro"), BytesOf(exported));
 
-    set.ResetProfile(3);
+    set.LoadRecord(3, Factory(3));
     ASSERT_TRUE(ImportProfile(set, folder / "mine.pro"));
-    EXPECT_TRUE(SameBytes(set.profiles[3], exported));
+    EXPECT_TRUE(SameBytes(set.profile(3), exported));
 }
 
 TEST(ProfileFiles, ImportChangesOnlyTheEditedProfileInMemory) {
@@ -200,21 +201,21 @@ TEST(ProfileFiles, ImportChangesOnlyTheEditedProfileInMemory) {
     ProfileSet set;
     LoadProfiles(set, folder.path(), -1);
     set.SelectFromSetting(1);
-    set.editedProfile = 4;
+    ASSERT_TRUE(set.ShowProfile(4));
     const auto onDisk = ReadBytes(ProfileFilePath(folder.path(), 4));
     WriteRecordFile(folder / "import.pro", Customised(0));
 
     ASSERT_TRUE(ImportProfile(set, folder / "import.pro"));
-    EXPECT_TRUE(SameBytes(set.profiles[4], Customised(0)));
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(SameBytes(set.profiles[i], Factory(i))) << i;
+    EXPECT_TRUE(SameBytes(set.profile(4), Customised(0)));
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(SameBytes(set.profile(i), Factory(i))) << i;
     EXPECT_EQ(ReadBytes(ProfileFilePath(folder.path(), 4)), onDisk);
 }
 
 TEST(ProfileFiles, InvalidImportLeavesTheEditedProfileUnchanged) {
     TempFolder folder;
     ProfileSet set;
-    set.editedProfile = 2;
-    set.profiles[2] = Customised(2);
+    ASSERT_TRUE(set.ShowProfile(2));
+    set.LoadRecord(2, Customised(2));
     std::vector<uint8_t> longer = BytesOf(Factory(0));
     longer.push_back(0);
     WriteBytes(folder / "long.pro", longer.data(), longer.size());
@@ -224,6 +225,6 @@ TEST(ProfileFiles, InvalidImportLeavesTheEditedProfileUnchanged) {
 
     for (const char* name : {"long.pro", "damaged.pro", "missing.pro"}) {
         EXPECT_FALSE(ImportProfile(set, folder / name)) << name;
-        EXPECT_TRUE(SameBytes(set.profiles[2], Customised(2))) << name;
+        EXPECT_TRUE(SameBytes(set.profile(2), Customised(2))) << name;
     }
 }

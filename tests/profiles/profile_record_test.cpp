@@ -93,15 +93,18 @@ TEST(ProfileName, KeepsTwentyUnitsAndTheTerminator) {
     EXPECT_EQ(U16At(r, 40), 0);
 }
 
-TEST(SealProfiles, DerivesSlotBlocksAndChecksums) {
+TEST(ProfileSet, ApplySealsEveryProfileDerivingSlotBlocksAndChecksums) {
     ProfileSet set;
-    ProfileRecord& r = set.profiles[1];
-    r.slots[2].block.functionType = 8;
-    r.slots[2].block.events[5].set(0xC014);
-    r.settings.block.brightness = 2;
-    r.keyColours.maps[0].red[7] = 200;
-    set.SealProfiles();
-    for (const ProfileRecord& p : set.profiles) {
+    set.ChangeAsLoaded(1, [&](ProfileRecord& r) {
+        r.slots[2].block.functionType = 8;
+        r.slots[2].block.events[5].set(0xC014);
+        r.settings.block.brightness = 2;
+        r.keyColours.maps[0].red[7] = 200;
+    });
+    const ProfileRecord& r = set.stored(1);
+    set.Apply();
+    for (int index = 0; index < kProfileCount; ++index) {
+        const ProfileRecord& p = set.stored(index);
         for (int k = 0; k < 4; ++k) {
             EXPECT_EQ(0, std::memcmp(&p.slotBlocks[k].block, &p.slots[k].block, 254));
             EXPECT_EQ(p.slotBlocks[k].checksum.get(), Checksum16(reinterpret_cast<const uint8_t*>(&p.slotBlocks[k]), 254));
@@ -117,7 +120,7 @@ TEST(DeviceImage, EachAreaChecksumIsTested) {
     ProfileSet set;
     for (int area = 0; area < 6; ++area) {
         DeviceImage image;
-        CopyRecordToImage(set.profiles[0], image);
+        CopyRecordToImage(set.profile(0), image);
         ASSERT_TRUE(ImageChecksumsValid(image));
         uint8_t* bytes = reinterpret_cast<uint8_t*>(&image);
         const std::size_t offsets[] = {0, 166 + 5, 166 + 1298 + 1, 166 + 1298 + 256 + 9, 166 + 1298 + 512 + 253,
@@ -131,10 +134,11 @@ TEST(ProfileSet, SelectionFromSettingIsClamped) {
     ProfileSet set;
     for (const auto& [setting, expected] : std::initializer_list<std::pair<int, int>>{{3, 3}, {5, 0}, {-1, 0}, {4, 4}}) {
         set.SelectFromSetting(setting);
-        EXPECT_EQ(set.currentProfile, expected);
-        EXPECT_EQ(set.homeProfile, expected);
-        EXPECT_EQ(set.editedProfile, expected);
+        EXPECT_EQ(set.currentProfile(), expected);
+        EXPECT_EQ(set.homeProfile(), expected);
+        EXPECT_EQ(set.editedProfile(), expected);
     }
-    set.ResetProfile(7);  // beyond the five: nothing
-    EXPECT_EQ(set.profiles[4].name.text(), u"Default5");
+    EXPECT_FALSE(set.ShowProfile(7));  // beyond the five: nothing
+    EXPECT_EQ(set.editedProfile(), 4);
+    EXPECT_EQ(set.profile(4).name.text(), u"Default5");
 }

@@ -21,14 +21,14 @@ TEST(ProfileStore, AReadRightAfterASaveGetsTheSavedRecordNeverTheOldFile) {
     // writing (or has not started): the load must see the new name.
     for (int round = 0; round < 40; ++round) {
         const std::u16string name = u"Round " + std::u16string(1, static_cast<char16_t>(u'A' + round % 26));
-        profiles.profiles[1].name.setText(name);
+        profiles.ChangeAsLoaded(1, [&](ProfileRecord& r) { r.name.setText(name); });
         store.SaveProfiles(1);
-        profiles.profiles[1].name.setText(u"changed in memory");
+        profiles.ChangeAsLoaded(1, [&](ProfileRecord& r) { r.name.setText(u"changed in memory"); });
         store.LoadProfiles(1);
-        ASSERT_EQ(profiles.profiles[1].name.text(), name) << "round " << round;
+        ASSERT_EQ(profiles.profile(1).name.text(), name) << "round " << round;
     }
     store.flush();
-    EXPECT_EQ(ReadProfileFile(ProfileFilePath(folder.path(), 1))->name.text(), profiles.profiles[1].name.text());
+    EXPECT_EQ(ReadProfileFile(ProfileFilePath(folder.path(), 1))->name.text(), profiles.profile(1).name.text());
     EXPECT_EQ(store.failures(), 0);
 }
 
@@ -38,9 +38,9 @@ TEST(ProfileStore, SettingsAndMacrosGoThroughTheSameQueue) {
     ProfileStore store(folder.path(), profiles);
     store.LoadSettings();
     store.SaveLanguageSetting(2);
-    profiles.editedProfile = 3;
+    ASSERT_TRUE(profiles.ShowProfile(3));
     ASSERT_TRUE(store.SaveCurrentProfile());
-    EXPECT_EQ(profiles.currentProfile, 3);
+    EXPECT_EQ(profiles.currentProfile(), 3);
     EXPECT_FALSE(store.SaveCurrentProfile(5));
     // Two keys written back to back: the second starts from the first's
     // pending bytes, so both survive.
@@ -64,12 +64,12 @@ TEST(ProfileStore, ImportAndExportUseTheEditedProfile) {
     ProfileSet profiles;
     ProfileStore store(folder.path(), profiles);
     store.LoadProfiles(-1);
-    profiles.editedProfile = 2;
-    profiles.edited().name.setText(u"Exported");
+    ASSERT_TRUE(profiles.ShowProfile(2));
+    profiles.EditEdited([&](ProfileRecord& r) { r.name.setText(u"Exported"); });
     store.ExportProfile(folder.path() / "mine.pro");
-    profiles.editedProfile = 4;
+    ASSERT_TRUE(profiles.ShowProfile(4));
     ASSERT_TRUE(store.ImportProfile(folder.path() / "mine.pro"));  // still pending, or written
-    EXPECT_EQ(profiles.profiles[4].name.text(), u"Exported");
+    EXPECT_EQ(profiles.profile(4).name.text(), u"Exported");
     EXPECT_FALSE(store.ImportProfile(folder.path() / "missing.pro"));
 }
 

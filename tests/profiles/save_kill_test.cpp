@@ -32,15 +32,16 @@ struct SavedState {
     SavedState(const std::filesystem::path& folder, bool second) {
         macros = std::make_unique<MacroTable>(MacroFilePath(folder));
         if (second) {
-            for (ProfileRecord& r : profiles.profiles) {
-                r.name.setText(u"Second version");
-                r.sendStrings[0].setText(std::u16string(400, u'x'));
-                r.keyColours.maps[1].blue[7] = 0xEE;
-            }
-            profiles.editedProfile = 3;
+            for (int p = 0; p < kProfileCount; ++p)
+                profiles.ChangeAsLoaded(p, [](ProfileRecord& r) {
+                    r.name.setText(u"Second version");
+                    r.sendStrings[0].setText(std::u16string(400, u'x'));
+                    r.keyColours.maps[1].blue[7] = 0xEE;
+                });
+            EXPECT_TRUE(profiles.ShowProfile(3));
             for (int i = 0; i < 3; ++i) macros->renameMacro(macros->addMacro(), u"Macro " + std::u16string(1, u'A' + i));
         } else {
-            profiles.editedProfile = 1;
+            EXPECT_TRUE(profiles.ShowProfile(1));
         }
     }
 

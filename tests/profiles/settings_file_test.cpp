@@ -70,9 +70,9 @@ TEST(SettingsFile, FirstRunCopiesTheFactoryFile) {
     EXPECT_EQ(s.vid, 0x3F1A);
     EXPECT_EQ(s.pid, 0x0B77);
     EXPECT_EQ(s.www, "https://www.varkel.example/");
-    EXPECT_EQ(profiles.currentProfile, 2);
-    EXPECT_EQ(profiles.homeProfile, 2);
-    EXPECT_EQ(profiles.editedProfile, 2);
+    EXPECT_EQ(profiles.currentProfile(), 2);
+    EXPECT_EQ(profiles.homeProfile(), 2);
+    EXPECT_EQ(profiles.editedProfile(), 2);
     EXPECT_EQ(ReadText(folder / "config.ini"), factory) << "nothing was missing, so nothing is rewritten";
 
     AppSettings withLanguage = s;
@@ -88,7 +88,7 @@ TEST(SettingsFile, AnInstalledProgramTakesTheFactoryFileFromItsReadOnlyFolder) {
     ProfileSet profiles;
     const AppSettings s = LoadSettings(user.path(), profiles, shared.path());
     EXPECT_EQ(s.vid, 0x3F1A);
-    EXPECT_EQ(profiles.currentProfile, 1);
+    EXPECT_EQ(profiles.currentProfile(), 1);
     EXPECT_EQ(ReadText(user / "config.ini"), factory);
     EXPECT_FALSE(std::filesystem::exists(user / "config-set.ini"));
     EXPECT_FALSE(std::filesystem::exists(shared / "config.ini"));
@@ -102,7 +102,7 @@ TEST(SettingsFile, AnExistingFileIsNotReplacedByTheFactoryFile) {
     const AppSettings s = LoadSettings(folder.path(), profiles);
     EXPECT_EQ(s.vid, 0x1234);
     EXPECT_EQ(s.pid, 0x5678);
-    EXPECT_EQ(profiles.editedProfile, 4);
+    EXPECT_EQ(profiles.editedProfile(), 4);
 }
 
 TEST(SettingsFile, MissingKeysAreWrittenBackAndEverythingElseKept) {
@@ -163,9 +163,9 @@ TEST(SettingsFile, CurrentProfileOutsideTheFiveSelectsProfileZero) {
         ProfileSet profiles;
         profiles.SelectFromSetting(3);
         LoadSettings(folder.path(), profiles);
-        EXPECT_EQ(profiles.currentProfile, 0) << value;
-        EXPECT_EQ(profiles.homeProfile, 0) << value;
-        EXPECT_EQ(profiles.editedProfile, 0) << value;
+        EXPECT_EQ(profiles.currentProfile(), 0) << value;
+        EXPECT_EQ(profiles.homeProfile(), 0) << value;
+        EXPECT_EQ(profiles.editedProfile(), 0) << value;
     }
 }
 
@@ -201,9 +201,9 @@ TEST(SettingsFile, WritingOneKeyKeepsTheOthers) {
     WriteText(folder / "config.ini",
               "[setting]\n; chosen by the user\nlanguage=2\nVID=3F1A\nCurrentProfile=0\nForeign=yes\n[Window]\nX=10\n");
     ProfileSet profiles;
-    profiles.editedProfile = 3;
+    ASSERT_TRUE(profiles.ShowProfile(3));
     ASSERT_TRUE(SaveCurrentProfile(folder.path(), profiles));
-    EXPECT_EQ(profiles.currentProfile, 3);
+    EXPECT_EQ(profiles.currentProfile(), 3);
 
     SettingsDocument written;
     written.loadText(ReadText(folder / "config.ini"));
@@ -226,11 +226,11 @@ TEST(SettingsFile, SaveCurrentProfileIgnoresIndexesOutsideTheFive) {
     profiles.SelectFromSetting(1);
     for (int index : {5, -2}) {
         EXPECT_FALSE(SaveCurrentProfile(folder.path(), profiles, index));
-        EXPECT_EQ(profiles.currentProfile, 1);
+        EXPECT_EQ(profiles.currentProfile(), 1);
     }
     EXPECT_EQ(ReadText(folder / "config.ini"), "[Setting]\nCurrentProfile=1\n");
     ASSERT_TRUE(SaveCurrentProfile(folder.path(), profiles, 4));
-    EXPECT_EQ(profiles.currentProfile, 4);
+    EXPECT_EQ(profiles.currentProfile(), 4);
 }
 
 TEST(SettingsFile, ShippedFactoryFileNamesTheKeyboard) {

@@ -24,7 +24,7 @@ TEST_F(KeyboardServiceTest, PropertiesTellTheKeyboardAndTheProfiles) {
     EXPECT_EQ(property("ProfileNames").toStringList().size(), kProfileCount);
     EXPECT_EQ(property("GameSwitching"), QVariant(core().games.enabled()));
     const QVariantMap lighting = qdbus_cast<QVariantMap>(property("Lighting"));
-    const ProfileRecord& current = core().profiles.profiles[0];
+    const ProfileRecord& current = core().profiles.profile(0);
     EXPECT_EQ(lighting.value(QStringLiteral("active-slot")).toInt(), current.settings.block.activeLightSlot + 1);
     EXPECT_EQ(lighting.value(QStringLiteral("brightness")).toInt(), current.settings.block.brightness);
     EXPECT_TRUE(wire().empty());  // reading a property asks the keyboard nothing
@@ -38,9 +38,9 @@ TEST_F(KeyboardServiceTest, SelectProfileWritesItKeepsItAndTellsIt) {
     EXPECT_EQ(sent.front(), "02");
     EXPECT_EQ(sent.back(), "07");
     EXPECT_TRUE(keyboardHolds(2));
-    EXPECT_EQ(core().profiles.currentProfile, 2);
-    EXPECT_EQ(core().profiles.homeProfile, 2);
-    EXPECT_EQ(core().profiles.editedProfile, 2);  // the window shows it
+    EXPECT_EQ(core().profiles.currentProfile(), 2);
+    EXPECT_EQ(core().profiles.homeProfile(), 2);
+    EXPECT_EQ(core().profiles.editedProfile(), 2);  // the window shows it
     core().store.flush();
     SettingsDocument settings;
     ASSERT_TRUE(settings.load(core().folders.settings / kSettingsFileName));
@@ -92,21 +92,21 @@ TEST_F(KeyboardServiceTest, SetKeyColoursLightsTheKeysNamed) {
 }
 
 TEST_F(KeyboardServiceTest, ReadMemoryGivesTheKeyboardsImageAndChangesNothing) {
-    const DeviceImage before = core().profiles.image;
+    const DeviceImage before = core().profiles.image();
     const QDBusMessage reply = call("ReadMemory");
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
     const QByteArray bytes = reply.arguments().value(0).toByteArray();
     ASSERT_EQ(bytes.size(), static_cast<int>(sizeof(DeviceImage)));
     EXPECT_EQ(std::memcmp(bytes.data(), &rig_.model.image(), sizeof(DeviceImage)), 0);
     for (const std::string& request : wire()) EXPECT_EQ(request.substr(0, 2), "03");
-    EXPECT_TRUE(core().profiles.image == before);
+    EXPECT_TRUE(core().profiles.image() == before);
 }
 
 TEST_F(KeyboardServiceTest, ReloadReadsTheFilesAndAsksTheKeyboardForItsState) {
-    core().profiles.profiles[3].name.setText(u"unsaved");
+    core().profiles.ChangeAsLoaded(3, [&](ProfileRecord& r) { r.name.setText(u"unsaved"); });
     const QDBusMessage reply = call("Reload");
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-    EXPECT_NE(core().profiles.profiles[3].name.text(), u"unsaved");
+    EXPECT_NE(core().profiles.profile(3).name.text(), u"unsaved");
     EXPECT_EQ(wire(), std::vector<std::string>{"01"});
 }
 
@@ -154,7 +154,7 @@ TEST_F(KeyboardServiceTest, BadArgumentsAreRefusedAndChangeNothing) {
         {"key colour above 0xFFFFFF", "SetKeyColours", {1, keys({{QStringLiteral("KEY_ESC"), 0x1000000u}})}, invalid},
         {"colours as a list", "SetKeyColours", {1, QStringList{QStringLiteral("KEY_ESC")}}, wrongSignature},
     };
-    const auto profilesBefore = core().profiles.profiles;
+    const ProfileSet profilesBefore = core().profiles;
     const DeviceImage keyboardBefore = rig_.model.image();
     for (const Case& c : cases) {
         const QDBusMessage reply = call(c.method, c.arguments);
@@ -172,7 +172,7 @@ TEST_F(KeyboardServiceTest, WithNoKeyboardAWriteIsRefusedAndNothingChanges) {
     rig_.backend->pump();
     ASSERT_TRUE(WaitFor([&] { return !core().connection->present(); }));
     ASSERT_TRUE(WaitFor([&] { return recorder_.last(QStringLiteral("Connected")) == QVariant(false); }));
-    const auto profilesBefore = core().profiles.profiles;
+    const ProfileSet profilesBefore = core().profiles;
     for (const char* method : {"SelectProfile", "ReadMemory"}) {
         const QDBusMessage reply =
             call(method, std::strcmp(method, "SelectProfile") == 0 ? QVariantList{2} : QVariantList{});
@@ -181,7 +181,7 @@ TEST_F(KeyboardServiceTest, WithNoKeyboardAWriteIsRefusedAndNothingChanges) {
     EXPECT_EQ(call("SetLighting", {1, QVariantMap{{QStringLiteral("brightness"), 3}}}).errorName(),
               QString::fromLatin1(bus::kErrorNoKeyboard));
     EXPECT_TRUE(SameRecords(core().profiles, profilesBefore));
-    EXPECT_EQ(core().profiles.currentProfile, 0);
+    EXPECT_EQ(core().profiles.currentProfile(), 0);
 }
 
 // Two clients ask at once: each write runs whole, one after the other, and
@@ -200,7 +200,7 @@ TEST_F(KeyboardServiceTest, TwoClientsAtOnceEachGetTheirWriteWhole) {
     EXPECT_EQ(framing, (std::vector<std::string>{"02", "07", "02", "07"}));
     // The bus gives no order between two connections: whichever came
     // second is current, and the keyboard holds it.
-    const int current = core().profiles.currentProfile;
+    const int current = core().profiles.currentProfile();
     EXPECT_TRUE(current == 1 || current == 3) << current;
     EXPECT_TRUE(keyboardHolds(current));
 }
@@ -230,14 +230,14 @@ TEST_F(KeyboardServiceTest, AClientThatLeavesBeforeItsTurnChangesNothing) {
     EXPECT_TRUE(noticed);
     ASSERT_TRUE(WaitFor([&] { return core().link.idle(); }));
     EXPECT_TRUE(wire().empty());
-    EXPECT_EQ(core().profiles.currentProfile, 0);
-    EXPECT_EQ(core().profiles.homeProfile, 0);
+    EXPECT_EQ(core().profiles.currentProfile(), 0);
+    EXPECT_EQ(core().profiles.homeProfile(), 0);
 }
 
 // Changes made elsewhere are told too: the keyboard's own lighting keys
 // (0x72, then the read back) and a profile key.
 TEST_F(KeyboardServiceTest, ChangesOnTheKeyboardAreTold) {
-    const SettingsBlock& block = core().profiles.profiles[0].settings.block;
+    const SettingsBlock& block = core().profiles.profile(0).settings.block;
     const int effect = (block.slotEffect[block.activeLightSlot & 3] + 1) % kEffectCount;
     sim::LightingChange change;
     change.effect = static_cast<uint8_t>(effect);

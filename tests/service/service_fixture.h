@@ -44,8 +44,13 @@ public Q_SLOTS:
     }
 };
 
-inline bool SameRecords(const ProfileSet& a, const std::array<ProfileRecord, kProfileCount>& b) {
-    return std::memcmp(a.profiles.data(), b.data(), sizeof b) == 0;
+// Every profile alike, as stored and as shown.
+inline bool SameRecords(const ProfileSet& a, const ProfileSet& b) {
+    for (int p = 0; p < kProfileCount; ++p)
+        if (std::memcmp(&a.profile(p), &b.profile(p), sizeof(ProfileRecord)) != 0 ||
+            std::memcmp(&a.stored(p), &b.stored(p), sizeof(ProfileRecord)) != 0)
+            return false;
+    return true;
 }
 
 class KeyboardServiceTest : public ::testing::Test {
@@ -54,7 +59,8 @@ protected:
         qDBusRegisterMetaType<QMap<QString, uint>>();
         // Each profile with colours of its own, so that the keyboard's
         // memory tells which one was written.
-        for (int k = 0; k < kProfileCount; ++k) core().profiles.profiles[k].keyColours.maps[0].red[5] = 0x10 + k;
+        for (int k = 0; k < kProfileCount; ++k)
+            core().profiles.ChangeAsLoaded(k, [&](ProfileRecord& r) { r.keyColours.maps[0].red[5] = 0x10 + k; });
         core().store.SaveProfiles(-1);
     }
     void SetUp() override {
@@ -111,7 +117,7 @@ protected:
     }
     // The keyboard holds profile `index` as the program has it.
     bool keyboardHolds(int index) {
-        ProfileRecord sealed = core().profiles.profiles[index];
+        ProfileRecord sealed = core().profiles.profile(index);
         SealRecord(sealed);
         return rig_.model.image() == RecordAreas(sealed);
     }

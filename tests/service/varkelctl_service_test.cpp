@@ -46,14 +46,14 @@ TEST_F(VarkelctlThroughProgram, ProfileSelectGoesThroughTheProgram) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.out.empty());
     EXPECT_TRUE(keyboardHolds(1));
-    EXPECT_EQ(core().profiles.currentProfile, 1);
-    EXPECT_EQ(core().profiles.homeProfile, 1);
+    EXPECT_EQ(core().profiles.currentProfile(), 1);
+    EXPECT_EQ(core().profiles.homeProfile(), 1);
     // It was not refused as in use: the program wrote it.
     EXPECT_EQ(wire().front(), "02");
 }
 
 TEST_F(VarkelctlThroughProgram, StatusPrintsTheProgramsStateWithItsSchema) {
-    core().profiles.profiles[2].name.setText(u"Racing");
+    core().profiles.ChangeAsLoaded(2, [&](ProfileRecord& r) { r.name.setText(u"Racing"); });
     const ToolRun run = this->run({QStringLiteral("status")});
     ASSERT_EQ(run.status, 0) << run.err;
     const json status = json::parse(run.out);
@@ -65,7 +65,7 @@ TEST_F(VarkelctlThroughProgram, StatusPrintsTheProgramsStateWithItsSchema) {
     ASSERT_EQ(status["profiles"]["list"].size(), 5u);
     EXPECT_EQ(status["profiles"]["list"][2]["number"], 3);
     EXPECT_EQ(status["profiles"]["list"][2]["name"], "Racing");
-    const SettingsBlock& block = core().profiles.profiles[0].settings.block;
+    const SettingsBlock& block = core().profiles.profile(0).settings.block;
     EXPECT_EQ(status["lighting"]["brightness"], block.brightness);
     ASSERT_EQ(status["lighting"]["slots"].size(), 4u);
     EXPECT_EQ(status["lighting"]["slots"][0]["effect"], block.slotEffect[0]);
@@ -118,7 +118,7 @@ TEST_F(VarkelctlThroughProgram, RefusalsEndWithTheirStatusAndChangeNothing) {
         {{QStringLiteral("keys"), QStringLiteral("set"), QStringLiteral("1"), QStringLiteral("KEY_NOPE=#000000")}, 4},
         {{QStringLiteral("keys"), QStringLiteral("set"), QStringLiteral("1"), QStringLiteral("KEY_ESC=red")}, 4},
     };
-    const auto before = core().profiles.profiles;
+    const ProfileSet before = core().profiles;
     for (const Case& c : cases) {
         const ToolRun run = this->run(c.arguments);
         EXPECT_EQ(run.status, c.status) << c.arguments.join(QLatin1Char(' ')).toStdString() << ": " << run.err;

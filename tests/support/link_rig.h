@@ -105,6 +105,7 @@ struct StackRig {
     device::DeviceLink& link = stack.link;
     device::KeyboardLeds& leds = stack.leds;
     device::ProfileSync& sync = stack.sync;
+    device::ProfileCommands& profileCommands = stack.commands;
     device::KeyboardConnection& connection;
     std::vector<QString> lines;
     device::ReportTrace trace;

@@ -312,7 +312,7 @@ bool ShootKeyPages(app::MainWindow& window, app::ProgramCore& core, const QStrin
         ok = choose.ran() && ok;
     }
     // The four keys hold what was chosen.
-    ProfileRecord& edited = core.profiles.edited();
+    const ProfileRecord& edited = core.profiles.edited();
     const bool assigned = edited.slots[0].header.name.text() == u"Greeting" &&
                           edited.launchPaths[1].text() == u"/usr/bin/gnome-calculator" &&
                           edited.sendStrings[2].text() == u"gg wp! 好球" &&
@@ -410,15 +410,16 @@ int main(int argc, char** argv) {
     lighting.backlight().onEffectMenuEntry(kEffectCustomize);
     core.sync.PreviewChange(device::PreviewArea::Settings);
     // A rainbow across the keys of the slot's colour map.
-    ProfileRecord& record = core.profiles.edited();
-    const int slot = record.settings.block.activeLightSlot;
+    const int slot = core.profiles.edited().settings.block.activeLightSlot;
     if (slot < 4) {
-        for (int key = 0; key < kKeyCount; ++key) {
-            const auto place = core.leds.matrix().keyLedPosition(key);
-            if (!place) continue;
-            const HsvColour hue{place->column * 360.0 / 18.0, 1.0, 1.0};
-            setKeyColour(record, core.leds.matrix(), slot, key, packedOfHsv(hue));
-        }
+        core.profiles.EditEdited([&](ProfileRecord& record) {
+            for (int key = 0; key < kKeyCount; ++key) {
+                const auto place = core.leds.matrix().keyLedPosition(key);
+                if (!place) continue;
+                const HsvColour hue{place->column * 360.0 / 18.0, 1.0, 1.0};
+                setKeyColour(record, core.leds.matrix(), slot, key, packedOfHsv(hue));
+            }
+        });
         core.sync.PreviewChange(device::KeyColourArea(slot));
     }
     Settle(600);
