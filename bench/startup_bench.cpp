@@ -158,7 +158,7 @@ bool WalkStartUp(const BenchProgramFolder& folder, PhaseLog& log, PhaseLog& memo
 
     Laps laps;
     app::ProgramCore core(platform::PortableFolders(folder.path()), std::make_unique<hid::DeviceList>(listOptions),
-                          platform::MakeKeyRepeatControl(QGuiApplication::platformName().toStdString()));
+                          platform::MakeKeyRepeatControl(platform::ApplicationDisplaySession()));
     core.loadSettings();
     log.add("settings file", laps.lap());
     core.chooseLanguage(QLocale::system().name());

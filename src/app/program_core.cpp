@@ -5,13 +5,15 @@
 namespace varkel::app {
 
 ProgramCore::ProgramCore(platform::ProgramFolders programFolders, std::unique_ptr<hid::DeviceList> deviceList,
-                         std::unique_ptr<platform::KeyRepeatControl> repeat, const device::LinkOptions& linkOptions)
+                         std::unique_ptr<platform::KeyRepeatControl> repeat, const device::LinkOptions& linkOptions,
+                         platform::DisplaySession displaySession)
     : folders(std::move(programFolders)),
+      session(displaySession),
       store(folders.settings, profiles, folders.files),
       macros(store),
       keyRepeat(std::move(repeat)),
       keyboard(std::move(deviceList), profiles, macros, *keyRepeat, &store, linkOptions),
-      keyActions(profiles, store, link, commands),
+      keyActions(profiles, store, link, commands, session),
       games(profiles, link, commands) {}
 
 ProgramCore::~ProgramCore() {

@@ -25,8 +25,11 @@
 namespace varkel::app {
 
 struct ProgramCore {
+    // `session`: the display session start-up found; by default that of the
+    // application object.
     ProgramCore(platform::ProgramFolders folders, std::unique_ptr<hid::DeviceList> deviceList,
-                std::unique_ptr<platform::KeyRepeatControl> repeat, const device::LinkOptions& linkOptions = {});
+                std::unique_ptr<platform::KeyRepeatControl> repeat, const device::LinkOptions& linkOptions = {},
+                platform::DisplaySession session = platform::ApplicationDisplaySession());
     ~ProgramCore();
 
     // The settings file (created from the factory copy when missing) and the
@@ -48,6 +51,7 @@ struct ProgramCore {
 
     // Where the files are read and written; the one place that decides it.
     platform::ProgramFolders folders;
+    const platform::DisplaySession session;
     AppSettings settings;
     ProfileSet profiles;
     // The one owner of the profile, macro and settings files.

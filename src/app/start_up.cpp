@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QTimer>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <chrono>
 
@@ -62,8 +63,10 @@ int RunProgram() {
     if (!platform::MakeWritableFolders(folders))
         qWarning("Cannot create %s: settings and profiles are not kept.", folders.settings.c_str());
 
-    ProgramCore core(folders, std::make_unique<hid::DeviceList>(),
-                     platform::MakeKeyRepeatControl(QGuiApplication::platformName().toStdString()));
+    // Decided once: what differs between X11 and Wayland is told this.
+    const platform::DisplaySession session = platform::ApplicationDisplaySession();
+    ProgramCore core(folders, std::make_unique<hid::DeviceList>(), platform::MakeKeyRepeatControl(session), {},
+                     session);
     try {
         core.loadSettings();
     } catch (const InvalidIntegerError& error) {
@@ -114,6 +117,8 @@ int RunProgram() {
     window.showAtStart();
     // A keyboard already plugged in is connected from here.
     core.devices->enumerateNow();
+    // Once the window is up: the first text key must find the typer ready.
+    QTimer::singleShot(0, &core.keyActions, [&core] { core.keyActions.prepareTyping(); });
     // Scripts reach the program once its window has had its first frame.
     KeyboardService service(core);
     ConnectServiceToWindow(service, window);

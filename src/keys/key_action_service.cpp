@@ -12,8 +12,9 @@
 namespace varkel {
 
 KeyActionService::KeyActionService(ProfileSet& profiles, ProfileStore& store, device::DeviceLink& link,
-                                   device::ProfileCommands& commands, QObject* parent)
-    : QObject(parent), profiles_(profiles), store_(store), link_(link), commands_(commands) {
+                                   device::ProfileCommands& commands, platform::DisplaySession session,
+                                   QObject* parent)
+    : QObject(parent), profiles_(profiles), session_(session), store_(store), link_(link), commands_(commands) {
     connect(&link_, &device::DeviceLink::keyActionRequested, this, &KeyActionService::performKeyAction);
 }
 
@@ -70,13 +71,17 @@ void KeyActionService::typeSlotText(int slot) {
 
 TextTyper* KeyActionService::textTyper() {
     if (!typer_)
-        typer_ = TextTyper::forSession([this](const QString& line) { traceNote(line); },
+        typer_ = TextTyper::forSession(session_, [this](const QString& line) { traceNote(line); },
                                        {[this](const char* key) { return store_.settingValue(key); },
                                         [this](const char* key, const std::string& value) {
                                             store_.saveSetting(key, value);
                                         }},
                                        this);
     return typer_.get();
+}
+
+void KeyActionService::prepareTyping() {
+    if (session_ == platform::DisplaySession::Wayland) textTyper();
 }
 
 void KeyActionService::traceNote(const QString& line) {

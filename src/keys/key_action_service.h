@@ -9,6 +9,8 @@
 #pragma once
 
 #include <QObject>
+
+#include "platform/window/display_session.h"
 #include <QString>
 
 #include <memory>
@@ -29,13 +31,18 @@ public:
     // keeps, in the settings, what the desktop answered about typing into
     // other programs.
     KeyActionService(ProfileSet& profiles, ProfileStore& store, device::DeviceLink& link,
-                     device::ProfileCommands& commands, QObject* parent = nullptr);
+                     device::ProfileCommands& commands, platform::DisplaySession session,
+                     QObject* parent = nullptr);
     ~KeyActionService() override;
 
     // A key action code the keyboard sent.
     void performKeyAction(int code);
     // The typer of this session, opened on first use.
     TextTyper* textTyper();
+    // Opens the typer ahead of the first text key where opening it changes
+    // what other programs see: a Wayland virtual keyboard, which programs
+    // take up only once the compositor has announced it.
+    void prepareTyping();
 
 Q_SIGNALS:
     // The window-key: the main window opens (when it may).
@@ -49,6 +56,7 @@ private:
     void traceNote(const QString& line);
 
     ProfileSet& profiles_;
+    platform::DisplaySession session_;
     ProfileStore& store_;
     device::DeviceLink& link_;
     device::ProfileCommands& commands_;

@@ -67,15 +67,14 @@ TextTyper::TextTyper(std::unique_ptr<platform::Typist> typist, QString noTypistR
 
 TextTyper::~TextTyper() = default;
 
-std::unique_ptr<TextTyper> TextTyper::forSession(Trace trace, platform::PortalTypist::Memory portalMemory,
-                                                 QObject* parent) {
-    const QString platform = QGuiApplication::platformName();
+std::unique_ptr<TextTyper> TextTyper::forSession(platform::DisplaySession session, Trace trace,
+                                                 platform::PortalTypist::Memory portalMemory, QObject* parent) {
     std::unique_ptr<platform::Typist> typist;
     QString reason;
-    if (platform == QLatin1String("xcb")) {
+    if (session == platform::DisplaySession::X11) {
         typist = platform::XTestTypist::open();
         if (!typist) reason = QStringLiteral("the X display has no XTest extension");
-    } else if (platform.startsWith(QLatin1String("wayland"))) {
+    } else if (session == platform::DisplaySession::Wayland) {
         std::string noVirtualKeyboard;
         std::string noPortal;
         typist = platform::VirtualKeyboardTypist::open(noVirtualKeyboard);
@@ -90,7 +89,8 @@ std::unique_ptr<TextTyper> TextTyper::forSession(Trace trace, platform::PortalTy
             reason = QStringLiteral("no way to type into other programs: %1; %2")
                          .arg(QString::fromStdString(noVirtualKeyboard), QString::fromStdString(noPortal));
     } else {
-        reason = QStringLiteral("the program runs on neither X11 nor Wayland (platform %1)").arg(platform);
+        reason = QStringLiteral("the program runs on neither X11 nor Wayland (platform %1)")
+                     .arg(QGuiApplication::platformName());
     }
     return std::make_unique<TextTyper>(std::move(typist), reason, std::move(trace), parent);
 }

@@ -18,6 +18,7 @@
 #include "platform/input/portal_typist.h"
 #include "platform/input/typist.h"
 #include "platform/input/xtest_typist.h"
+#include "platform/window/display_session.h"
 
 namespace varkel {
 
@@ -36,11 +37,12 @@ public:
               QObject* parent = nullptr);
     ~TextTyper() override;
 
-    // The typer for this session; the one place that chooses the typist:
+    // The typer for `session`; the one place that chooses the typist:
     // XTest on X11; on Wayland a virtual keyboard where the compositor
     // offers one, else the desktop's RemoteDesktop portal, which keeps the
     // user's answer in `portalMemory`.
-    static std::unique_ptr<TextTyper> forSession(Trace trace, platform::PortalTypist::Memory portalMemory,
+    static std::unique_ptr<TextTyper> forSession(platform::DisplaySession session, Trace trace,
+                                                 platform::PortalTypist::Memory portalMemory,
                                                  QObject* parent = nullptr);
 
     void typeText(std::u16string_view text);

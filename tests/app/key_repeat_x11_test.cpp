@@ -60,7 +60,7 @@ TEST_F(KeyRepeatOnX11, EveryServerRateBecomesTheProfilesAndStaysAfterTheEnd) {
         setServerRate({300, intervalMs});
         ServerRate applied;
         {
-            ProgramRig rig(true, platform::MakeKeyRepeatControl("xcb"));
+            ProgramRig rig(true, platform::MakeKeyRepeatControl(platform::DisplaySession::X11));
             ASSERT_TRUE(rig.window->buildMainWindow());
             rig.start(false);
             ASSERT_TRUE(rig.plug());

@@ -61,7 +61,7 @@ TEST(KeyRepeat, ValuesSurviveTheTripThroughTheSystemUnits) {
 }
 
 TEST(KeyRepeat, WithoutX11NothingIsApplied) {
-    auto control = platform::MakeKeyRepeatControl("offscreen");
+    auto control = platform::MakeKeyRepeatControl(platform::DisplaySession::Other);
     EXPECT_FALSE(control->set(1, 3, true));
     EXPECT_FALSE(control->unavailableReason().empty());
 }

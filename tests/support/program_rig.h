@@ -15,12 +15,12 @@ namespace varkel::testing {
 class ProgramRig {
 public:
     explicit ProgramRig(bool withSkins = true, std::unique_ptr<platform::KeyRepeatControl> systemRepeat = nullptr)
-        : folder(withSkins),
+        : app(WidgetApp()),
+          folder(withSkins),
           backend(new sim::FirmwareBackend(model)),
           keyRepeat(systemRepeat ? nullptr : new FakeKeyRepeat),
           core(platform::PortableFolders(folder.path()), std::make_unique<hid::DeviceList>(sim::FirmwareBackend::Only(backend)),
                systemRepeat ? std::move(systemRepeat) : std::unique_ptr<platform::KeyRepeatControl>(keyRepeat)) {
-        WidgetApp();
         model.unplug();
         // No device was open to take the unplug: it is not delivered later,
         // to the first device that opens, as a removal.
@@ -50,6 +50,8 @@ public:
     SkinPage& mainPage() { return *window->pages().mainPage(); }
     void click(const char* name) { window->onMainPageClick(mainPage().FindSkinControl(name)); }
 
+    // First: the core takes the display session from the application object.
+    QApplication& app;
     ProgramFolderFixture folder;
     sim::FirmwareModel model;
     sim::FirmwareBackend* backend;  // owned by the device list

@@ -99,6 +99,32 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// With no keyboard on the seat, the typist's own is the first: programs
+// take it up once the seat announces it, which the first text must not
+// outrun.
+TEST(SwayTyping, TheFirstTextTypesOnASeatWithNoOtherKeyboard) {
+    WidgetApp();
+    SwaySession sway;
+    if (!sway.running()) GTEST_SKIP() << sway.error();
+    const std::filesystem::path folder = sway.homeFolder() + "/receiver";
+    std::filesystem::create_directories(folder);
+    sway.handOver(folder.string());
+    SessionProgram receiver = sway.start({VARKEL_TEXT_RECEIVER, folder.string()}, {}, sway.homeFolder() + "/receiver.log");
+    ASSERT_TRUE(WaitFor([&] { return FocusedAppId(sway) == "text-receiver"; }));
+    ASSERT_FALSE(std::filesystem::exists(folder / "keymap-first")) << "the seat has no keyboard yet";
+
+    std::string why;
+    auto typist = platform::VirtualKeyboardTypist::open(why, sway.socketPath().c_str());
+    ASSERT_TRUE(typist) << why;
+    // The program opens its typist at the start, well before the first
+    // press: meanwhile the window takes up the new keyboard.
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(folder / "keymap-first"); }))
+        << "the seat got no keyboard when the typist opened";
+    TextTyper typer(std::move(typist), {}, {});
+    typer.typeText(u"héllo");
+    EXPECT_TRUE(WaitFor([&] { return ReadText(folder / "text") == "héllo"; })) << ReadText(folder / "text");
+}
+
 TEST(SwayRecording, KeysAreRecordedWithTheirOwnGapsAndOnlyFromTheProgramsWindow) {
     SwaySession sway;
     if (!sway.running()) GTEST_SKIP() << sway.error();

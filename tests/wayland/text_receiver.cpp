@@ -28,6 +28,7 @@ struct Receiver {
     wl_compositor* compositor = nullptr;
     wl_shm* shm = nullptr;
     wl_seat* seat = nullptr;
+    wl_keyboard* keyboard = nullptr;
     xdg_wm_base* wmBase = nullptr;
     wl_surface* surface = nullptr;
     wl_buffer* buffer = nullptr;
@@ -124,6 +125,19 @@ void RepeatInfo(void* data, wl_keyboard*, int32_t rate, int32_t delay) {
 }
 const wl_keyboard_listener kKeyboard{Keymap, Enter, Leave, Key, Modifiers, RepeatInfo};
 
+// As every program does: the keyboard is taken up once the seat has one,
+// which may be after the window opened (a seat whose only keyboard comes
+// later).
+void Capabilities(void* data, wl_seat* seat, uint32_t capabilities) {
+    auto* r = static_cast<Receiver*>(data);
+    if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) && !r->keyboard) {
+        r->keyboard = wl_seat_get_keyboard(seat);
+        wl_keyboard_add_listener(r->keyboard, &kKeyboard, r);
+    }
+}
+void SeatName(void*, wl_seat*, const char*) {}
+const wl_seat_listener kSeat{Capabilities, SeatName};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,8 +154,7 @@ int main(int argc, char** argv) {
     wl_display_roundtrip(display);
     if (!r.compositor || !r.shm || !r.wmBase || !r.seat) return 1;
     xdg_wm_base_add_listener(r.wmBase, &kWmBase, &r);
-    wl_keyboard* keyboard = wl_seat_get_keyboard(r.seat);
-    wl_keyboard_add_listener(keyboard, &kKeyboard, &r);
+    wl_seat_add_listener(r.seat, &kSeat, &r);
     r.surface = wl_compositor_create_surface(r.compositor);
     xdg_surface* surface = xdg_wm_base_get_xdg_surface(r.wmBase, r.surface);
     xdg_surface_add_listener(surface, &kSurface, &r);

@@ -142,6 +142,21 @@ std::unique_ptr<VirtualKeyboardTypist> VirtualKeyboardTypist::open(std::string& 
         return nullptr;
     }
     State* s = state.get();
+    // The virtual keyboard is made now, not at the first text: on a seat with
+    // no other keyboard it gives the seat one, and programs take it up (a
+    // wl_keyboard, then its keymap) only after the seat announces it. Keys
+    // sent in the same breath would reach nobody.
+    s->virtualKeyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(s->manager, s->seat);
+    const std::string keymap = s->seatKeymap.empty() ? LayoutKeymapText() : s->seatKeymap;
+    if (keymap.empty() || !s->upload(keymap)) {
+        why = "no keymap for the virtual keyboard";
+        return nullptr;
+    }
+    // The seat's keyboard capability, then the keymap of our own wl_keyboard:
+    // from then on the seat has the keyboard.
+    for (int i = 0; i < 3 && !s->keyboard; ++i)
+        if (wl_display_roundtrip(s->display) < 0) break;
+    if (s->keyboard) wl_display_roundtrip(s->display);
     s->notifier = std::make_unique<QSocketNotifier>(wl_display_get_fd(s->display), QSocketNotifier::Read);
     auto typist = std::unique_ptr<VirtualKeyboardTypist>(new VirtualKeyboardTypist(std::move(state)));
     QObject::connect(s->notifier.get(), &QSocketNotifier::activated, [t = typist.get()] { t->dispatch(); });
@@ -166,7 +181,6 @@ std::size_t VirtualKeyboardTypist::typeSome(std::u32string_view text) {
         s.failure = "the keymap for the text does not compile";
         return 0;
     }
-    if (!s.virtualKeyboard) s.virtualKeyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(s.manager, s.seat);
     if (!s.upload(keymap.text)) return 0;
     s.bound = true;
     // No modifier of ours is down: every key gives its one character.

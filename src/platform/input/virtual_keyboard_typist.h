@@ -1,7 +1,8 @@
 // Typing on Wayland compositors that offer virtual keyboards
 // (zwp_virtual_keyboard_manager_v1: sway and other wlroots compositors).
 // The typist has a connection of its own to the compositor and one virtual
-// keyboard on the first seat. For a text it uploads a keymap holding the
+// keyboard on the first seat, made when the typist opens (with the seat's
+// keymap, or the default layout on a seat with no keyboard yet). For a text it uploads a keymap holding the
 // text's characters, one key each, and taps those keys; afterwards it
 // uploads the seat's own keymap again, so every program ends with the keymap
 // it had. The seat's keymap is the one the compositor last sent to the

@@ -71,9 +71,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<KeyRepeatControl> MakeKeyRepeatControl(std::string_view qtPlatformName) {
-    if (qtPlatformName.starts_with("wayland")) return MakeCompositorKeyRepeat();
-    if (qtPlatformName != "xcb")
+std::unique_ptr<KeyRepeatControl> MakeKeyRepeatControl(DisplaySession session) {
+    if (session == DisplaySession::Wayland) return MakeCompositorKeyRepeat();
+    if (session != DisplaySession::X11)
         return std::make_unique<StoredOnlyKeyRepeat>("the program runs on neither X11 nor Wayland");
     int reason = 0;
     int event = 0;

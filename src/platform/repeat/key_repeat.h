@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/window/display_session.h"
+
 namespace varkel::platform {
 
 constexpr int kMaxRepeatDelay = 3;
@@ -49,9 +51,9 @@ private:
     std::string reason_;
 };
 
-// The control of the session: XKB when `qtPlatformName` is "xcb" and the
-// display opens; on Wayland sway's (SWAYSOCK set), GNOME's or KDE's (by
-// XDG_CURRENT_DESKTOP); the stored-only control, with its reason, otherwise.
-std::unique_ptr<KeyRepeatControl> MakeKeyRepeatControl(std::string_view qtPlatformName);
+// The control of the session: XKB on X11 where the display opens; on
+// Wayland sway's (SWAYSOCK set), GNOME's or KDE's (by XDG_CURRENT_DESKTOP);
+// the stored-only control, with its reason, otherwise.
+std::unique_ptr<KeyRepeatControl> MakeKeyRepeatControl(DisplaySession session);
 
 }  // namespace varkel::platform
