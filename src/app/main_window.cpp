@@ -211,6 +211,7 @@ bool MainWindow::assignToSlot(const FunctionEntry& entry, int slot) {
 }
 
 void MainWindow::applyCaptions() {
+    updateTrayProfiles();
     lighting_->applyCaptions();
     pages_.applyCaptions(QStringLiteral(VARKEL_VERSION_TEXT), QString::fromStdString(core_.settings.www));
     performance_->refreshPerformancePage();
@@ -276,6 +277,8 @@ void MainWindow::startTray(bool trayAvailable) {
         else
             setCursor(Qt::WaitCursor);
         if (tray_) tray_->setEnabled(enabled);
+        // A write ended: the profile the keyboard holds may be another one.
+        if (enabled) updateTrayProfiles();
     });
     connect(&core_.sync, &device::ProfileSync::pagesRefreshRequested, this, &MainWindow::refreshAllPages);
     connect(&core_.commands, &device::ProfileCommands::pagesRefreshRequested, this, &MainWindow::refreshAllPages);
@@ -315,6 +318,8 @@ void MainWindow::makeTrayIcon() {
     connect(tray_.get(), &TrayIcon::gameProfilesToggled, this, [this](bool on) { core_.setGameProfiles(on); });
     connect(tray_.get(), &TrayIcon::showRequested, this, [this] { ShowMainWindow(true, false); });
     connect(tray_.get(), &TrayIcon::exitRequested, this, &MainWindow::exitProgram);
+    connect(tray_.get(), &TrayIcon::profileChosen, this, &MainWindow::selectProfileFromTray);
+    updateTrayProfiles();
     tray_->setPlugged(keyboardState_ == KeyboardState::Connected);
     tray_->setEnabled(isEnabled());
     updateTrayHint();
@@ -335,6 +340,24 @@ void MainWindow::updateConnectionState(bool present, const QString& firmwareVers
         if (isVisible()) keepEditsUntilShown_ = true;
         hide();
     }
+}
+
+void MainWindow::updateTrayProfiles() {
+    if (!tray_) return;
+    QStringList texts;
+    for (int p = 0; p < kProfileCount; ++p) {
+        const QString name = QString::fromStdU16String(core_.profiles.profile(p).name.text());
+        const QString entry = text(text::kProfile) + QStringLiteral(" %1").arg(p + 1);
+        texts.push_back(name.isEmpty() ? entry : entry + QStringLiteral(": ") + name);
+    }
+    tray_->setProfileEntries(texts, core_.profiles.currentProfile());
+}
+
+void MainWindow::selectProfileFromTray(int index) {
+    // As the profile's button and Apply in the window.
+    pages_.selectEditedProfile(index);
+    refreshAllPages();
+    runWindowCommand("Apply");
 }
 
 void MainWindow::updateTrayHint() {
@@ -420,6 +443,7 @@ void MainWindow::openOnScreen() {
 }
 
 void MainWindow::refreshAllPages() {
+    updateTrayProfiles();
     if (core_.connection && core_.connection->present()) core_.leds.RefreshKeyLeds(true);
     pages_.refreshAllPages();
     lighting_->refresh();

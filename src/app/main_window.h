@@ -121,6 +121,10 @@ private:
     void closeOwnedWindows();
     void updateConnectionState(bool present, const QString& firmwareVersion);
     void updateTrayHint();
+    // The tray menu's profile entries: names in the current language, the
+    // current profile checked.
+    void updateTrayProfiles();
+    void selectProfileFromTray(int index);
     void makeTrayIcon();
     void onKeyboardFound();
     void onKeyboardConnected();

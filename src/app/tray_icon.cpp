@@ -1,6 +1,7 @@
 #include "app/tray_icon.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QFileInfo>
 #include <QMenu>
@@ -38,6 +39,18 @@ TrayIcon::TrayIcon(const QString& programFolder, QObject* parent)
       menu_(std::make_unique<QMenu>()),
       tray_(new QSystemTrayIcon(this)) {
     config_ = menu_->addAction(QString());
+    menu_->addSeparator();
+    // One click away: a profile from the menu is made current as Apply does.
+    auto* profileGroup = new QActionGroup(menu_.get());
+    for (int p = 0; p < kProfileCount; ++p) {
+        QAction* entry = menu_->addAction(QString());
+        entry->setObjectName(QStringLiteral("Profile%1").arg(p + 1));
+        entry->setCheckable(true);
+        profileGroup->addAction(entry);
+        connect(entry, &QAction::triggered, this, [this, p] { Q_EMIT profileChosen(p); });
+        profiles_[static_cast<std::size_t>(p)] = entry;
+    }
+    menu_->addSeparator();
     games_ = menu_->addAction(QString());
     games_->setObjectName(QStringLiteral("GameProfiles"));
     games_->setCheckable(true);
@@ -85,6 +98,24 @@ void TrayIcon::setMenuTexts(const QString& config, const QString& exit) {
 void TrayIcon::setGameProfilesEntry(const QString& text, bool checked) {
     games_->setText(text);
     games_->setChecked(checked);
+}
+
+void TrayIcon::setProfileEntries(const QStringList& texts, int current) {
+    for (int p = 0; p < kProfileCount; ++p) {
+        QAction* entry = profiles_[static_cast<std::size_t>(p)];
+        entry->setText(texts.value(p));
+        entry->setChecked(p == current);
+    }
+}
+
+int TrayIcon::checkedProfile() const {
+    for (int p = 0; p < kProfileCount; ++p)
+        if (profiles_[static_cast<std::size_t>(p)]->isChecked()) return p;
+    return -1;
+}
+
+QAction* TrayIcon::profileEntry(int index) const {
+    return index >= 0 && index < kProfileCount ? profiles_[static_cast<std::size_t>(index)] : nullptr;
 }
 
 bool TrayIcon::gameProfilesChecked() const { return games_->isChecked(); }

@@ -1,7 +1,8 @@
 // The notification-area icon: the normal icon while the keyboard is
 // connected, the unplugged one while it is not, a hint, and a menu with
-// Config (show the window; only while a keyboard is connected), the game
-// profiles' switch and Exit. A click on the icon opens the window. Qt shows
+// Config (show the window; only while a keyboard is connected), the five
+// profiles (the current one checked; a click makes another one current),
+// the game profiles' switch and Exit. A click on the icon opens the window. Qt shows
 // it through an XEmbed tray or, where a StatusNotifierWatcher runs on the
 // session bus, as a StatusNotifierItem.
 // Where the desktop has no notification area nothing is shown and the
@@ -16,6 +17,7 @@
 #include <QSystemTrayIcon>
 #include <QString>
 
+#include <array>
 #include <memory>
 
 class QAction;
@@ -63,6 +65,11 @@ public:
     void setHint(const QString& hint);
     QString hint() const;
     void setMenuTexts(const QString& config, const QString& exit);
+    // The five profile entries' texts, and which one is checked as current.
+    void setProfileEntries(const QStringList& texts, int current);
+    int checkedProfile() const;
+    // The entry of profile `index` (0 to 4), for the tests.
+    QAction* profileEntry(int index) const;
     // The check entry that turns the game profiles on and off.
     void setGameProfilesEntry(const QString& text, bool checked);
     bool gameProfilesChecked() const;
@@ -80,6 +87,8 @@ Q_SIGNALS:
     void showRequested();
     void exitRequested();
     void gameProfilesToggled(bool on);
+    // The user chose profile `index` (0 to 4) in the menu.
+    void profileChosen(int index);
 
 private:
     QIcon normal_;
@@ -88,6 +97,7 @@ private:
     QAction* config_ = nullptr;
     QAction* exit_ = nullptr;
     QAction* games_ = nullptr;
+    std::array<QAction*, kProfileCount> profiles_{};
     QSystemTrayIcon* tray_ = nullptr;
     bool enabled_ = true;
     QElapsedTimer sinceClick_;  // since the last single click

@@ -10,6 +10,7 @@
 #include "lighting/effects.h"
 #include "profiles/profile_files.h"
 #include "profiles/settings_file.h"
+#include "app/tray_icon.h"
 
 namespace varkel::app {
 namespace {
@@ -251,6 +252,28 @@ TEST_F(KeyboardServiceTest, ChangesOnTheKeyboardAreTold) {
     }));
     core().keyActions.performKeyAction(kActionProfileUp);
     ASSERT_TRUE(WaitFor([&] { return recorder_.last(QStringLiteral("CurrentProfile")) == QVariant(2); }));
+}
+
+// The window and the tray show what a client changed, and the tray's menu
+// makes a profile current in one click.
+TEST_F(KeyboardServiceTest, TheWindowAndTheTrayFollowAndTheTrayMenuSelects) {
+    TrayIcon* tray = rig_.window->tray();
+    ASSERT_TRUE(WaitFor([&] { return (tray = rig_.window->tray()) != nullptr; }));
+    EXPECT_EQ(tray->checkedProfile(), 0);
+    ASSERT_EQ(call("SelectProfile", {4}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(rig_.mainPage().IsControlChecked("Profile4"));
+    EXPECT_FALSE(rig_.mainPage().IsControlChecked("Profile1"));
+    EXPECT_EQ(tray->checkedProfile(), 3);
+
+    rig_.model.clearRecorded();
+    tray->profileEntry(1)->trigger();
+    ASSERT_TRUE(WaitFor([&] { return core().link.idle() && core().profiles.currentProfile() == 1; }));
+    EXPECT_TRUE(keyboardHolds(1));
+    EXPECT_EQ(core().profiles.homeProfile(), 1);
+    EXPECT_EQ(tray->checkedProfile(), 1);
+    EXPECT_TRUE(rig_.mainPage().IsControlChecked("Profile2"));
+    ASSERT_TRUE(WaitFor([&] { return recorder_.last(QStringLiteral("CurrentProfile")) == QVariant(2); }));
+    EXPECT_EQ(tray->profileEntry(1)->text().left(9), QStringLiteral("Profile 2"));
 }
 
 TEST_F(KeyboardServiceTest, ShowWindowOpensIt) {
