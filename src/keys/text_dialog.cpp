@@ -95,6 +95,10 @@ TextDialog::TextDialog(const QString& skinFolder, const Localisation& texts, QWi
     setContextMenuPolicy(Qt::NoContextMenu);
     nameBox_ = MakeBox(this, "TntEditName", kNameBoxLength);
     pathBox_ = MakeBox(this, "TntEditExeName", kPathBoxLength);
+    // Enter in a box confirms, as OK does; Tab goes on from the boxes to
+    // the dialog's buttons.
+    for (QLineEdit* box : {nameBox_.get(), pathBox_.get()})
+        connect(box, &QLineEdit::returnPressed, this, [this] { confirm(); });
     // A changed path is checked afresh by the next OK.
     connect(pathBox_.get(), &QLineEdit::textChanged, this, [this] {
         if (!warnedPath_) return;
@@ -177,6 +181,9 @@ DialogResult TextDialog::runTextDialog(const QString& descriptionFile, const std
 
     page_->FitOwnerToSkin(DialogCentreArea(mainWindow_), kWhite);
     page_->SetControlText("Title Caption", title, {12, kFontBold, kWhite});
+    // What a screen reader calls the dialog.
+    setAccessibleName(title);
+    setAccessibleDescription(hint);
     SetDialogToolTips(*page_, texts_);
     showHint(hint, false);
     page_->SetControlText("Hint1 Caption", secondHint, {10, kFontBold, kWhite}, {.wrap = true});

@@ -11,6 +11,14 @@
 #include "i18n/language_tables.h"
 
 namespace varkel {
+namespace {
+
+// The virtual keys that lead out of the key field once it holds a key.
+constexpr int kVkTab = 0x09;
+constexpr int kVkEscape = 0x1B;
+
+}  // namespace
+
 
 namespace {
 
@@ -88,6 +96,7 @@ DialogResult KeyCaptureDialog::run(MacroWindowMode mode, const char* skinFile, F
         setUpShortcut();
     else
         setUpRepeatedKey();
+    keyTakenHere_ = false;
     keyField_->setFocus();
     capture_.setKeyCapture(true, true);
     const DialogResult result = runModal();
@@ -112,6 +121,19 @@ bool KeyCaptureDialog::onKeyEvent(const KeyTransition& transition, bool autoRepe
     const bool capture = keyField_->isVisible() && keyField_->hasFocus();
     const bool swallow = QApplication::activeWindow() == this && capture;
     if (autoRepeat) return swallow;
+    // Every key is taken as the field's key, Escape and Tab too; once the
+    // field holds a key taken here, Escape closes the dialog and Tab leaves
+    // the field, so that the keyboard alone gets out again.
+    const bool press = (transition.flags & kKeyUp) == 0;
+    if (swallow && press && keyTakenHere_ && (transition.virtualKey == kVkEscape || transition.virtualKey == kVkTab)) {
+        if (transition.virtualKey == kVkEscape) {
+            cancel();
+        } else {
+            const bool back = (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;
+            focusNextPrevChild(!back);
+        }
+        return true;
+    }
     const auto accepted = capture_.recorder().accept(transition);
     if (accepted && capture && accepted->down) showCapturedKey(accepted->word.value, accepted->name);
     return swallow;
@@ -120,6 +142,7 @@ bool KeyCaptureDialog::onKeyEvent(const KeyTransition& transition, bool autoRepe
 void KeyCaptureDialog::showCapturedKey(uint16_t word, std::string_view name) {
     capturedKey_ = word;
     capturedKeySet_ = true;
+    keyTakenHere_ = true;
     keyField_->setText(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
 }
 

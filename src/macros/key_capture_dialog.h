@@ -55,6 +55,7 @@ private:
     FunctionRecord dialogRecord_{};
     uint16_t capturedKey_ = 0;
     bool capturedKeySet_ = false;
+    bool keyTakenHere_ = false;  // the field took a key since the dialog opened
 };
 
 }  // namespace varkel

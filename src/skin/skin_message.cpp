@@ -82,6 +82,10 @@ DialogResult SkinMessageBox::ShowSkinMessage(const QString& descriptionFile, con
     page_->SetControlText("BUTTON_OK", RowText(texts_, 80), {10, kFontBold, kWhite}, {.align = TextAlign::Centre});
     page_->SetControlText("BUTTON_CANCEL", RowText(texts_, 82), {10, kFontBold, kWhite}, {.align = TextAlign::Centre});
     SetDialogToolTips(*page_, texts_);
+    // A screen reader reads the title as the dialog's name and the message
+    // as what it says.
+    setAccessibleName(shownTitle);
+    setAccessibleDescription(note.isEmpty() ? message : message + QLatin1Char('\n') + note);
     page_->RedrawSkinPage();
 
     Q_EMIT pageShown(page_.get());

@@ -1,0 +1,188 @@
+// The main window worked with the keyboard alone, through real key events of
+// an X server of the test's own: not one pointer event is made.
+#include "../app/x11_test.h"
+#include "support/program_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+
+#include <cstring>
+#include <functional>
+
+#include "app/main_pages.h"
+#include "keys/assignment_menu.h"
+#include "keys/text_dialog.h"
+#include "skin/centred_edit.h"
+#include "macros/key_capture_dialog.h"
+
+namespace varkel::app {
+namespace {
+
+using testing::KeysymOf;
+using testing::WaitFor;
+
+class KeyboardOnly : public testing::X11Test {
+protected:
+    void SetUp() override {
+        X11Test::SetUp();
+        if (!x11Ready()) return;
+        rig = std::make_unique<testing::ProgramRig>();
+        ASSERT_TRUE(rig->window->buildMainWindow());
+        rig->start();
+        ASSERT_TRUE(rig->plug());
+        rig->window->show();
+        rig->window->activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return rig->window->isActiveWindow() && rig->core.link.idle(); }));
+    }
+
+    void press(const char* key) {
+        input_->pressKey(KeysymOf(key));
+        input_->sync();
+        QApplication::processEvents();
+    }
+    // The control the keyboard works on the page whose picture has the focus.
+    const SkinControl* focused(SkinPage& page) const {
+        return page.picture() && page.picture()->hasFocus() ? page.focusedControl() : nullptr;
+    }
+    // Presses Tab until `name` on `page` has the focus; false after `most`.
+    bool tabTo(SkinPage& page, std::string_view name, int most = 80) {
+        for (int i = 0; i < most; ++i) {
+            if (WaitFor([&] { return focused(page) && focused(page)->name == name; }, 100)) return true;
+            press("Tab");
+        }
+        return false;
+    }
+
+    std::unique_ptr<testing::ProgramRig> rig;
+};
+
+TEST_F(KeyboardOnly, TabToAssignmentAssignAStringToP1AndApplyItReachesTheKeyboard) {
+    SkinPage& main = *rig->window->pages().mainPage();
+    const FunctionBlock before = rig->core.profiles.edited().slots[0].block;
+    ASSERT_TRUE(tabTo(main, "Assignment Page"));
+    press("space");
+    ASSERT_TRUE(WaitFor([&] { return rig->window->pages().lastPage() == kAssignmentPage; }));
+
+    // F6 goes to the next page of the window, past the keyboard picture's
+    // hundred keys.
+    SkinPage& assignment = *rig->window->pages().contentPage(kAssignmentPage);
+    for (int i = 0; i < 4 && !assignment.picture()->hasFocus(); ++i) press("F6");
+    ASSERT_TRUE(tabTo(assignment, "Macro Button1")) << [&] {
+        std::string names;
+        for (const SkinControl* c : assignment.WorkedControls()) names += c->name + ", ";
+        QWidget* f = QApplication::focusWidget();
+        return names + " focus: " + (f ? f->objectName().toStdString() : "none");
+    }();
+    AssignmentMenu& menu = *rig->window->assignmentMenu();
+    QAction* assignString = menu.entryAction("AssignString");
+    ASSERT_NE(assignString, nullptr);
+    TextDialog& dialog = *rig->window->textDialog();
+    // The menu and then the dialog run modal loops of their own: the keys
+    // that work them are sent from inside those loops.
+    bool menuWorked = false;
+    std::string seen;
+    bool dialogWorked = false;
+    QObject::connect(&dialog, &TextDialog::pageShown, &dialog, [&] {
+        QMetaObject::invokeMethod(&dialog, [&] {
+            if (!WaitFor([&] { return dialog.isActiveWindow() && dialog.pathBox().hasFocus(); })) {
+                dialog.reject();
+                return;
+            }
+            for (const char* key : {"h", "e", "y"}) press(key);
+            dialogWorked = WaitFor([&] { return dialog.pathBox().text() == QStringLiteral("hey"); });
+            press("Return");  // Enter confirms
+        }, Qt::QueuedConnection);
+    });
+    bool menuShown = false;
+    QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&] {
+        menuShown = true;
+        QMetaObject::invokeMethod(&menu, [&] {
+            if (!WaitFor([&] { return menu.isVisible(); })) return;
+            for (int i = 0; i < 40 && menu.activeAction() != assignString; ++i) {
+                QAction* was = menu.activeAction();
+                press("Down");
+                WaitFor([&] { return menu.activeAction() != was; }, 500);
+                seen += (menu.activeAction() ? menu.activeAction()->objectName().toStdString() : "none") + " ";
+            }
+            menuWorked = menu.activeAction() == assignString;
+            press(menuWorked ? "Return" : "Escape");
+        }, Qt::QueuedConnection);
+    });
+    press("space");
+    ASSERT_TRUE(WaitFor([&] { return menuShown && !menu.isVisible() && !dialog.isVisible(); }, 20000));
+    ASSERT_TRUE(menuWorked) << seen;
+    ASSERT_TRUE(dialogWorked);
+    const FunctionRecord& slot = rig->core.profiles.edited().slots[0];
+    // Without a window manager nobody gives the focus back to the window
+    // once the dialog has gone; a desktop does.
+    rig->window->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return rig->window->isActiveWindow(); }));
+
+    // F6 goes to the next page of the window: round to the profile column
+    // and the commands, where Apply is.
+    for (int i = 0; i < 4 && !(main.picture() && main.picture()->hasFocus()); ++i) press("F6");
+    ASSERT_TRUE(tabTo(main, "Apply"));
+    press("Return");
+    const SlotBlock& onKeyboard = rig->model.image().slots[0];
+    ASSERT_TRUE(WaitFor([&] {
+        return rig->core.link.idle() && std::memcmp(&onKeyboard.block, &slot.block, sizeof(FunctionBlock)) == 0;
+    }));
+    EXPECT_NE(std::memcmp(&onKeyboard.block, &before, sizeof(FunctionBlock)), 0) << "P1 holds the text now";
+}
+
+// The key field takes Escape or Tab as its key like any other; once it holds
+// a key, Tab leaves it and Escape closes the dialog.
+TEST_F(KeyboardOnly, TheShortcutKeyFieldTakesEscapeOrTabThenLetsTheKeyboardOut) {
+    KeyCaptureDialog& dialog = *rig->window->keyCaptureDialog();
+    AssignmentMenu& menu = *rig->window->assignmentMenu();
+    SkinPage& assignment = *rig->window->pages().contentPage(kAssignmentPage);
+    std::function<void(CentredEdit&)> script;
+    bool shown = false;
+    QObject::connect(&dialog, &CaptureForm::windowShown, &dialog, [&] {
+        shown = true;
+        QMetaObject::invokeMethod(&dialog, [&] {
+            CentredEdit& field = *dialog.keyField();
+            if (WaitFor([&] { return dialog.isActiveWindow() && field.hasFocus(); })) script(field);
+            if (dialog.isVisible()) dialog.cancel();
+        }, Qt::QueuedConnection);
+    });
+    auto run = [&] {
+        shown = false;
+        QTimer::singleShot(0, &menu, [&] { menu.close(); });
+        assignment.FireControlClick("Macro Button2");
+        menu.entryAction("HotKey")->trigger();
+        return WaitFor([&] { return shown && !dialog.isVisible(); }, 20000);
+    };
+
+    QString took;
+    bool closedByEscape = false;
+    script = [&](CentredEdit& field) {
+        press("Escape");
+        WaitFor([&] { return !field.text().isEmpty(); }, 2000);
+        took = field.text();
+        press("Escape");
+        closedByEscape = WaitFor([&] { return !dialog.isVisible(); }, 2000);
+    };
+    ASSERT_TRUE(run());
+    EXPECT_FALSE(took.isEmpty()) << "Escape is taken as the key";
+    EXPECT_TRUE(closedByEscape);
+
+    bool tabLeft = false;
+    script = [&](CentredEdit& field) {
+        press("Tab");
+        WaitFor([&] { return !field.text().isEmpty(); }, 2000);
+        took = field.text();
+        press("Tab");
+        tabLeft = WaitFor([&] { return !field.hasFocus(); }, 2000);
+    };
+    ASSERT_TRUE(run());
+    EXPECT_FALSE(took.isEmpty()) << "Tab is taken as the key";
+    EXPECT_TRUE(tabLeft);
+}
+
+}  // namespace
+}  // namespace varkel::app
