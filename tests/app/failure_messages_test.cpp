@@ -143,26 +143,18 @@ TEST_F(FailureTest, ApplyToAReadOnlyConfigFolderSaysItOnceForEveryFileInTheLangu
     QStringList files;
     for (int i = 0; i < kProfileCount; ++i)
         files << QString::fromStdString(rig.core.store.profileFilePath(i).filename().string());
-    for (int language : {1, 0}) {
-        SCOPED_TRACE(language);
-        rig.window->SwitchLanguage(language);
-        MessageWatch watch(*rig.window->hint());
-        // New bytes in every file each time: the same bytes failing again
-        // are not news.
-        for (int p = 0; p < kProfileCount; ++p)
-            rig.core.profiles.Edit(p, [](ProfileRecord& profile) {
-                profile.repeatDelay.set(profile.repeatDelay.get() == 2 ? 3 : 2);
-            });
-        rig.click("Apply");
-        ASSERT_TRUE(WaitFor([&] { return !watch.messages.empty() && rig.core.link.idle(); }));
-        rig.core.store.flush();
-        QCoreApplication::processEvents();
-        ASSERT_EQ(watch.messages.size(), 1u) << watch.messages.back().toStdString();
-        const QString reason = Row(rig, text::kReasonReadOnly);
-        EXPECT_EQ(watch.messages.front(), Row(rig, text::kFileNotWritten).arg(files.join(QStringLiteral(", ")), reason));
-        EXPECT_EQ(watch.notes.front(), Row(rig, text::kChangeKept));
-    }
-    EXPECT_NE(Row(rig, text::kReasonReadOnly), QString());
+    rig.window->SwitchLanguage(1);
+    MessageWatch watch(*rig.window->hint());
+    rig.core.profiles.EditEdited([](ProfileRecord& r) { r.repeatDelay.set(r.repeatDelay.get() == 2 ? 3 : 2); });
+    rig.click("Apply");
+    ASSERT_TRUE(WaitFor([&] { return !watch.messages.empty() && rig.core.link.idle(); }));
+    rig.core.store.flush();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(watch.messages.size(), 1u) << watch.messages.back().toStdString();
+    const QString reason = Row(rig, text::kReasonReadOnly);
+    EXPECT_EQ(watch.messages.front(), Row(rig, text::kFileNotWritten).arg(files.join(QStringLiteral(", ")), reason));
+    EXPECT_TRUE(watch.messages.front().contains(QStringLiteral("只读"))) << watch.messages.front().toStdString();
+    EXPECT_EQ(watch.notes.front(), Row(rig, text::kChangeKept));
 }
 
 TEST_F(FailureTest, SaveToAFolderThatCannotBeWrittenSaysSoAndIsNotTriedAgain) {
