@@ -15,6 +15,7 @@
 #include "app/instance_channel.h"
 #include "app/keyboard_service.h"
 #include "app/main_window.h"
+#include "app/modal_front.h"
 #include "app/program_core.h"
 #include "app/program_folder.h"
 #include "app/tray_icon.h"
@@ -102,6 +103,8 @@ int RunProgram() {
     window.startTray(trayAvailable);
     core.startGameProfiles();
 
+    // A click on a window that a dialog blocks brings the dialog back.
+    ModalFront modalFront(session);
     hid::TerminationSignals termination;
     QObject::connect(&termination, &hid::TerminationSignals::received, &window, &MainWindow::exitProgram);
     QObject::connect(&window, &MainWindow::exitFinished, qApp, &QCoreApplication::quit, Qt::QueuedConnection);

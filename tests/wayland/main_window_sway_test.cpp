@@ -11,6 +11,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <optional>
+
+#include <nlohmann/json.hpp>
 
 #include "app/main_pages.h"
 #include "pages/assignment_page.h"
@@ -160,6 +164,69 @@ TEST_F(MainWindowOnSway, TheAssignmentMenuAndADialogOpenDrawnOnTheOutputAndEscap
     EXPECT_TRUE(window_.front().contains(dialog.center())) << "over its main window";
     EXPECT_TRUE(Eventually([&] { return !OneColour(program_.screenshot(dialog)); }));
     keyboard_.tap(KEY_ESC, time++);
+    EXPECT_EQ(program_.waitForWindow(1).size(), 1u) << "Escape closes the dialog";
+}
+
+// The program's window that sway focuses, and whether it is the topmost of
+// the floating windows.
+struct FocusedWindow {
+    QRect rect;
+    bool onTop = false;
+};
+std::optional<FocusedWindow> FocusedProgramWindow(const SwaySession& sway) {
+    const auto tree = sway.swaymsg("get_tree");
+    if (!tree) return std::nullopt;
+    std::optional<FocusedWindow> found;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& node) {
+        if (node.contains("floating_nodes")) {
+            const auto& floating = node["floating_nodes"];
+            for (std::size_t i = 0; i < floating.size(); ++i) {
+                const auto& window = floating[i];
+                if (window.value("focused", false) && window.value("app_id", nlohmann::json()) == "varkel") {
+                    const auto& r = window["rect"];
+                    const auto& w = window["window_rect"];
+                    found = FocusedWindow{QRect(r["x"].get<int>() + w["x"].get<int>(), r["y"].get<int>() + w["y"].get<int>(),
+                                                w["width"].get<int>(), w["height"].get<int>()),
+                                          i + 1 == floating.size()};
+                }
+            }
+        }
+        if (node.contains("nodes"))
+            for (const auto& child : node["nodes"]) walk(child);
+    };
+    walk(nlohmann::json::parse(*tree, nullptr, false));
+    return found;
+}
+
+TEST_F(MainWindowOnSway, AClickOnTheMainWindowBringsItsModalDialogBackToTheFront) {
+    const QPoint edit = origin() + program_.controlCentre(app::kMainPageFile, "Edit", {}).value_or(QPoint());
+    pointer_.click(edit.x(), edit.y());
+    const std::vector<QRect> windows = program_.waitForWindow(2);
+    ASSERT_EQ(windows.size(), 2u) << program_.log();
+    const QRect dialog = windows.back();
+    ASSERT_TRUE(Eventually([&] {
+        const auto focused = FocusedProgramWindow(sway_);
+        return focused && focused->rect == dialog;
+    })) << "the dialog opens focused";
+
+    // An empty spot of the main window beside the dialog.
+    const QRect main = window_.front();
+    std::optional<QPoint> spot;
+    for (int y = main.top() + 20; y < main.bottom() && !spot; y += 20)
+        for (int x = main.left() + 4; x < main.right() && !spot; x += 20)
+            if (!dialog.adjusted(-4, -4, 4, 4).contains(x, y) && !program_.controlAt(app::kMainPageFile, QPoint(x, y) - origin()))
+                spot = QPoint(x, y);
+    ASSERT_TRUE(spot.has_value()) << "the dialog leaves no part of the main window free";
+    pointer_.click(spot->x(), spot->y());
+
+    // The dialog comes back over the main window, with the focus.
+    std::optional<FocusedWindow> focused;
+    EXPECT_TRUE(Eventually([&] {
+        focused = FocusedProgramWindow(sway_);
+        return focused && focused->rect == dialog && focused->onTop;
+    })) << (focused ? "focused: " + std::to_string(focused->rect.width()) + "x" + std::to_string(focused->rect.height())
+                    : std::string("nothing of the program focused"));
+    keyboard_.tap(KEY_ESC, 1);
     EXPECT_EQ(program_.waitForWindow(1).size(), 1u) << "Escape closes the dialog";
 }
 

@@ -159,4 +159,12 @@ std::optional<QPoint> SwayProgram::controlCentre(const std::string& descriptionF
     return std::nullopt;
 }
 
+bool SwayProgram::controlAt(const std::string& descriptionFile, QPoint point) const {
+    const auto description = ReadSkinDescription(SkinFilePath(fs::path(skinFolder()), descriptionFile));
+    if (!description) return false;
+    for (const ControlLine& line : description->controls)
+        if (QRect(line.x, line.y, line.w, line.h).contains(point)) return true;
+    return false;
+}
+
 }  // namespace varkel::testing

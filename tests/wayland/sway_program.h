@@ -62,6 +62,8 @@ public:
     QPoint controlTopLeft(const std::string& descriptionFile, const std::string& control) const;
     std::optional<QPoint> controlCentre(const std::string& descriptionFile, const std::string& control,
                                         QPoint offset) const;
+    // Whether a control of the page lies at `point` (page coordinates).
+    bool controlAt(const std::string& descriptionFile, QPoint point) const;
 
 private:
     const SwaySession& sway_;

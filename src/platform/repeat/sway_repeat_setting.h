@@ -21,8 +21,4 @@ private:
     bool listed_ = false;
 };
 
-// One IPC exchange: the reply's payload, nullopt when the socket does not
-// answer as sway does.
-std::optional<std::string> SwayIpc(const std::string& socketPath, uint32_t type, const std::string& payload);
-
 }  // namespace varkel::platform
