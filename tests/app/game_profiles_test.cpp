@@ -23,6 +23,8 @@
 #include "i18n/language_rows.h"
 #include "keys/text_dialog.h"
 #include "keys/key_actions.h"
+#include "profiles/profile_edits.h"
+#include "profiles/profile_files.h"
 #include "profiles/settings_file.h"
 
 namespace varkel::app {
@@ -69,7 +71,11 @@ protected:
         // Each profile with colours of its own, so that the keyboard's memory
         // tells which one was written last (the first one takes the
         // keyboard's when it connects).
-        for (int k = 0; k < kProfileCount; ++k) core().profiles.ChangeAsLoaded(k, [&](ProfileRecord& r) { r.keyColours.maps[0].red[5] = 0x10 + k; });
+        for (int k = 0; k < kProfileCount; ++k)
+            core().profiles.ChangeAsLoaded(k, [&](ProfileRecord& r) {
+                r.keyColours.maps[0].red[5] = 0x10 + k;
+                SealRecord(r);
+            });
         fs::copy_file("/bin/sleep", game_);
         fs::copy_file("/bin/sleep", secondGame_);
         // The profile names its game through a link: the file itself is watched.
@@ -142,6 +148,53 @@ TEST_F(GameProfilesTest, TheGameSwitchesItsProfileOnAndTheOldOneBack) {
     EXPECT_EQ(core().games.followedProcesses(), 0);
     EXPECT_TRUE(traced(QStringLiteral("switch to profile 2: its game program runs; profile 1 comes back after it")));
     EXPECT_TRUE(traced(QStringLiteral("switch to profile 1: no game program runs any more")));
+}
+
+// The files as they are now, to compare with later.
+std::vector<std::vector<uint8_t>> ProfileFiles(ProgramCore& core) {
+    core.store.flush();
+    std::vector<std::vector<uint8_t>> files;
+    for (int p = 0; p < kProfileCount; ++p)
+        files.push_back(core.store.readFile(core.store.profileFilePath(p), sizeof(ProfileRecord) + 1).value_or(
+            std::vector<uint8_t>{}));
+    return files;
+}
+
+TEST_F(GameProfilesTest, AReplugWhileAGameRunsKeepsItsProfileAndTakesTheKeyboardIntoNoOther) {
+    setGame(1, game_);
+    start();
+    const auto files = ProfileFiles(core());
+    Game game(game_);
+    ASSERT_TRUE(game.started());
+    ASSERT_TRUE(settlesOn(1));
+
+    rig_.model.unplug();
+    rig_.backend->pump();
+    ASSERT_TRUE(WaitFor([&] { return !core().connection->present(); }));
+    ASSERT_TRUE(rig_.plug());
+    ASSERT_TRUE(settlesOn(1));
+    EXPECT_EQ(ProfileFiles(core()), files);
+    EXPECT_EQ(core().store.settingValue("CurrentProfile"), "1");
+    const EditUnits differ = DifferentUnits(rig_.model.image(), RecordAreas(*ReadProfileFile(core().store.profileFilePath(1))));
+    EXPECT_EQ(differ, 0u) << UnitNames(differ);
+}
+
+TEST_F(GameProfilesTest, AGameThatStartsAndEndsLeavesAnUnappliedEditUnsaved) {
+    setGame(2, game_);
+    start();
+    const auto files = ProfileFiles(core());
+    const uint8_t applied = core().profiles.stored(0).settings.block.gameMode;
+    core().profiles.EditEdited([&](ProfileRecord& r) { r.settings.block.gameMode = applied ? 0 : 1; });
+    {
+        Game game(game_);
+        ASSERT_TRUE(game.started());
+        ASSERT_TRUE(settlesOn(2));
+    }
+    ASSERT_TRUE(settlesOn(0));
+    EXPECT_EQ(ProfileFiles(core()), files);
+    EXPECT_EQ(rig_.model.image().settings.block.gameMode, applied) << "the keyboard has the profile as applied";
+    EXPECT_NE(core().profiles.edited().settings.block.gameMode, applied) << "the window still shows the edit";
+    EXPECT_EQ(core().store.settingValue("CurrentProfile"), "0");
 }
 
 TEST_F(GameProfilesTest, TwoGamesAtOnceTheNewerOneIsCurrent) {
