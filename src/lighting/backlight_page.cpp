@@ -21,7 +21,9 @@ namespace varkel::lighting {
 
 namespace {
 
-constexpr PackedColour kDarkGrey = 0x4B4B4B;
+// A text of a part that does not apply now: dimmer than the others, yet
+// still readable (4.5:1) on the page's ground.
+constexpr PackedColour kDarkGrey = 0x8A8A8A;
 constexpr PackedColour kBlack = 0;
 
 constexpr int kEffectCount = 11;

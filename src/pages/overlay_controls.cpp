@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "skin/contrast.h"
+
 #include "skin/skin_page.h"
 #include "skin/skin_pixels.h"
 #include "skin/window_fit.h"
@@ -96,9 +98,15 @@ bool Place(SkinPage* page, std::string_view controlName, QWidget& overlay, bool 
     else overlay.setGeometry(bounds);
 
     QPalette palette = overlay.palette();
+    // Typed text and placeholder read against the box, whatever the skin's
+    // colours are.
+    const QRgb ground = ToQColor(back).rgb();
+    const QColor shown = QColor(ReadableOn(ground, ToQColor(text).rgb()));
+    const QColor hint = QColor(PlaceholderOn(ground, shown.rgb()));
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Text, ToQColor(text));
-        palette.setColor(group, QPalette::WindowText, ToQColor(text));
+        palette.setColor(group, QPalette::Text, shown);
+        palette.setColor(group, QPalette::WindowText, shown);
+        palette.setColor(group, QPalette::PlaceholderText, hint);
         palette.setColor(group, QPalette::Base, ToQColor(back));
         palette.setColor(group, QPalette::Window, ToQColor(back));
     }

@@ -8,7 +8,7 @@
 namespace varkel {
 
 inline constexpr PackedColour kWhite = 0xFFFFFF;
-inline constexpr PackedColour kGrey = 0x808080;
+inline constexpr PackedColour kGrey = 0xA8A8A8;  // stands out 4.5:1 from the darkest of the skin's grounds
 inline constexpr PackedColour kLightGrey = 0xC0C0C0;
 inline constexpr PackedColour kButtonDown = 0x8CC8FA;
 // A hint that warns: readable red on the dark dialogs.

@@ -219,7 +219,7 @@ TEST_F(LightingPagesTest, TheCellsShowThePaletteAndAnEffectWithoutOneBlacksThemO
     EXPECT_TRUE(page().colourBar().isHidden());
     for (int k = 0; k < 3; ++k) EXPECT_TRUE(page().numberBox(k).isHidden());
     EXPECT_TRUE(control(backlight(), "Speed").enabled);
-    EXPECT_EQ(control(backlight(), "Basic Color Caption").fonts[kFontNormal].colour, 0x4B4B4Bu);
+    EXPECT_EQ(control(backlight(), "Basic Color Caption").fonts[kFontNormal].colour, 0x8A8A8Au);
 }
 
 TEST_F(LightingPagesTest, TheTwoColourEffectShowsOnlyItsTwoCellsAndNoSpeed) {
