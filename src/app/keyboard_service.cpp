@@ -4,6 +4,14 @@
 #include <QDBusMetaType>
 #include <QDBusServiceWatcher>
 #include <QEvent>
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include <optional>
 
@@ -12,6 +20,8 @@
 #include "app/program_core.h"
 #include "keys/key_table.h"
 #include "lighting/effects.h"
+#include "profiles/atomic_file.h"
+#include "profiles/profile_files.h"
 
 namespace varkel::app {
 
@@ -48,6 +58,53 @@ std::optional<int> IntegerValue(const QVariant& value) {
     default:
         return std::nullopt;
     }
+}
+
+
+std::filesystem::path PathOf(const QString& path) { return std::filesystem::path(path.toStdString()); }
+
+// Reads a profile file for an import into `record`; the reason it cannot be
+// one, with the system's words where the system gave them.
+QString ReadProfileForImport(const QString& path, std::optional<ProfileRecord>& record) {
+    const ProfileFileCheck check = CheckProfileFile(PathOf(path));
+    switch (check.problem) {
+    case ProfileFileProblem::None: break;
+    case ProfileFileProblem::Unreadable: return path + QStringLiteral(": ") + QString::fromStdString(check.error.message());
+    case ProfileFileProblem::NotAPlainFile: return path + QStringLiteral(": not a plain file");
+    case ProfileFileProblem::WrongSize:
+        return path + QStringLiteral(": not a profile file: %1 bytes, a profile file has %2").arg(check.size).arg(sizeof(ProfileRecord));
+    case ProfileFileProblem::Damaged: return path + QStringLiteral(": damaged: its checksum does not match");
+    }
+    const std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(PathOf(path), sizeof(ProfileRecord) + 1);
+    if (!bytes) return path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+    record = ParseProfileFile(*bytes);
+    if (!record) return path + QStringLiteral(": damaged: its checksum does not match");
+    return {};
+}
+
+// Writes `record` into a file that does not exist yet; never replaces one,
+// and leaves nothing behind when the write fails. The reason, or empty.
+QString WriteNewFile(const QString& path, const ProfileRecord& record) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+    const uint8_t* bytes = record.bytes();
+    std::size_t left = sizeof(ProfileRecord);
+    int failure = 0;
+    while (left > 0 && failure == 0) {
+        const ssize_t written = ::write(fd, bytes, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) failure = written < 0 ? errno : EIO;
+        else {
+            bytes += written;
+            left -= static_cast<std::size_t>(written);
+        }
+    }
+    if (failure == 0 && ::fsync(fd) != 0) failure = errno;
+    if (::close(fd) != 0 && failure == 0) failure = errno;
+    if (failure == 0) return {};
+    ::unlink(name.constData());
+    return path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(failure));
 }
 
 CallOutcome FromResult(device::CommandResult result) {
@@ -359,9 +416,7 @@ void KeyboardService::SelectProfile(int profile) {
     if (!connected()) return refuse(bus::kErrorNoKeyboard, QStringLiteral("no keyboard is connected"));
     runCall([this, index = *index]() -> CallOutcome {
         if (!connected()) return NoKeyboard();
-        // As Apply does: the profile is shown, chosen and written.
-        if (!core_.profiles.ShowProfile(index)) return CallOutcome::Error(bus::kErrorInvalidArgument, QString());
-        const CallOutcome outcome = FromJob(core_.commands.Apply());
+        const CallOutcome outcome = FromJob(core_.commands.SelectProfile(index));
         Q_EMIT pagesRefreshRequested();
         return outcome;
     });
@@ -413,6 +468,62 @@ void KeyboardService::SetKeyColours(int map, const QMap<QString, uint>& colours)
         }));
         Q_EMIT pagesRefreshRequested();
         return outcome;
+    });
+}
+
+void KeyboardService::ImportProfile(int profile, const QString& path) {
+    const std::optional<int> index = FromOne(profile, kProfileCount);
+    if (!index) return refuse(bus::kErrorInvalidArgument, QStringLiteral("profile %1: a profile is 1 to 5").arg(profile));
+    // Read now, as the path names it; a file that is no profile file
+    // changes nothing.
+    std::optional<ProfileRecord> record;
+    if (const QString why = ReadProfileForImport(path, record); !why.isEmpty()) return refuse(bus::kErrorFile, why);
+    runCall([this, index = *index, record = *record]() -> CallOutcome {
+        const CallOutcome outcome = FromJob(core_.commands.ChangeProfile(index, [&](ProfileRecord& into) {
+            into = record;
+            return true;
+        }));
+        Q_EMIT pagesRefreshRequested();
+        return outcome;
+    });
+}
+
+void KeyboardService::ExportProfile(int profile, const QString& path) {
+    const std::optional<int> index = FromOne(profile, kProfileCount);
+    if (!index) return refuse(bus::kErrorInvalidArgument, QStringLiteral("profile %1: a profile is 1 to 5").arg(profile));
+    if (path.isEmpty()) return refuse(bus::kErrorInvalidArgument, QStringLiteral("no file named"));
+    std::error_code error;
+    if (std::filesystem::symlink_status(PathOf(path), error).type() != std::filesystem::file_type::not_found)
+        return refuse(bus::kErrorInvalidArgument, path + QStringLiteral(": exists; an export never replaces a file"));
+    // In turn with the other calls: a profile selected or imported just
+    // before is exported as it is then.
+    runCall([this, index = *index, path]() -> CallOutcome {
+        ProfileRecord record = core_.profiles.stored(index);
+        SealRecord(record);
+        if (const QString why = WriteNewFile(path, record); !why.isEmpty()) return CallOutcome::Error(bus::kErrorFile, why);
+        return {};
+    });
+}
+
+void KeyboardService::FactoryReset(int profile) {
+    const std::optional<int> index = FromOne(profile, kProfileCount);
+    if (!index) return refuse(bus::kErrorInvalidArgument, QStringLiteral("profile %1: a profile is 1 to 5").arg(profile));
+    if (!connected()) return refuse(bus::kErrorNoKeyboard, QStringLiteral("no keyboard is connected"));
+    runCall([this, index = *index]() -> CallOutcome {
+        if (!connected()) return NoKeyboard();
+        // As "Default Setting" in the window with the profile shown.
+        if (!core_.profiles.ShowProfile(index)) return CallOutcome::Error(bus::kErrorInvalidArgument, QString());
+        const CallOutcome outcome = FromJob(core_.commands.ResetShownProfile());
+        Q_EMIT pagesRefreshRequested();
+        return outcome;
+    });
+}
+
+void KeyboardService::ResetKeyboard() {
+    if (!connected()) return refuse(bus::kErrorNoKeyboard, QStringLiteral("no keyboard is connected"));
+    runCall([this]() -> CallOutcome {
+        if (!connected()) return NoKeyboard();
+        return FromJob(core_.commands.FactoryReset());
     });
 }
 

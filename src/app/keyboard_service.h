@@ -100,6 +100,10 @@ public Q_SLOTS:
     void SelectProfile(int profile);
     void SetLighting(int slot, const QVariantMap& values);
     void SetKeyColours(int map, const QMap<QString, uint>& colours);
+    void ImportProfile(int profile, const QString& path);
+    void ExportProfile(int profile, const QString& path);
+    void FactoryReset(int profile);
+    void ResetKeyboard();
     void Reload();
     void ShowWindow();
     QByteArray ReadMemory();

@@ -354,10 +354,11 @@ void MainWindow::updateTrayProfiles() {
 }
 
 void MainWindow::selectProfileFromTray(int index) {
-    // As the profile's button and Apply in the window.
-    pages_.selectEditedProfile(index);
-    refreshAllPages();
-    runWindowCommand("Apply");
+    // The profile becomes current and the user's choice; edits not applied
+    // stay in the window, unsaved.
+    const device::JobResult selected = core_.commands.SelectProfile(index);
+    if (selected.outcome == device::JobOutcome::Failed)
+        traceNote(QStringLiteral("tray: profile %1: %2").arg(index + 1).arg(device::CommandResultName(selected.failure)));
 }
 
 void MainWindow::updateTrayHint() {

@@ -314,6 +314,16 @@ void AddDeviceCommands(CLI::App& app) {
     apply->callback([options, applyPath] {
         const auto record = ReadProfileFile(*applyPath);
         if (!record) throw CommandError(*applyPath + ": not a valid profile file");
+        ToolEventLoop loop;
+        if (std::optional<ProgramClient> program = ProgramClient::Reach()) {
+            // The running program holds the keyboard: the file becomes its
+            // current profile, written and kept.
+            const int current = program->properties().value(QStringLiteral("CurrentProfile")).toInt();
+            const std::string path = std::filesystem::absolute(*applyPath).string();
+            program->call("ImportProfile", {current, QString::fromStdString(path)});
+            std::cout << "profile written into profile " << current << " of the running program\n";
+            return;
+        }
         KeyboardSession session(*options);
         PrintKeyboard(session);
         ProfileSet& profiles = session.profiles();
@@ -325,6 +335,17 @@ void AddDeviceCommands(CLI::App& app) {
 
     CLI::App* reset = device->add_subcommand("reset", "Factory reset of the keyboard, then read its memory back");
     reset->callback([options] {
+        ToolEventLoop loop;
+        if (std::optional<ProgramClient> program = ProgramClient::Reach()) {
+            program->call("ResetKeyboard");
+            const QByteArray bytes = program->call("ReadMemory").arguments().value(0).toByteArray();
+            DeviceImage image{};
+            if (bytes.size() != static_cast<qsizetype>(sizeof image)) throw CommandError("the program gave no memory image");
+            std::memcpy(&image, bytes.constData(), sizeof image);
+            std::cout << "keyboard: through the running program\n";
+            PrintImage(image);
+            return;
+        }
         KeyboardSession session(*options);
         PrintKeyboard(session);
         session.require(session.commands().FactoryReset(), "factory reset");

@@ -38,13 +38,20 @@ JobResult ProfileCommands::Apply(bool force) {
 
 JobResult ProfileCommands::SwitchProfile(int index) {
     if (index < 0 || index >= kProfileCount) return JobResult::Of(CommandResult::Refused);
-    return link_.runJobWithResult([this, index] {
-        if (!profiles_.Switch(index)) return CommandResult::Refused;
-        if (store_) store_->SaveCurrentProfile(index);
-        // The pages show the profile before it is written.
-        Q_EMIT shownProfileChanged();
-        return writeCurrent(false);
-    });
+    return link_.runJobWithResult([this, index] { return switchNow(index, false); });
+}
+
+JobResult ProfileCommands::SelectProfile(int index) {
+    if (index < 0 || index >= kProfileCount) return JobResult::Of(CommandResult::Refused);
+    return link_.runJobWithResult([this, index] { return switchNow(index, true); });
+}
+
+CommandResult ProfileCommands::switchNow(int index, bool choose) {
+    if (!(choose ? profiles_.Choose(index) : profiles_.Switch(index))) return CommandResult::Refused;
+    if (store_) store_->SaveCurrentProfile(index);
+    // The pages show the profile before it is written.
+    Q_EMIT shownProfileChanged();
+    return writeCurrent(false);
 }
 
 JobResult ProfileCommands::StepProfile(Step step) {
@@ -99,19 +106,28 @@ JobResult ProfileCommands::Reload() {
 }
 
 JobResult ProfileCommands::ChangeCurrentProfile(std::function<bool(ProfileRecord&)> change) {
-    return link_.runJobWithResult([this, change = std::move(change)] {
-        const int p = profiles_.currentProfile();
-        // Tried on copies first: a change is made whole or not at all.
-        ProfileRecord stored = profiles_.stored(p);
-        ProfileRecord shown = profiles_.profile(p);
-        if (!change(stored) || !change(shown)) return CommandResult::Refused;
-        profiles_.ChangeStored(p, [&](ProfileRecord& record) { change(record); });
-        profiles_.Seal(p);
-        if (store_) store_->SaveProfiles(p);
-        const CommandResult written = writeCurrent(false);
-        Q_EMIT pagesRefreshRequested();
-        return written;
-    });
+    return link_.runJobWithResult(
+        [this, change = std::move(change)] { return changeNow(profiles_.currentProfile(), change); });
+}
+
+JobResult ProfileCommands::ChangeProfile(int index, std::function<bool(ProfileRecord&)> change) {
+    if (index < 0 || index >= kProfileCount) return JobResult::Of(CommandResult::Refused);
+    return link_.runJobWithResult([this, index, change = std::move(change)] { return changeNow(index, change); });
+}
+
+CommandResult ProfileCommands::changeNow(int p, const std::function<bool(ProfileRecord&)>& change) {
+    // Tried on copies first: a change is made whole or not at all.
+    ProfileRecord stored = profiles_.stored(p);
+    ProfileRecord shown = profiles_.profile(p);
+    if (!change(stored) || !change(shown)) return CommandResult::Refused;
+    profiles_.ChangeStored(p, [&](ProfileRecord& record) { change(record); });
+    profiles_.Seal(p);
+    if (store_) store_->SaveProfiles(p);
+    // Another profile than the current one is only kept: the keyboard gets
+    // it once it is switched to.
+    const CommandResult written = p == profiles_.currentProfile() ? writeCurrent(false) : CommandResult::Acked;
+    Q_EMIT pagesRefreshRequested();
+    return written;
 }
 
 JobResult ProfileCommands::ReadMemoryImage(DeviceImage& into) {

@@ -53,6 +53,10 @@ public:
     // gets it as stored. The user's choice and the user's edits stay, and no
     // profile file changes. Failed with Refused for another index.
     [[nodiscard]] JobResult SwitchProfile(int index);
+    // The tray's profile entries and a script's choice: a switch to profile
+    // `index` that also becomes the user's choice. No edit is applied and no
+    // profile file changes.
+    [[nodiscard]] JobResult SelectProfile(int index);
     // A profile key: cycle (+1 past the last back to the first), up or down
     // from the profile current when the job starts; up from the last and
     // down from the first do nothing.
@@ -74,6 +78,9 @@ public:
     // saved, and written. `change` runs inside the job, on each copy; what
     // it returns false for is left as it was and Refused returned.
     [[nodiscard]] JobResult ChangeCurrentProfile(std::function<bool(ProfileRecord&)> change);
+    // The same for profile `index` (0 to 4), which is written only when it
+    // is the current one then (an import into it from outside).
+    [[nodiscard]] JobResult ChangeProfile(int index, std::function<bool(ProfileRecord&)> change);
     // The keyboard's three areas as they are now, read into `into`; no
     // profile and not the program's image of the keyboard change.
     [[nodiscard]] JobResult ReadMemoryImage(DeviceImage& into);
@@ -97,6 +104,8 @@ Q_SIGNALS:
 
 private:
     CommandResult writeCurrent(bool force);
+    CommandResult switchNow(int index, bool choose);
+    CommandResult changeNow(int index, const std::function<bool(ProfileRecord&)>& change);
     void trace(const QString& line) const;
 
     DeviceLink& link_;

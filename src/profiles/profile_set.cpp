@@ -63,6 +63,12 @@ bool ProfileSet::Switch(int index) {
     return true;
 }
 
+bool ProfileSet::Choose(int index) {
+    if (!Switch(index)) return false;
+    homeProfile_ = index;
+    return true;
+}
+
 int ProfileSet::KeyboardConnected() {
     if (keyboardProfile_ == kKeyboardProfileUnknown) {
         currentProfile_ = homeProfile_;

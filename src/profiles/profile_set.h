@@ -112,6 +112,9 @@ public:
     // becomes current and shown; the user's choice and the edits stay. The
     // keyboard is to get stored(index). False for an index outside 0 to 4.
     [[nodiscard]] bool Switch(int index);
+    // A switch that is also the user's choice (a profile chosen from the
+    // tray or by a script): the edits stay, as they do for a switch.
+    [[nodiscard]] bool Choose(int index);
     // The start of a connection: a keyboard that was written or read in this
     // run still holds that profile, which stays current; otherwise it is
     // taken to hold the user's choice, which becomes current. Returns the

@@ -11,6 +11,7 @@
 #include "profiles/profile_files.h"
 #include "profiles/settings_file.h"
 #include "app/tray_icon.h"
+#include "support/temp_folder.h"
 
 namespace varkel::app {
 namespace {
@@ -32,6 +33,8 @@ TEST_F(KeyboardServiceTest, PropertiesTellTheKeyboardAndTheProfiles) {
 }
 
 TEST_F(KeyboardServiceTest, SelectProfileWritesItKeepsItAndTellsIt) {
+    // An edit in the window not applied yet stays an edit.
+    core().profiles.Edit(4, [](ProfileRecord& record) { record.keyColours.maps[0].green[3] = 0x42; });
     const QDBusMessage reply = call("SelectProfile", {3});
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
     const std::vector<std::string> sent = wire();
@@ -42,6 +45,8 @@ TEST_F(KeyboardServiceTest, SelectProfileWritesItKeepsItAndTellsIt) {
     EXPECT_EQ(core().profiles.currentProfile(), 2);
     EXPECT_EQ(core().profiles.homeProfile(), 2);
     EXPECT_EQ(core().profiles.editedProfile(), 2);  // the window shows it
+    EXPECT_TRUE(core().profiles.editsPending(4));
+    EXPECT_NE(core().profiles.stored(4).keyColours.maps[0].green[3], 0x42);
     core().store.flush();
     SettingsDocument settings;
     ASSERT_TRUE(settings.load(core().folders.settings / kSettingsFileName));
@@ -111,6 +116,100 @@ TEST_F(KeyboardServiceTest, ReloadReadsTheFilesAndAsksTheKeyboardForItsState) {
     EXPECT_EQ(wire(), std::vector<std::string>{"01"});
 }
 
+TEST_F(KeyboardServiceTest, ImportProfileKeepsTheFileAndWritesTheCurrentOne) {
+    testing::TempFolder files;
+    ProfileRecord record{};
+    ResetRecord(record, 1);
+    record.name.setText(u"Imported");
+    record.keyColours.maps[2].blue[9] = 0x5A;
+    SealRecord(record);
+    const auto file = files / "in.pro";
+    testing::WriteBytes(file, record.bytes(), sizeof record);
+
+    // Into profile 3, which is not current: kept, and the keyboard left alone.
+    ASSERT_EQ(call("ImportProfile", {3, QString::fromStdString(file.string())}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(wire().empty());
+    EXPECT_EQ(std::memcmp(&core().profiles.stored(2), &record, sizeof record), 0);
+    core().store.flush();
+    EXPECT_EQ(testing::ReadBytes(ProfileFilePath(rig_.folder.path(), 2)),
+              std::vector<uint8_t>(record.bytes(), record.bytes() + sizeof record));
+
+    // Into the current profile: written too.
+    ASSERT_EQ(call("ImportProfile", {1, QString::fromStdString(file.string())}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(rig_.model.image().colours.maps[2].blue[9], 0x5A);
+    EXPECT_TRUE(keyboardHolds(0));
+    EXPECT_EQ(property("ProfileNames").toStringList().value(0), QStringLiteral("Imported"));
+}
+
+TEST_F(KeyboardServiceTest, ExportProfileWritesANewFileAndNeverReplacesOne) {
+    testing::TempFolder files;
+    const auto file = files / "out.pro";
+    ASSERT_EQ(call("ExportProfile", {2, QString::fromStdString(file.string())}).type(), QDBusMessage::ReplyMessage);
+    ProfileRecord expected = core().profiles.stored(1);
+    SealRecord(expected);
+    EXPECT_EQ(testing::ReadBytes(file), std::vector<uint8_t>(expected.bytes(), expected.bytes() + sizeof expected));
+    EXPECT_TRUE(ReadProfileFile(file));
+}
+
+TEST_F(KeyboardServiceTest, FactoryResetGivesTheProfileItsFactoryContentsAndTheOthersKeepTheirs) {
+    core().profiles.ChangeStored(2, [](ProfileRecord& record) { record.keyColours.maps[0].red[1] = 0x33; });
+    const ProfileRecord first = core().profiles.stored(0);
+    ASSERT_EQ(call("FactoryReset", {3}).type(), QDBusMessage::ReplyMessage);
+    ProfileRecord factory{};
+    ResetRecord(factory, 2);
+    SealRecord(factory);
+    EXPECT_EQ(std::memcmp(&core().profiles.stored(2), &factory, sizeof factory), 0);
+    EXPECT_EQ(std::memcmp(&core().profiles.stored(0), &first, sizeof first), 0);
+    EXPECT_EQ(core().profiles.currentProfile(), 2);
+    EXPECT_TRUE(keyboardHolds(2));
+}
+
+TEST_F(KeyboardServiceTest, ResetKeyboardResetsItAloneAndNoProfileChanges) {
+    const ProfileSet before = core().profiles;
+    ASSERT_EQ(call("ResetKeyboard").type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(rig_.model.image() == sim::FirmwareModel::FactoryImage());
+    EXPECT_TRUE(SameRecords(core().profiles, before));
+}
+
+// Every file that is not one to take or to make: refused with the reason,
+// and nothing changed or made.
+TEST_F(KeyboardServiceTest, BadFilesAreRefusedWithTheReason) {
+    testing::TempFolder files;
+    const std::vector<uint8_t> shortFile(100, 0);
+    testing::WriteBytes(files / "short.pro", shortFile.data(), shortFile.size());
+    ProfileRecord damaged{};
+    ResetRecord(damaged, 0);
+    SealRecord(damaged);
+    damaged.keyColours.maps[0].red[0] ^= 0xFF;
+    testing::WriteBytes(files / "damaged.pro", damaged.bytes(), sizeof damaged);
+    testing::WriteBytes(files / "exists.pro", shortFile.data(), shortFile.size());
+    const auto path = [&](const char* name) { return QString::fromStdString((files / name).string()); };
+    struct Case {
+        const char* method;
+        QString path;
+        const char* error;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"ImportProfile", path("missing.pro"), bus::kErrorFile, "No such file or directory"},
+        {"ImportProfile", QString::fromStdString(files.path().string()), bus::kErrorFile, "not a plain file"},
+        {"ImportProfile", path("short.pro"), bus::kErrorFile, "100 bytes"},
+        {"ImportProfile", path("damaged.pro"), bus::kErrorFile, "checksum"},
+        {"ExportProfile", path("exists.pro"), bus::kErrorInvalidArgument, "exists"},
+        {"ExportProfile", path("no/such/folder.pro"), bus::kErrorFile, "No such file or directory"},
+    };
+    const ProfileSet before = core().profiles;
+    for (const Case& c : cases) {
+        const QDBusMessage reply = call(c.method, {1, c.path});
+        EXPECT_EQ(reply.errorName(), QString::fromLatin1(c.error)) << c.method << " " << c.path.toStdString();
+        EXPECT_TRUE(reply.errorMessage().contains(QLatin1String(c.reason))) << reply.errorMessage().toStdString();
+    }
+    EXPECT_EQ(testing::ReadBytes(files / "exists.pro"), shortFile);
+    EXPECT_FALSE(std::filesystem::exists(files / "no"));
+    EXPECT_TRUE(wire().empty());
+    EXPECT_TRUE(SameRecords(core().profiles, before));
+}
+
 // Every kind of bad argument: refused with its error at once, and neither
 // the keyboard nor a profile changed.
 TEST_F(KeyboardServiceTest, BadArgumentsAreRefusedAndChangeNothing) {
@@ -154,6 +253,10 @@ TEST_F(KeyboardServiceTest, BadArgumentsAreRefusedAndChangeNothing) {
         {"unknown key", "SetKeyColours", {1, keys({{QStringLiteral("KEY_NOPE"), 1u}})}, invalid},
         {"key colour above 0xFFFFFF", "SetKeyColours", {1, keys({{QStringLiteral("KEY_ESC"), 0x1000000u}})}, invalid},
         {"colours as a list", "SetKeyColours", {1, QStringList{QStringLiteral("KEY_ESC")}}, wrongSignature},
+        {"import into profile 0", "ImportProfile", {0, QStringLiteral("/dev/null")}, invalid},
+        {"export of profile 6", "ExportProfile", {6, QStringLiteral("/tmp/x.pro")}, invalid},
+        {"export to no name", "ExportProfile", {1, QString()}, invalid},
+        {"reset of profile 0", "FactoryReset", {0}, invalid},
     };
     const ProfileSet profilesBefore = core().profiles;
     const DeviceImage keyboardBefore = rig_.model.image();

@@ -140,6 +140,26 @@ TEST_F(VarkelctlThroughProgram, DeviceReadGoesThroughTheProgram) {
     EXPECT_EQ(std::memcmp(bytes.data(), &rig_.model.image(), sizeof(DeviceImage)), 0);
 }
 
+TEST_F(VarkelctlThroughProgram, DeviceApplyAndResetGoThroughTheProgram) {
+    testing::TempFolder folder;
+    ProfileRecord record{};
+    ResetRecord(record, 3);
+    record.keyColours.maps[1].green[4] = 0x6B;
+    SealRecord(record);
+    const auto file = folder / "apply.pro";
+    testing::WriteBytes(file, record.bytes(), sizeof record);
+    ToolRun run = this->run({QStringLiteral("device"), QStringLiteral("apply"), QString::fromStdString(file.string())});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(rig_.model.image().colours.maps[1].green[4], 0x6B);
+    EXPECT_EQ(std::memcmp(&core().profiles.stored(0), &record, sizeof record), 0);  // kept by the program
+
+    run = this->run({QStringLiteral("device"), QStringLiteral("reset")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("image: valid"), std::string::npos) << run.out;
+    EXPECT_TRUE(rig_.model.image() == sim::FirmwareModel::FactoryImage());
+    EXPECT_EQ(std::memcmp(&core().profiles.stored(0), &record, sizeof record), 0);
+}
+
 // With no program on the bus, status tells the keyboard alone and the
 // commands that change the program's profiles say that it does not run.
 TEST_F(VarkelctlThroughProgram, WithNoProgramStatusSaysSoAndSettersEndWithTheirStatus) {
