@@ -373,7 +373,8 @@ TEST(Desktop, OffersMinimiseExceptOnSwayAndABareXServer) {
     const std::pair<DesktopFacts, bool> cases[] = {
         {{"xcb", "", false, true}, true},
         {{"xcb", "", false, false}, false},  // no window manager
-        {{"xcb", "sway", true, true}, true},  // an X client of sway's Xwayland has a window manager
+        {{"xcb", "sway", true, true}, false},  // through sway's XWayland
+        {{"xcb", "XFCE", false, true}, true},
         {{"wayland", "GNOME", false}, true},
         {{"wayland", "KDE", false}, true},
         {{"wayland", "", true}, false},

@@ -25,8 +25,11 @@ bool NamesSway(std::string_view desktops) {
 }  // namespace
 
 bool OffersMinimise(const DesktopFacts& facts) {
-    if (facts.platform == "xcb") return facts.windowManager;
-    if (facts.platform.starts_with("wayland")) return !facts.swaySocket && !NamesSway(facts.currentDesktop);
+    // sway ignores a request to minimise from its own clients and from
+    // those of its XWayland alike.
+    const bool sway = facts.swaySocket || NamesSway(facts.currentDesktop);
+    if (facts.platform == "xcb") return facts.windowManager && !sway;
+    if (facts.platform.starts_with("wayland")) return !sway;
     return true;
 }
 

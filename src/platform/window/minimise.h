@@ -1,6 +1,7 @@
-// Whether the desktop gives windows a minimised state. sway has none: a
-// window asked to minimise stays where it is, and nothing tells the program
-// so. A bare X server (no window manager) has none either.
+// Whether the desktop gives windows a minimised state. sway has none (for
+// its Wayland and its XWayland clients): a window asked to minimise stays
+// where it is, and nothing tells the program so. A bare X server (no window
+// manager) has none either.
 #pragma once
 
 #include <string_view>
