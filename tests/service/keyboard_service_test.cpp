@@ -13,6 +13,8 @@
 #include "app/tray_icon.h"
 #include "support/temp_folder.h"
 
+#include <QProcess>
+
 namespace varkel::app {
 namespace {
 
@@ -377,6 +379,25 @@ TEST_F(KeyboardServiceTest, TheWindowAndTheTrayFollowAndTheTrayMenuSelects) {
     EXPECT_TRUE(rig_.mainPage().IsControlChecked("Profile2"));
     ASSERT_TRUE(WaitFor([&] { return recorder_.last(QStringLiteral("CurrentProfile")) == QVariant(2); }));
     EXPECT_EQ(tray->profileEntry(1)->text().left(9), QStringLiteral("Profile 2"));
+}
+
+// A game program that starts makes its profile current: told as well.
+TEST_F(KeyboardServiceTest, AGamesSwitchIsTold) {
+    testing::TempFolder games;
+    const std::filesystem::path game = games / "game";
+    std::filesystem::copy_file("/bin/sleep", game);
+    core().profiles.ChangeStored(1, [&](ProfileRecord& record) { record.programPath.setText(game.u16string()); });
+    core().store.SaveProfiles(1);
+    core().setGameProfiles(true);
+    ASSERT_TRUE(WaitFor([&] { return core().games.watchedPrograms() == 1; }));
+    QProcess running;
+    running.start(QString::fromStdString(game.string()), {QStringLiteral("60")});
+    ASSERT_TRUE(running.waitForStarted());
+    EXPECT_TRUE(WaitFor([&] { return recorder_.last(QStringLiteral("CurrentProfile")) == QVariant(2); }, 10000));
+    EXPECT_EQ(property("GameSwitching"), QVariant(true));
+    running.kill();
+    running.waitForFinished();
+    EXPECT_TRUE(WaitFor([&] { return recorder_.last(QStringLiteral("CurrentProfile")) == QVariant(1); }, 10000));
 }
 
 TEST_F(KeyboardServiceTest, ShowWindowOpensIt) {
