@@ -25,13 +25,13 @@ std::filesystem::path ToPath(const QString& s) { return std::filesystem::path(s.
 
 // A page is drawn at twice the resolution where its window's screen has
 // more than one device pixel to a logical one and the skin gives each of
-// the page's pictures drawn for it; otherwise at one pixel a unit, which
-// the window system then scales as it does any picture.
+// the page's look pictures drawn for it; otherwise at one pixel a unit,
+// which the window system then scales as it does any picture. The mask
+// need not be given so: see MaskDecoder.
 int PageScaleFor(const QWidget* owner, const std::filesystem::path& folder, const SkinDescription& description) {
     if (!owner || owner->devicePixelRatioF() <= 1.0) return 1;
     std::error_code ec;
-    for (const std::string* file :
-         {&description.normal, &description.over, &description.down, &description.disable, &description.mask}) {
+    for (const std::string* file : {&description.normal, &description.over, &description.down, &description.disable}) {
         if (file->empty()) continue;
         const std::filesystem::path path = SkinFilePath(folder, *file);
         if (std::filesystem::is_regular_file(path, ec) && !std::filesystem::is_regular_file(DoubleSizePath(path), ec))
@@ -178,10 +178,27 @@ bool SkinPage::Load(const QString& skinFolder, const QString& descriptionFile) {
     down_ = StatePicture(decoderOf(description->down), [this] { return PartsShownFrom(down_); });
     disable_ = StatePicture(decoderOf(description->disable), [this] { return PartsShownFrom(disable_); });
     over_ = StatePicture(decoderOf(description->over), shownParts);
-    mask_ = StatePicture(decoderOf(description->mask), shownParts);
+    mask_ = maskAtScale(folder, description->mask, decoderOf(description->mask), shownParts);
     for (StatePicture* p : {&normal_, &down_, &disable_, &over_, &mask_}) p->setScale(scale_);
     backBuffer_ = normal;
     return true;
+}
+
+StatePicture SkinPage::maskAtScale(const std::filesystem::path& folder, const std::string& file,
+                                   StatePicture::RowDecoder atScale, StatePicture::Parts parts) const {
+    // The mask only marks where keys are tinted: at twice the resolution, a
+    // skin may leave it out, and each of its pixels is then taken twice
+    // each way.
+    std::error_code ec;
+    const std::filesystem::path path = SkinFilePath(folder, file);
+    if (scale_ == 1 || file.empty() || std::filesystem::is_regular_file(DoubleSizePath(path), ec))
+        return StatePicture(std::move(atScale), std::move(parts));
+    StatePicture::Decoder doubled = [path, scale = scale_] {
+        const QImage plain = DecodePagePicture(path);
+        return plain.isNull() ? plain
+                              : plain.scaled(plain.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    };
+    return StatePicture(std::move(doubled), std::move(parts));
 }
 
 qsizetype SkinPage::pictureBytes() const {

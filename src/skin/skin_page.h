@@ -22,6 +22,7 @@
 #include <QWidget>
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -251,6 +252,10 @@ private:
     SkinPage(QWidget* owner, SkinClickHandler onClick);
 
     bool Load(const QString& skinFolder, const QString& descriptionFile);
+    // The mask's picture at the page's scale, from `atScale` or, where the
+    // skin gives no mask for twice the resolution, from the plain one.
+    StatePicture maskAtScale(const std::filesystem::path& folder, const std::string& file,
+                             StatePicture::RowDecoder atScale, StatePicture::Parts parts) const;
     // Where the page shows its pictures now: its visible controls.
     QRegion ShownParts() const;
     // Where the page shows `picture` now: the visible controls drawn in its

@@ -12,7 +12,10 @@
 // "Edit". The window is the program's own, driven through its pages; keys
 // and some clicks come through the X server (XTest), as the user's would.
 //
-//   varkel-screenshots PROGRAM_FOLDER OUTPUT_FOLDER [--language 0|1|2] [--suffix TEXT]
+// With --backlight-only it saves the backlight page alone: for the pictures
+// at other scales.
+//
+//   varkel-screenshots PROGRAM_FOLDER OUTPUT_FOLDER [--language 0|1|2] [--suffix TEXT] [--backlight-only]
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -345,6 +348,8 @@ int main(int argc, char** argv) {
     cli.add_option("--language", language, "0 English, 1 Simplified Chinese, 2 Traditional Chinese")
         ->check(CLI::Range(0, 2));
     cli.add_option("--suffix", suffix, "appended to each file name");
+    bool backlightOnly = false;
+    cli.add_flag("--backlight-only", backlightOnly, "save the backlight page alone");
     CLI11_PARSE(cli, argc, argv);
 
     QApplication app(argc, argv);
@@ -389,6 +394,10 @@ int main(int argc, char** argv) {
     core.sync.PreviewChange(device::PreviewArea::Settings);
     Settle(600);
     ok = Save(window, out + QStringLiteral("backlight") + tail) && ok;
+    if (backlightOnly) {
+        window.exitProgram();
+        return ok ? 0 : 1;
+    }
 
     // The effect menu, open under "Backlight Effect".
     QMenu& menu = lighting.backlight().effectMenu();
@@ -427,7 +436,7 @@ int main(int argc, char** argv) {
         DrawnDrag drag;
         keys->setPointerState(drag.state());
         const SkinControl* last = keys->FindSkinControl("KEY_SPACE");
-        const QPoint start(4, keys->backBuffer().height() - 4);
+        const QPoint start(4, keys->backBuffer().height() / keys->pictureScale() - 4);
         const QPoint end = last ? QPoint(last->main.rect.left + 40, last->main.rect.top - 50) : QPoint(300, 150);
         drag.down = true;
         keys->MouseEvent(start.x(), start.y(), true, true);

@@ -96,6 +96,10 @@ bool SkinPage::writeDoubleSize(const QDir& folder, QString& error) const {
             return false;
         }
     }
+    // A window's shape is taken from the plain mask; only the key faces,
+    // which the key colours tint, need their outline at twice the
+    // resolution.
+    if (maskStyle != MaskStyle::Keyboard) return true;
     const QString maskName = DoubleSizeName(imageName("mask", "bmp"));
     if (!SaveMaskImage(renderMask(2), folder.filePath(maskName))) {
         error = QStringLiteral("cannot write ") + folder.filePath(maskName);

@@ -39,9 +39,9 @@ public:
     QImage render(State state, int scale = 1) const;
     QImage renderMask(int scale = 1) const;
 
-    // Writes the description and its five images, each also drawn for
-    // twice the resolution; false on the first failure, with the reason in
-    // `error`.
+    // Writes the description and its five images, the looks also drawn for
+    // twice the resolution (and the mask, where it marks the key faces);
+    // false on the first failure, with the reason in `error`.
     bool write(const QDir& skinFolder, QString& error) const;
 
 private:
