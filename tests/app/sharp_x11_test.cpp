@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "support/skin_fixture.h"
 #include "support/x_server.h"
 
 namespace varkel::app {
@@ -110,6 +111,38 @@ TEST_F(SharpMainWindow, ASkinWithoutPicturesForTwiceTheResolutionIsShownScaled) 
     const QImage shot = captured(rig, "Apply");
     EXPECT_EQ(MixedBlocks(shot), 0) << "the pictures, doubled by the window system";
     EXPECT_FALSE(shot.isNull());
+}
+
+TEST_F(SharpMainWindow, APageForTwiceTheResolutionDrawsAndTintsEachOfItsPixels) {
+    // Pictures whose doubled pixels differ from the plain ones: a page drawn
+    // from the plain ones, doubled, would show none of the stripes.
+    test::SkinFolder folder;
+    folder.write("n.bmp", test::SolidBmp24(4, 2, 0xC8C8C8));
+    folder.write("n@2x.bmp", test::Bmp24(8, 4, [](int x, int) { return x % 2 ? 0xC8C8C8u : 0x646464u; }));
+    folder.write("m.bmp", test::SolidBmp24(4, 2, 0x0A0A0A));
+    folder.write("m@2x.bmp", test::Bmp24(8, 4, [](int x, int) { return x < 2 ? 0x0A0A0Au : 0xFFFFFFu; }));
+    folder.writeText("p.ini", "[SCREEN]\nNormal=n.bmp\nMask=m.bmp\n[BUTTONPOS]\n1=K,0,0,2,2\n2=C,2,0,2,2\n");
+    QWidget owner;
+    auto page = SkinPage::CreateSkinPage(folder.path(), QStringLiteral("p.ini"), &owner, {}, 0, 0);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->pictureScale(), 2);
+    ASSERT_EQ(page->backBuffer().size(), QSize(8, 4));
+
+    // The key's tint follows the mask for twice the resolution: its left
+    // half only.
+    page->MakeTintArea("K", 255);
+    page->SetControlColour("K", 0xFFFFFF, 255);
+    page->MakeColourCell("C", false);
+    page->SetControlColour("C", 0x0000AA, 100);
+    for (int y = 0; y < 4; ++y) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(test::PixelOf(*page, 0, y), 0xFEFEFEu);
+        EXPECT_EQ(test::PixelOf(*page, 1, y), 0xFEFEFEu);
+        EXPECT_EQ(test::PixelOf(*page, 2, y), 0x646464u);
+        EXPECT_EQ(test::PixelOf(*page, 3, y), 0xC8C8C8u);
+        // The cell fills all its pixels.
+        for (int x = 4; x < 8; ++x) EXPECT_EQ(test::PixelOf(*page, x, y), 0x0000AAu) << x;
+    }
 }
 
 }  // namespace
