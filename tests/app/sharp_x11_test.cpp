@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "support/qt_app.h"
 #include "support/skin_fixture.h"
 #include "support/x_server.h"
 
@@ -50,6 +51,7 @@ protected:
 
     void SetUp() override {
         if (!server_->running()) GTEST_SKIP() << "no X server: " << server_->error();
+        testing::WidgetApp();
     }
 
     // Shows the rig's main window at the screen's top-left corner.
