@@ -176,7 +176,10 @@ void MainPages::setUpMainPage(const QString& web) {
     SkinPage& page = *main_;
     page.SetControlTextStates("Version", {}, {10, 0, kGrey}, {10, 0, kGrey}, {10, 0, kGrey}, {.align = TextAlign::Right, .label = true});
     page.SetControlTextStates("Firmware Version", {}, {9, 0, kGrey}, {9, 0, kGrey}, {9, 0, kGrey}, {.align = TextAlign::Right, .label = true});
-    for (std::string_view name : kProfileNameLabels) page.SetControlEnabled(name, false);
+    for (std::string_view name : kProfileNameLabels) {
+        page.SetControlEnabled(name, false);
+        page.MarkControlLabel(name);
+    }
     page.MakeCheckControls(kProfileButtons, 0);
     page.MakeCheckControls(kPageTabs, 1);
     page.MakeCheckControls(kPageTabAreas, 2);

@@ -161,6 +161,10 @@ void TextDialog::labelProfileBoxes() {
     page_->SetControlText(kProgramLabel, program, {10, kFontBold, kWhite});
     nameBox_->setPlaceholderText(name);
     pathBox_->setPlaceholderText(program);
+    // A screen reader calls the boxes by their labels; the one box of the
+    // other dialogs by the dialog's title.
+    nameBox_->setAccessibleName(name);
+    pathBox_->setAccessibleName(profile ? program : accessibleName());
 }
 
 DialogResult TextDialog::runTextDialog(const QString& descriptionFile, const std::optional<QString>& name,

@@ -264,6 +264,23 @@ void MacroWindow::setUpMacroManager() {
     page.SetControlChecked("BUTTON_LoopTimes_ON_OFF", true);
     page.SetControlEnabled("BUTTON_LoopTimes_ON_OFF", false);
 
+    // What a screen reader calls the window, the radio buttons beside their
+    // labels, the switch that has no tooltip, the boxes and the lists.
+    setAccessibleName(text(text::kMacroManager));
+    const std::pair<const char*, int> spoken[] = {{"BUTTON_Delay_ON", text::kRecordDelay},
+                                                  {"BUTTON_Delay_OFF", text::kWithoutDelay},
+                                                  {"BUTTON_Delay_ON_FIXED", text::kDelay},
+                                                  {"BUTTON_LoopTimes", text::kRepeat},
+                                                  {"BUTTON_LoopTimes_Until_Press", text::kRepeatUntilKeyPress},
+                                                  {"BUTTON_LoopTimes_Until_Release", text::kRepeatUntilKeyRelease},
+                                                  {"BUTTON_LoopTimes_ON_OFF", text::kRepeat}};
+    for (const auto& [name, row] : spoken) page.SetControlAccessibleName(name, text(row));
+    repeatEdit_->setAccessibleName(text(text::kRepeat));
+    fixedDelayEdit_->setAccessibleName(text(text::kDelay));
+    nameList_->setAccessibleName(text(text::kAssignMacroButton));
+    nameEditor_->setAccessibleName(text(text::kAssignMacroButton));
+    eventList_->setAccessibleName(text(text::kKeyCombination));
+
     layOver(repeatEdit_, "Edit_Times");
     layOver(fixedDelayEdit_, "Edit_Fixed_Delay");
     layOver(nameList_, "BUTTON_List_MacroName");

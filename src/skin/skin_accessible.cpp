@@ -231,6 +231,7 @@ public:
     }
     QString text(QAccessible::Text t) const override {
         QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && s.isEmpty()) s = picture()->window()->accessibleName();
         if (t == QAccessible::Name && s.isEmpty()) s = picture()->window()->windowTitle();
         return s;
     }

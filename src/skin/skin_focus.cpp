@@ -53,6 +53,10 @@ QString SkinPage::AccessibleName(const SkinControl& c) const {
     return {};
 }
 
+void SkinPage::MarkControlLabel(std::string_view name) {
+    if (SkinControl* c = FindSkinControl(name)) c->label = true;
+}
+
 void SkinPage::SetControlAccessibleName(std::string_view name, const QString& text) {
     SkinControl* c = FindSkinControl(name);
     if (!c || c->accessibleName == text) return;
@@ -66,9 +70,6 @@ std::vector<SkinControl*> SkinPage::WorkedControls() const {
         SkinControl& c = *control;
         if (!c.visible || !IsHit(c) || c.label) continue;
         const bool plain = dynamic_cast<const PushControl*>(&c) != nullptr;
-        // A plain control that is disabled and shows a text is a text of the
-        // page (a profile's name, a version).
-        if (plain && !c.enabled && !Trimmed(c.caption).isEmpty()) continue;
         if (c.name.find("Caption") != std::string::npos) continue;
         // Two controls attached to each other light up as one: the one
         // without a caption of its own is the other's area.

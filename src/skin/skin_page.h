@@ -177,6 +177,9 @@ public:
     // ("<name> Caption"), or its tooltip. Empty when nothing names it.
     QString AccessibleName(const SkinControl& control) const;
     void SetControlAccessibleName(std::string_view name, const QString& text);
+    // The control shows a text of the page; it is not worked (the caption
+    // styles' `label` does the same with the look).
+    void MarkControlLabel(std::string_view name);
     // The control that the keyboard works, or null.
     SkinControl* focusedControl() const;
     void SetFocusedControl(SkinControl* control);

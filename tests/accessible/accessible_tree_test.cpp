@@ -6,9 +6,18 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <iostream>
+#include <memory>
+
+#include <QAccessible>
+#include <QMenu>
+#include <QTimer>
 
 #include "app/main_pages.h"
+#include "keys/assignment_menu.h"
+#include "keys/text_dialog.h"
+#include "macros/macro_window.h"
 #include "device/protocol.h"
 #include "i18n/language_rows.h"
 #include "lighting/effects.h"
@@ -92,6 +101,81 @@ TEST_F(AccessibleTree, EveryControlOfEveryPageHasARoleAndANameInEachLanguage) {
         EXPECT_NE(FindNode(nodes, role, name), nullptr) << role << " '" << name << "'\n" << Listing(nodes);
     }
     EXPECT_NE(FindNode(nodes, "push button", "ESC"), nullptr) << "the keyboard picture's keys";
+}
+
+// The windows the main window opens: the assignment menu, the profile
+// dialog and the macro window, each listed while it is up.
+TEST_F(AccessibleTree, TheMenuTheDialogAndTheMacroWindowNameEveryControlInEachLanguage) {
+    AssignmentMenu& menu = *rig->window->assignmentMenu();
+    TextDialog& dialog = *rig->window->textDialog();
+    MacroWindow& macros = *rig->window->macroWindow();
+    SkinPage& assignment = *rig->window->pages().contentPage(kAssignmentPage);
+    std::vector<AccessibleNode> listed;
+    // Lists the tree once `window` is up, then `close`s it.
+    auto listWhileShown = [&](auto* window, auto shownSignal, std::function<void()> close) {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(window, shownSignal, window, [&, connection, close, window] {
+            QObject::disconnect(*connection);
+            QMetaObject::invokeMethod(window, [&, close, window] {
+                WaitFor([&] { return window->isVisible(); });
+                listed = tree();
+                close();
+            }, Qt::QueuedConnection);
+        });
+    };
+    for (int language : {1, 2, 0}) {
+        rig->window->SwitchLanguage(language);
+        const std::string where = "language " + std::to_string(language);
+
+        // Qt leaves popups out of the application's tree (a reader learns of
+        // a menu from its popup and focus events): the menu's own interface
+        // is read while it is up.
+        std::vector<AccessibleNode> entries;
+        QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&] {
+            QMetaObject::invokeMethod(&menu, [&] {
+                WaitFor([&] { return menu.isVisible(); });
+                if (QAccessibleInterface* popup = QAccessible::queryAccessibleInterface(&menu)) {
+                    for (int i = 0; i < popup->childCount(); ++i) {
+                        QAccessibleInterface* item = popup->child(i);
+                        if (!item || item->state().invisible) continue;
+                        const bool separator = item->role() == QAccessible::Separator;
+                        entries.push_back({1, separator ? "separator" : item->role() == QAccessible::MenuItem ? "menu item" : "other",
+                                           item->text(QAccessible::Name).toStdString(), "", separator ? "" : "Press", "", ""});
+                    }
+                }
+                menu.close();
+            }, Qt::QueuedConnection);
+        }, Qt::SingleShotConnection);
+        assignment.FireControlClick("Macro Button1");
+        ASSERT_TRUE(WaitFor([&] { return !entries.empty() && !menu.isVisible(); }));
+        for (const AccessibleNode& n : entries) {
+            if (n.role == "separator") continue;
+            EXPECT_EQ(n.role, "menu item") << where << ": " << n.name;
+        }
+        ExpectEveryControlNamed(entries, where + ", assignment menu");
+        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&](const AccessibleNode& n) {
+            return n.name == text(text::kAssignAString).toStdString();
+        })) << Listing(entries);
+
+        listed.clear();
+        listWhileShown(&dialog, &TextDialog::pageShown, [&] { dialog.reject(); });
+        rig->click("Edit");
+        ASSERT_TRUE(WaitFor([&] { return !listed.empty() && !dialog.isVisible(); }));
+        ExpectEveryControlNamed(listed, where + ", profile dialog");
+        if (HasFailure()) std::cout << Listing(listed);
+
+        listed.clear();
+        listWhileShown(&macros, &CaptureForm::windowShown, [&] { macros.cancel(); });
+        QTimer::singleShot(0, &menu, [&] { menu.close(); });
+        assignment.FireControlClick("Macro Button1");
+        menu.entryAction("MacroManagement")->trigger();
+        ASSERT_TRUE(WaitFor([&] { return !listed.empty() && !macros.isVisible(); }));
+        ExpectEveryControlNamed(listed, where + ", macro window");
+        if (HasFailure()) {
+            std::cout << Listing(listed);
+            return;
+        }
+    }
 }
 
 TEST_F(AccessibleTree, PressOnApplyWritesTheProfileIntoTheKeyboard) {
