@@ -246,6 +246,27 @@ bool ShootLanguageMenu(app::MainWindow& window, const QString& file) {
 
 // The performance page and the assignment page with its menu, the macro
 // window and the text dialogs.
+// The focus ring, after Tab has gone from the window's first control to
+// Apply: the keyboard alone, no pointer.
+bool ShootFocusRing(app::MainWindow& window, const QString& file) {
+    Activate(window);
+    SkinPage* main = window.pages().mainPage();
+    if (!main || !main->picture()) return false;
+    auto onApply = [&] {
+        return main->picture()->hasFocus() && main->focusedControl() && main->focusedControl()->name == "Apply";
+    };
+    for (int i = 0; i < 80 && !onApply(); ++i) {
+        if (!screenshots::SendKeys({{"Tab", true, 0}, {"Tab", false, 20}})) return false;
+        WaitFor(onApply, 100);
+    }
+    if (!onApply()) {
+        std::fprintf(stderr, "varkel-screenshots: Tab did not reach Apply\n");
+        return false;
+    }
+    Settle(200);
+    return Save(window, file);
+}
+
 bool ShootKeyPages(app::MainWindow& window, app::ProgramCore& core, const QString& out) {
     bool ok = true;
     SkinPage* main = window.pages().mainPage();
@@ -450,6 +471,7 @@ int main(int argc, char** argv) {
     if (language == 0) {
         ok = ShootLanguageMenu(window, out + QStringLiteral("language-menu.png")) && ok;
         ok = ShootKeyPages(window, core, out) && ok;
+        ok = ShootFocusRing(window, out + QStringLiteral("focus-ring.png")) && ok;
     }
     window.exitProgram();
     return ok ? 0 : 1;
