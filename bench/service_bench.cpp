@@ -5,7 +5,9 @@
 //    the bus (aim: under 1 ms);
 //  - BM_VarkelctlProfileSelect: `varkelctl profile select N` from its exec
 //    to the keyboard's first 0x02, 20 runs, the median as "median_ms"
-//    (aim: under 15 ms).
+//    (aim: under 15 ms);
+//  - BM_VarkelctlHelp: exec to exit of `varkelctl --help`, which neither
+//    reaches the bus nor the keyboard: what starting the tool costs alone.
 //
 //   build/bench/bench_service
 #include "sim/firmware_backend.h"
@@ -22,6 +24,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -183,6 +186,23 @@ void BM_VarkelctlProfileSelect(benchmark::State& state) {
     state.counters["max_ms"] = times.back();
 }
 BENCHMARK(BM_VarkelctlProfileSelect)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_VarkelctlHelp(benchmark::State& state) {
+    const std::string tool = std::string(VARKEL_PROGRAM_DIR) + "/varkelctl";
+    std::string help = "--help";
+    char* argv[] = {const_cast<char*>(tool.c_str()), help.data(), nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    for (auto _ : state) {
+        pid_t pid = 0;
+        if (posix_spawn(&pid, tool.c_str(), &quiet, nullptr, argv, environ) != 0) return state.SkipWithError("no varkelctl");
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    posix_spawn_file_actions_destroy(&quiet);
+}
+BENCHMARK(BM_VarkelctlHelp)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace varkel
