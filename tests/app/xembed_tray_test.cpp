@@ -1,7 +1,20 @@
 // The tray icon in a real XEmbed tray (trayer) on the test's X server,
 // clicked through the server: a double click and a click each open the
-// window once.
+// window once. And the window and the tray following a profile chosen by a
+// script over the session bus.
 #include "x11_test.h"
+
+// Before Xlib, whose macros would take the program's names.
+#include "support/program_rig.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+
+#include "app/keyboard_bus.h"
+#include "app/keyboard_service.h"
+#include "app/start_up.h"
+#include "support/private_session_bus.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -156,6 +169,41 @@ TEST_F(XEmbedTray, ADoubleClickAndAClickOnTheIconEachOpenTheWindowOnce) {
     ASSERT_TRUE(WaitFor([&] { return reports.count() > before; })) << "no click reported";
     EXPECT_EQ(reports.count(), before + 1) << reasons();
     EXPECT_EQ(opened.count(), 2) << "a click opens the window";
+}
+
+TEST_F(XEmbedTray, TheWindowAndTheTrayFollowAProfileAScriptSelects) {
+    TrayHost host;
+    std::string why;
+    if (!host.start(why)) GTEST_SKIP() << why;
+    ASSERT_TRUE(WaitFor([] { return TrayIcon::available(); })) << "Qt sees the tray";
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.running()) << bus.error().toStdString();
+
+    ProgramRig rig;
+    ASSERT_TRUE(rig.window->buildMainWindow());
+    rig.start(true);
+    ASSERT_TRUE(rig.plug());
+    ASSERT_TRUE(WaitFor([&] { return rig.core.link.idle() && rig.window->isVisible() && rig.window->tray(); }));
+    app::KeyboardService service(rig.core);
+    app::ConnectServiceToWindow(service, *rig.window);
+    ASSERT_TRUE(service.publish(bus.connect(QStringLiteral("program"))));
+    QDBusConnection client = bus.connect(QStringLiteral("script"));
+    ASSERT_TRUE(WaitFor([&] { return client.interface()->isServiceRegistered(QString::fromLatin1(bus::kServiceName)).value(); }));
+
+    QDBusMessage select = QDBusMessage::createMethodCall(QString::fromLatin1(bus::kServiceName),
+                                                         QString::fromLatin1(bus::kObjectPath),
+                                                         QString::fromLatin1(bus::kInterface), QStringLiteral("SelectProfile"));
+    select << 3;
+    QDBusPendingCall answer = client.asyncCall(select);
+    ASSERT_TRUE(WaitFor([&] { return answer.isFinished(); }));
+    ASSERT_FALSE(answer.isError()) << answer.error().message().toStdString();
+    // The shown window has its third profile button down, and the tray's
+    // menu checks the third profile.
+    EXPECT_TRUE(rig.mainPage().IsControlChecked("Profile3"));
+    EXPECT_FALSE(rig.mainPage().IsControlChecked("Profile1"));
+    EXPECT_EQ(rig.window->tray()->checkedProfile(), 2);
+    EXPECT_TRUE(rig.window->tray()->profileEntry(2)->isChecked());
+    EXPECT_EQ(rig.core.profiles.currentProfile(), 2);
 }
 
 }  // namespace
