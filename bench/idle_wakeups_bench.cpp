@@ -16,6 +16,7 @@
 //   DISPLAY=:5 build/bench/bench_idle        # on an X server
 #include "platform/hid/report_reader.h"
 #include "profiles/profile_files.h"
+#include "profiles/profile_store.h"
 #ifdef VARKEL_HIDRAW_SHIM
 #include "support/keyboard_fixture.h"
 #endif
@@ -208,8 +209,12 @@ void BM_ProgramInTrayWithKeyboard(benchmark::State& state) {
         QFile::copy(QStringLiteral("/bin/sleep"), game);
         profiles.ChangeAsLoaded(p, [&](ProfileRecord& r) { r.programPath.setText(game.toStdU16String()); });
     }
-    if (games > 0 && !varkel::SaveProfiles(profiles, program.folder().toStdString(), -1))
-        return state.SkipWithError("the profiles cannot be written");
+    if (games > 0) {
+        varkel::ProfileStore store(program.folder().toStdString(), profiles);
+        store.SaveProfiles(-1);
+        store.flush();
+        if (store.failures() > 0) return state.SkipWithError("the profiles cannot be written");
+    }
     if (!program.startSimulatedKeyboard()) return state.SkipWithError("the simulated keyboard did not start");
     if (!program.startAndConnect())
         return state.SkipWithError("the program did not connect to the simulated keyboard");

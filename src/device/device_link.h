@@ -137,10 +137,6 @@ public:
     // meanwhile.
     bool pause(int ms);
 
-    // The last accepted input report's 63 bytes after the id.
-    const std::array<uint8_t, kPayloadLength>& lastInput() const { return input_; }
-    uint8_t lastCommand() const { return lastCommand_; }
-
     // Enabled while a command waits for its answer; its tick ends the wait.
     QTimer TimerDevAck;
 

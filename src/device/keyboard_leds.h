@@ -66,7 +66,6 @@ public:
     int keyRows() const { return keyRows_; }
     int keyColumns() const { return keyColumns_; }
     const std::array<uint8_t, 256>& keyMatrixTable() const { return keyMatrixTable_; }
-    const std::array<uint8_t, 768>& ledColours() const { return ledColours_; }
 
     // One tick of the live colours: reads and repaints them unless the link
     // is busy or ending, or the view does not want them now.

@@ -51,8 +51,4 @@ MacroFileContents ReadMacroFile(const std::filesystem::path& path) {
     return ParseMacroFile(*bytes);
 }
 
-std::filesystem::path MacroFilePath(const std::filesystem::path& programFolder) {
-    return programFolder / "config" / "macro.qrx";
-}
-
 }  // namespace varkel

@@ -12,6 +12,7 @@
 
 #include "macros/event_word.h"
 #include "macros/macro_record.h"
+#include "profiles/profile_files.h"  // MacroFilePath
 #include "profiles/profile_record.h"
 
 namespace varkel {
@@ -67,8 +68,5 @@ MacroFileContents ReadMacroFile(const std::filesystem::path& path);
 
 // The checksum a macro file image must carry.
 uint16_t MacroFileChecksum(const MacroFileImage& image);
-
-// config/macro.qrx in the program folder.
-std::filesystem::path MacroFilePath(const std::filesystem::path& programFolder);
 
 }  // namespace varkel

@@ -1,5 +1,6 @@
 // The five profile files under <program folder>/config and exported profile
 // files: one raw ProfileRecord each, validated by length and record checksum.
+// Reading and writing them is the store's (ProfileStore).
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,8 @@ namespace varkel {
 // <programFolder>/config/Default<index + 1>.pro. The name never follows the
 // profile's own name.
 std::filesystem::path ProfileFilePath(const std::filesystem::path& programFolder, int index);
+// <programFolder>/config/macro.qrx, the macro library.
+std::filesystem::path MacroFilePath(const std::filesystem::path& programFolder);
 
 // A profile file is exactly one record whose stored checksum matches; the
 // area checksums inside are not looked at. nullopt for anything else.
@@ -31,30 +34,5 @@ struct ProfileFileCheck {
 };
 ProfileFileCheck CheckProfileFile(const std::filesystem::path& path);
 std::optional<ProfileRecord> ReadProfileFile(const std::filesystem::path& path);
-
-// Loads profile `index` (or all five for -1) from its file; a missing or
-// invalid file gets the factory contents and is written back. Afterwards the
-// device image, the action texts and the applied repeat values follow the
-// current profile. An index above 4 does nothing.
-void LoadProfiles(ProfileSet& set, const std::filesystem::path& programFolder, int index);
-
-// Stores the record checksum of profile `index` (or all five for -1) and
-// writes its file atomically; then refreshes the action texts. Returns false
-// when a file could not be written (the record stays in memory).
-bool SaveProfiles(ProfileSet& set, const std::filesystem::path& programFolder, int index);
-
-class BackgroundFileWriter;
-// The same as SaveProfiles, except that the files are written by `writer` on
-// its own thread: the records are copied as they are now, and a file that
-// cannot be written is skipped.
-void QueueProfileSaves(ProfileSet& set, const std::filesystem::path& programFolder, int index,
-                       BackgroundFileWriter& writer);
-
-// Writes the edited profile (with its record checksum set) to `path`.
-bool ExportProfile(ProfileSet& set, const std::filesystem::path& path);
-
-// Replaces the edited profile with the record in `path` when that file is
-// valid; the edited profile is untouched otherwise. Nothing is saved here.
-bool ImportProfile(ProfileSet& set, const std::filesystem::path& path);
 
 }  // namespace varkel

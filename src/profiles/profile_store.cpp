@@ -4,7 +4,6 @@
 #include <string>
 #include <system_error>
 
-#include "macros/macro_file.h"
 #include "profiles/atomic_file.h"
 #include "profiles/profile_files.h"
 

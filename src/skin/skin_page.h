@@ -223,8 +223,6 @@ public:
     const QImage& downImage() const { return down_.whole(); }
     const QImage& disableImage() const { return disable_.whole(); }
     const QImage& maskImage() const { return mask_.whole(); }
-    // A pixel of the Normal picture, without putting the whole together.
-    std::optional<PackedColour> normalPixel(int x, int y) const { return normal_.pixel(x, y); }
     // Bytes of the page pictures' parts held now (the back buffer aside).
     qsizetype pictureBytes() const;
     const QImage& thumbImage(int index) const { return thumbs_[index]; }

@@ -24,6 +24,7 @@
 #include "hidraw/node_refusals.h"
 #include "profiles/profile_edits.h"
 #include "profiles/profile_files.h"
+#include "profiles/profile_store.h"
 #include "profiles/profile_record.h"
 #include "support/qt_app.h"
 
@@ -225,7 +226,12 @@ TEST(ProgramHidraw, RemovalDuringAWriteThenAnAddRewritesTheKeyboardAndLosesNothi
         for (int m = 0; m < kColourMapCount; ++m)
             for (int k = 0; k < kPlaneSize; ++k) r.keyColours.maps[m].green[k] = static_cast<uint8_t>(k + m);
     });
-    ASSERT_TRUE(SaveProfiles(files, program.folder(), -1));
+    {
+        ProfileStore store(program.folder(), files);
+        store.SaveProfiles(-1);
+        store.flush();
+        ASSERT_EQ(store.failures(), 0);
+    }
     const KeyColourMap written = files.profile(1).keyColours.maps[3];
     program.start();
     ASSERT_TRUE(program.waitForTrace(QStringLiteral("keyboard connected"))) << program.trace().toStdString();

@@ -10,6 +10,7 @@
 #include "profiles/atomic_file.h"
 #include "profiles/background_file_writer.h"
 #include "profiles/profile_files.h"
+#include "profiles/profile_store.h"
 #include "support/temp_folder.h"
 
 using namespace varkel;
@@ -95,23 +96,25 @@ TEST(BackgroundFileWriter, AFailedSaveIsSaidKeptForReadersAndWrittenWithTheNextS
     EXPECT_EQ(writer.failures(), 3);
 }
 
-TEST(BackgroundFileWriter, QueuedProfileSavesMatchTheSynchronousOnes) {
-    TempFolder queued, direct;
+TEST(BackgroundFileWriter, QueuedProfileSavesHoldTheRecordsAsTheyWereWhenQueued) {
+    TempFolder queued;
     ProfileSet set;
     set.ChangeAsLoaded(2, [&](ProfileRecord& r) { r.name.setText(u"Raid"); });
     set.ChangeAsLoaded(2, [&](ProfileRecord& r) { r.settings.block.brightness = 1; });
+    std::vector<std::vector<uint8_t>> expected;
+    for (int i = 0; i < kProfileCount; ++i) {
+        ProfileRecord record = set.stored(i);
+        record.checksum.set(RecordChecksum(record));
+        expected.emplace_back(record.bytes(), record.bytes() + sizeof record);
+    }
     {
-        BackgroundFileWriter writer;
-        QueueProfileSaves(set, queued.path(), -1, writer);
+        ProfileStore store(queued.path(), set);
+        store.SaveProfiles(-1);
         // The records are copied when queued: later edits are not written.
         set.ChangeAsLoaded(2, [&](ProfileRecord& r) { r.name.setText(u"Later"); });
-        writer.flush();
+        store.flush();
     }
-    set.ChangeAsLoaded(2, [&](ProfileRecord& r) { r.name.setText(u"Raid"); });
-    SaveProfiles(set, direct.path(), -1);
-    for (int i = 0; i < kProfileCount; ++i)
-        EXPECT_EQ(ReadWholeFile(ProfileFilePath(queued.path(), i)), ReadWholeFile(ProfileFilePath(direct.path(), i)))
-            << i;
+    for (int i = 0; i < kProfileCount; ++i) EXPECT_EQ(ReadWholeFile(ProfileFilePath(queued.path(), i)), expected[i]) << i;
 }
 
 // Writes queued under a hold that fail at once (a read-only folder) are

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "profiles/profile_files.h"
+#include "profiles/profile_store.h"
 #include "support/temp_folder.h"
 
 using namespace varkel;
@@ -52,8 +53,10 @@ TEST(ProfileFiles, PathsFollowTheIndexNotTheName) {
 TEST(ProfileFiles, MissingFilesGetFactoryContentsAndAreWrittenBack) {
     TempFolder folder;
     ProfileSet set;
+    ProfileStore store(folder.path(), set);
     set.ChangeAsLoaded(3, [&](ProfileRecord& r) { r.name.setText(u"stale"); });  // must be replaced by the load
-    LoadProfiles(set, folder.path(), -1);
+    store.LoadProfiles(-1);
+    store.flush();
     for (int i = 0; i < kProfileCount; ++i) {
         EXPECT_TRUE(SameBytes(set.profile(i), Factory(i))) << i;
         EXPECT_EQ(ReadBytes(ProfileFilePath(folder.path(), i)), BytesOf(Factory(i))) << i;
@@ -81,8 +84,10 @@ TEST(ProfileFiles, InvalidFilesAreReplacedByFactoryContents) {
         const auto path = ProfileFilePath(folder.path(), 1);
         WriteBytes(path, c.bytes.data(), c.bytes.size());
         ProfileSet set;
+        ProfileStore store(folder.path(), set);
         set.LoadRecord(1, good);
-        LoadProfiles(set, folder.path(), 1);
+        store.LoadProfiles(1);
+        store.flush();
         EXPECT_TRUE(SameBytes(set.profile(1), Factory(1))) << c.what;
         EXPECT_EQ(ReadBytes(path), BytesOf(Factory(1))) << c.what;
     }
@@ -94,8 +99,10 @@ TEST(ProfileFiles, UnreadableEntryIsReplacedOrSkippedWithoutHarm) {
     // factory record cannot be written over it; the load still completes.
     std::filesystem::create_directories(ProfileFilePath(folder.path(), 2));
     ProfileSet set;
+    ProfileStore store(folder.path(), set);
     set.LoadRecord(2, Customised(2));
-    LoadProfiles(set, folder.path(), 2);
+    store.LoadProfiles(2);
+    store.flush();
     EXPECT_TRUE(SameBytes(set.profile(2), Factory(2)));
     EXPECT_TRUE(std::filesystem::is_directory(ProfileFilePath(folder.path(), 2)));
 
@@ -103,7 +110,8 @@ TEST(ProfileFiles, UnreadableEntryIsReplacedOrSkippedWithoutHarm) {
     // replaced by the factory file.
     ASSERT_EQ(::mkfifo(ProfileFilePath(folder.path(), 3).c_str(), 0600), 0);
     set.LoadRecord(3, Customised(3));
-    LoadProfiles(set, folder.path(), 3);
+    store.LoadProfiles(3);
+    store.flush();
     EXPECT_TRUE(SameBytes(set.profile(3), Factory(3)));
     EXPECT_EQ(ReadBytes(ProfileFilePath(folder.path(), 3)), BytesOf(Factory(3)));
 }
@@ -117,7 +125,9 @@ TEST(ProfileFiles, AreaChecksumsInsideAreNotChecked) {
     WriteRecordFile(ProfileFilePath(folder.path(), 0), r);
 
     ProfileSet set;
-    LoadProfiles(set, folder.path(), 0);
+    ProfileStore store(folder.path(), set);
+    store.LoadProfiles(0);
+    store.flush();
     EXPECT_TRUE(SameBytes(set.profile(0), r));
     EXPECT_EQ(ReadBytes(ProfileFilePath(folder.path(), 0)), BytesOf(r));
 }
@@ -127,8 +137,10 @@ TEST(ProfileFiles, LoadRefreshesDerivedDataFromTheCurrentProfile) {
     const ProfileRecord custom = Customised(2);
     WriteRecordFile(ProfileFilePath(folder.path(), 2), custom);
     ProfileSet set;
+    ProfileStore store(folder.path(), set);
     set.SelectFromSetting(2);
-    LoadProfiles(set, folder.path(), -1);
+    store.LoadProfiles(-1);
+    store.flush();
 
     DeviceImage expected;
     CopyRecordToImage(custom, expected);
@@ -143,10 +155,13 @@ TEST(ProfileFiles, LoadRefreshesDerivedDataFromTheCurrentProfile) {
 TEST(ProfileFiles, SaveSetsOnlyTheRecordChecksumAndKeepsTheFileName) {
     TempFolder folder;
     ProfileSet set;
+    ProfileStore store(folder.path(), set);
     set.ChangeAsLoaded(2, [&](ProfileRecord& r) { r.name.setText(u"Racing"); });  // renamed: still Default3.pro
     set.ChangeAsLoaded(2, [&](ProfileRecord& r) { r.settings.block.brightness = 2; });  // area checksum now stale
     const uint16_t staleAreaChecksum = set.profile(2).settings.checksum.get();
-    ASSERT_TRUE(SaveProfiles(set, folder.path(), 2));
+    store.SaveProfiles(2);
+    store.flush();
+    ASSERT_EQ(store.failures(), 0);
 
     const auto written = ReadProfileFile(ProfileFilePath(folder.path(), 2));
     ASSERT_TRUE(written);
@@ -157,16 +172,19 @@ TEST(ProfileFiles, SaveSetsOnlyTheRecordChecksumAndKeepsTheFileName) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "config"), {}), 1)
         << "no temporary file is left behind";
 
-    EXPECT_TRUE(SaveProfiles(set, folder.path(), 5));
+    store.SaveProfiles(5);
+    store.flush();
+    EXPECT_EQ(store.failures(), 0);
     EXPECT_FALSE(std::filesystem::exists(ProfileFilePath(folder.path(), 4)));
 }
 
-TEST(ProfileFiles, SaveRefreshesActionTexts) {
+TEST(ProfileFiles, ActionTextsFollowTheCurrentProfileAsStored) {
     TempFolder folder;
     ProfileSet set;
+    ProfileStore store(folder.path(), set);
     set.SelectFromSetting(1);
     set.ChangeAsLoaded(1, [&](ProfileRecord& r) { r.launchPaths[0].setText(u"/usr/bin/editor"); });
-    SaveProfiles(set, folder.path(), 3);  // any save refreshes from the current profile
+    store.SaveProfiles(3);  // a save of another profile changes nothing of it
     EXPECT_EQ(set.actionLaunchPaths[0].text(), u"/usr/bin/editor");
 }
 
@@ -174,38 +192,46 @@ TEST(ProfileFiles, SaveThatCannotWriteKeepsTheRecordInMemory) {
     TempFolder folder;
     WriteBytes(folder / "config", "x", 1);  // a file where the folder belongs
     ProfileSet set;
+    ProfileStore store(folder.path(), set);
     set.LoadRecord(0, Customised(0));
-    EXPECT_FALSE(SaveProfiles(set, folder.path(), -1));
+    store.SaveProfiles(-1);
+    store.flush();
+    EXPECT_GT(store.failures(), 0);
     EXPECT_TRUE(SameBytes(set.profile(0), Customised(0)));
 }
 
 TEST(ProfileFiles, ExportThenImportGivesTheSameRecord) {
     TempFolder folder;
     ProfileSet set;
+    ProfileStore store(folder.path(), set);
     ASSERT_TRUE(set.ShowProfile(3));
     set.LoadRecord(3, Customised(3));
     set.ChangeAsLoaded(3, [&](ProfileRecord& r) { r.checksum.set(0); });  // export stores the checksum
-    ASSERT_TRUE(ExportProfile(set, folder / "mine.pro"));
+    store.ExportProfile(folder / "mine.pro");
+    store.flush();
+    ASSERT_EQ(store.failures(), 0);
     ProfileRecord exported = set.profile(3);
     exported.checksum.set(RecordChecksum(exported));
     EXPECT_EQ(exported.checksum.get(), RecordChecksum(exported));
     EXPECT_EQ(ReadBytes(folder / "mine.pro"), BytesOf(exported));
 
     set.LoadRecord(3, Factory(3));
-    ASSERT_TRUE(ImportProfile(set, folder / "mine.pro"));
+    ASSERT_TRUE(static_cast<bool>(store.ImportProfile(folder / "mine.pro")));
     EXPECT_TRUE(SameBytes(set.profile(3), exported));
 }
 
 TEST(ProfileFiles, ImportChangesOnlyTheEditedProfileInMemory) {
     TempFolder folder;
     ProfileSet set;
-    LoadProfiles(set, folder.path(), -1);
+    ProfileStore store(folder.path(), set);
+    store.LoadProfiles(-1);
+    store.flush();
     set.SelectFromSetting(1);
     ASSERT_TRUE(set.ShowProfile(4));
     const auto onDisk = ReadBytes(ProfileFilePath(folder.path(), 4));
     WriteRecordFile(folder / "import.pro", Customised(0));
 
-    ASSERT_TRUE(ImportProfile(set, folder / "import.pro"));
+    ASSERT_TRUE(static_cast<bool>(store.ImportProfile(folder / "import.pro")));
     EXPECT_TRUE(SameBytes(set.profile(4), Customised(0)));
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(SameBytes(set.profile(i), Factory(i))) << i;
     EXPECT_EQ(ReadBytes(ProfileFilePath(folder.path(), 4)), onDisk);
@@ -214,6 +240,7 @@ TEST(ProfileFiles, ImportChangesOnlyTheEditedProfileInMemory) {
 TEST(ProfileFiles, InvalidImportLeavesTheEditedProfileUnchanged) {
     TempFolder folder;
     ProfileSet set;
+    ProfileStore store(folder.path(), set);
     ASSERT_TRUE(set.ShowProfile(2));
     set.LoadRecord(2, Customised(2));
     std::vector<uint8_t> longer = BytesOf(Factory(0));
@@ -224,7 +251,7 @@ TEST(ProfileFiles, InvalidImportLeavesTheEditedProfileUnchanged) {
     WriteBytes(folder / "damaged.pro", damaged.data(), damaged.size());
 
     for (const char* name : {"long.pro", "damaged.pro", "missing.pro"}) {
-        EXPECT_FALSE(ImportProfile(set, folder / name)) << name;
+        EXPECT_FALSE(static_cast<bool>(store.ImportProfile(folder / name))) << name;
         EXPECT_TRUE(SameBytes(set.profile(2), Customised(2))) << name;
     }
 }

@@ -12,6 +12,7 @@
 
 #include "macros/macro_table.h"
 #include "profiles/profile_files.h"
+#include "profiles/profile_store.h"
 #include "profiles/settings_file.h"
 #include "support/temp_folder.h"
 
@@ -46,7 +47,13 @@ struct SavedState {
     }
 
     bool save(const std::filesystem::path& folder) {
-        bool ok = SaveProfiles(profiles, folder, -1);
+        bool ok = true;
+        {
+            ProfileStore store(folder, profiles);
+            store.SaveProfiles(-1);
+            store.flush();
+            ok = store.failures() == 0;
+        }
         ok = macros->saveMacroFile() && ok;
         return SaveCurrentProfile(folder, profiles) && ok;
     }
@@ -138,7 +145,9 @@ TEST(SaveKill, KilledSaveLeavesOldOrNewFiles) {
     // What was killed left nothing that stops the next start from reading
     // the files.
     ProfileSet loaded;
-    LoadProfiles(loaded, folder.path(), -1);
+    ProfileStore store(folder.path(), loaded);
+    store.LoadProfiles(-1);
+    store.flush();
     ExpectEachFileOldOrNew(folder.path(), versions, "after loading");
 }
 
