@@ -8,6 +8,10 @@
 # English it also saves the language menu, the performance page, the
 # assignment page and its menu, the macro window, the text dialogs and the
 # profile dialog, with keys and clicks sent through the X server (XTest).
+# The backlight page is also saved at Qt's scale 2 on a 2560x1440 screen
+# (backlight-2x.png: the skin's pictures for twice the resolution) and at
+# scale 1.5 on a 1280x720 one (backlight-fit-1.5x.png: the window drawn
+# scaled down to fit the screen).
 # The pictures of the README's Wayland section (file names sway-*) come from
 # the sway tests, which keep them on request: the program natively under a
 # headless sway, clicked by the tests' virtual pointer.
@@ -53,11 +57,24 @@ mkdir -p "$out"
 "$shooter" "$bin" "$out" --language 1 --suffix -zh-hans
 "$shooter" "$bin" "$out" --language 2 --suffix -zh-hant
 
-# Under sway: the main window and the assignment menu. sway refuses to run
+# The same window at other scales, each on an X server of its own size.
+shoot_scaled() {  # SCREEN SUFFIX VARIABLE=VALUE
+  local scaled=:$(( 500 + RANDOM % 400 ))
+  Xvfb "$scaled" -screen 0 "$1"x24 -nolisten tcp >"$work/xvfb$2.log" 2>&1 &
+  local server=$!
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${scaled#:}" ] && break; sleep 0.05; done
+  env DISPLAY="$scaled" "$3" "$shooter" "$bin" "$out" --language 0 --suffix "$2" --backlight-only
+  kill "$server" 2>/dev/null || true
+}
+shoot_scaled 2560x1440 -2x QT_SCALE_FACTOR=2
+shoot_scaled 1280x720 -fit-1.5x QT_SCREEN_SCALE_FACTORS=1.5
+
+# Under sway: the main window and the assignment menu, and the main window
+# on a 1920x1080 output at scale 2 (sway-main-scale2.png). sway refuses to run
 # as root; the tests then run it as an unprivileged user.
 if command -v sway >/dev/null && [ -x "$build/tests/test_wayland" ]; then
   VARKEL_PROGRAM_DIR="$bin" VARKEL_SWAY_SCREENSHOTS="$out" "$build/tests/test_wayland" \
-    --gtest_filter='MainWindowOnSway.MapsAsAFloatingWindowOfItsPictureAndDrawsIt:MainWindowOnSway.TheAssignmentMenu*' \
+    --gtest_filter='MainWindowOnSway.MapsAsAFloatingWindowOfItsPictureAndDrawsIt:MainWindowOnSway.TheAssignmentMenu*:FittedWindowOnSway.FitsTheScaledOutput*' \
     >"$work/sway.log" 2>&1 || { cat "$work/sway.log" >&2; exit 1; }
   if grep -q "SKIPPED" "$work/sway.log"; then
     echo "no sway pictures: the compositor did not start" >&2

@@ -119,7 +119,7 @@ void SkinPage::MakeSlider(std::string_view name, std::string_view extentName, in
         extentRect = extent->main.rect;
     }
     SliderControl* c = MakeKind<SliderControl>(name);
-    c->setUp(extentRect, min, max, reversed, thumbSide, thumbs_);
+    c->setUp(extentRect, min, max, reversed, thumbSide, thumbs_, scale_);
     c->setValue(value);
 }
 

@@ -124,10 +124,10 @@ struct SliderControl final : SkinControl {
     SubArea activeArea = SubArea::None;
 
     // Takes the track from the control's area and the thumb's size from its
-    // image among `thumbs`; `thumbSide` picks the down (horizontal) or right
-    // (vertical) thumb.
+    // image among `thumbs` (`scale` pixels to a page unit); `thumbSide`
+    // picks the down (horizontal) or right (vertical) thumb.
     void setUp(SkinRect extent, int min, int max, bool isReversed, bool thumbSide,
-               const std::array<QImage, 8>& thumbs);
+               const std::array<QImage, 8>& thumbs, int scale = 1);
     // The value within the range; the thumb follows unless it is dragged.
     void setValue(int v);
     // The lit area when the thumb is at `thumb`: the track up to the

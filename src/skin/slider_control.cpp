@@ -12,14 +12,15 @@ QPoint CentreOf(const SkinRect& r) { return {r.left + r.width() / 2, r.top + r.h
 }  // namespace
 
 void SliderControl::setUp(SkinRect extent, int min, int max, bool isReversed, bool thumbSide,
-                          const std::array<QImage, 8>& thumbs) {
+                          const std::array<QImage, 8>& thumbs, int scale) {
     extentRect = extent;
     const SkinRect track = main.rect;
     if (track.width() >= track.height()) direction = thumbSide ? kThumbDown : kThumbUp;
     else direction = thumbSide ? kThumbRight : kThumbLeft;
     const QImage& thumb = thumbs[2 * direction];
-    const int tw = thumb.isNull() ? 0 : thumb.width();
-    const int th = thumb.isNull() ? 0 : thumb.height();
+    // In page units: the thumb's image is at the page's scale.
+    const int tw = thumb.isNull() ? 0 : thumb.width() / scale;
+    const int th = thumb.isNull() ? 0 : thumb.height() / scale;
 
     minimum = min;
     maximum = max;

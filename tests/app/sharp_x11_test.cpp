@@ -18,6 +18,7 @@
 #include "support/qt_app.h"
 #include "support/skin_fixture.h"
 #include "support/x_server.h"
+#include "skin/skin_kinds.h"
 
 namespace varkel::app {
 namespace {
@@ -93,6 +94,15 @@ TEST_F(SharpMainWindow, PicturesAndCaptionsAreDrawnAtTheDevicesResolution) {
     ASSERT_EQ(rig.window->devicePixelRatioF(), 2.0);
     // The page's buffer holds two pixels a page unit each way.
     EXPECT_EQ(rig.mainPage().backBuffer().size(), rig.window->size() * 2);
+
+    // The sliders' thumbs are as large as at scale 1, in page units.
+    SkinPage* backlight = rig.window->pages().contentPage(kBacklightPage);
+    ASSERT_NE(backlight, nullptr);
+    const auto* brightness = backlight->FindControl<SliderControl>("Brightness");
+    ASSERT_NE(brightness, nullptr);
+    const QImage& thumb = backlight->thumbImage(2 * brightness->direction);
+    EXPECT_EQ(brightness->thumbArea.rect.width() * 2, thumb.width());
+    EXPECT_EQ(brightness->thumbArea.rect.height() * 2, thumb.height());
 
     // A caption (SAVE) and a picture with its own glyph (the close button).
     for (const char* control : {"Apply", "Exit"}) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "app/main_pages.h"
@@ -55,6 +56,10 @@ protected:
 TEST_F(FittedWindowOnSway, FitsTheScaledOutputAndTakesClicksThroughTheScale) {
     ASSERT_TRUE(waitForFit()) << "window " << window().width() << "x" << window().height();
     const QRect w = window();
+    // With VARKEL_SWAY_SCREENSHOTS naming a folder, the README's picture of
+    // the window at scale 2 is kept there (in the output's pixels).
+    if (const char* folder = std::getenv("VARKEL_SWAY_SCREENSHOTS"))
+        program_.screenshot(w).save(QString::fromLocal8Bit(folder) + QStringLiteral("/sway-main-scale2.png"));
     EXPECT_NEAR(static_cast<double>(w.width()) / w.height(),
                 static_cast<double>(picture_.width()) / picture_.height(), 0.01);
     EXPECT_GE(w.height(), logicalOutput().height() - 1) << "as large as the output lets it be";
