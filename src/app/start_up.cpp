@@ -6,6 +6,9 @@
 #include <QDBusConnection>
 #include <QLocale>
 #include <QTimer>
+#include <QWindow>
+
+#include <functional>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -43,6 +46,45 @@ int SignalFirstInstance(const QString& runtimeFolder, const StartOptions& option
     if (options.destroy) first->end(kDestroyWait);
     return 0;
 }
+
+// Runs `then` from the event loop once `window` has drawn its first frame
+// (its native window was exposed, and the widgets painted in that
+// handling), soon when it is not shown, and in any case within a second.
+class FirstFrame : public QObject {
+public:
+    FirstFrame(QWidget& window, std::function<void()> then) : QObject(&window), then_(std::move(then)) {
+        QWindow* native = window.windowHandle();
+        if (!window.isVisible() || !native) {
+            finish();
+            return;
+        }
+        native->installEventFilter(this);
+        QTimer::singleShot(1000, this, [this] { finish(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            finish();
+        }
+        return false;
+    }
+
+private:
+    void finish() {
+        if (finished_) return;
+        finished_ = true;
+        QTimer::singleShot(0, this, [this] {
+            then_();
+            deleteLater();
+        });
+    }
+    std::function<void()> then_;
+    bool finished_ = false;
+};
+
+void AfterFirstFrame(QWidget& window, std::function<void()> then) { new FirstFrame(window, std::move(then)); }
 
 }  // namespace
 
@@ -122,10 +164,11 @@ int RunProgram() {
     core.devices->enumerateNow();
     // Once the window is up: the first text key must find the typer ready.
     QTimer::singleShot(0, &core.keyActions, [&core] { core.keyActions.prepareTyping(); });
-    // Scripts reach the program once its window has had its first frame.
+    // Scripts reach the program once its window has had its first frame
+    // (at once when it starts hidden in the tray).
     KeyboardService service(core);
     ConnectServiceToWindow(service, window);
-    QTimer::singleShot(0, &service, [&service] {
+    AfterFirstFrame(window, [&service] {
         if (!service.publish(QDBusConnection::sessionBus()))
             qWarning("No session bus: varkelctl and scripts cannot reach the program.");
     });
