@@ -29,23 +29,8 @@ namespace {
 using testing::AccessibleNode;
 using testing::WaitFor;
 
-std::string Listing(const std::vector<AccessibleNode>& nodes) {
-    std::string out;
-    for (const AccessibleNode& n : nodes)
-        out += std::string(2 * n.depth, ' ') + n.role + " '" + n.name + "' [" + n.states + "] {" + n.actions + "}\n";
-    return out;
-}
-
-// Every object that acts or takes the focus says what it is and what it is
-// called.
-void ExpectEveryControlNamed(const std::vector<AccessibleNode>& nodes, const std::string& where) {
-    for (const AccessibleNode& n : nodes) {
-        if (!n.acts() && !n.has("focusable")) continue;
-        EXPECT_NE(n.role, "filler") << where << ": " << n.name;
-        EXPECT_NE(n.role, "unknown") << where << ": " << n.name;
-        EXPECT_FALSE(n.name.empty()) << where << ": an unnamed " << n.role;
-    }
-}
+using testing::ExpectEveryControlNamed;
+using testing::Listing;
 
 const AccessibleNode* FindNode(const std::vector<AccessibleNode>& nodes, const std::string& role,
                                const std::string& name) {

@@ -4,6 +4,7 @@
 
 #include "../app/x11_test.h"
 #include "support/accessibility_bus.h"
+#include "support/accessible_tree.h"
 #include "support/program_rig.h"
 
 #include <QProcess>
@@ -15,15 +16,6 @@
 #include <vector>
 
 namespace varkel::testing {
-
-// One object of the accessible tree, as atspi_probe lists it.
-struct AccessibleNode {
-    int depth = 0;
-    std::string role, name, states, actions, description, value;
-
-    bool has(const std::string& state) const { return (',' + states + ',').find(',' + state + ',') != std::string::npos; }
-    bool acts() const { return !actions.empty(); }
-};
 
 class ScreenReaderTest : public X11Test {
 protected:
@@ -69,16 +61,9 @@ protected:
     }
 
     std::vector<AccessibleNode> tree() {
-        std::vector<AccessibleNode> nodes;
         const auto [code, out] = probe({QStringLiteral("tree")});
         EXPECT_EQ(code, 0) << lastError_;
-        for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            const QStringList f = line.split(QLatin1Char('\t'));
-            if (f.size() < 7) continue;
-            nodes.push_back({f[0].toInt(), f[1].toStdString(), f[2].toStdString(), f[3].toStdString(),
-                             f[4].toStdString(), f[5].toStdString(), f[6].toStdString()});
-        }
-        return nodes;
+        return ParseTree(out.toStdString());
     }
 
     // Does `action` on the first showing object of that role and name.

@@ -33,6 +33,7 @@ public:
     bool start(bool trace, const std::vector<std::string>& extraEnvironment = {},
                const std::vector<std::string>& arguments = {});
     const std::string& error() const { return error_; }
+    pid_t pid() const { return program_.pid(); }
     // Ends the program as a session's end does (SIGTERM) and waits for it;
     // its exit status.
     std::optional<int> stop() { return program_.stop(); }
