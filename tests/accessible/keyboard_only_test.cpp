@@ -86,6 +86,7 @@ TEST_F(KeyboardOnly, TabToAssignmentAssignAStringToP1AndApplyItReachesTheKeyboar
     bool menuWorked = false;
     std::string seen;
     bool dialogWorked = false;
+    bool tabReachedOk = false;
     QObject::connect(&dialog, &TextDialog::pageShown, &dialog, [&] {
         QMetaObject::invokeMethod(&dialog, [&] {
             if (!WaitFor([&] { return dialog.isActiveWindow() && dialog.pathBox().hasFocus(); })) {
@@ -94,7 +95,21 @@ TEST_F(KeyboardOnly, TabToAssignmentAssignAStringToP1AndApplyItReachesTheKeyboar
             }
             for (const char* key : {"h", "e", "y"}) press(key);
             dialogWorked = WaitFor([&] { return dialog.pathBox().text() == QStringLiteral("hey"); });
-            press("Return");  // Enter confirms
+            // Tab reaches OK among the dialog's buttons, Shift+Tab comes back.
+            auto onOk = [&] {
+                SkinPage* page = dialog.page();
+                return page && page->picture()->hasFocus() && page->focusedControl() &&
+                       page->focusedControl()->name == "OK";
+            };
+            for (int i = 0; i < 10 && !onOk(); ++i) press("Tab");
+            tabReachedOk = onOk();
+            for (int i = 0; i < 10 && !dialog.pathBox().hasFocus(); ++i) {
+                input_->inject({{KeysymOf("Shift_L"), true, 0}, {KeysymOf("Tab"), true, 0},
+                                {KeysymOf("Tab"), false, 0}, {KeysymOf("Shift_L"), false, 0}});
+                input_->sync();
+                QApplication::processEvents();
+            }
+            press("Return");  // Enter in the box confirms
         }, Qt::QueuedConnection);
     });
     bool menuShown = false;
@@ -116,6 +131,7 @@ TEST_F(KeyboardOnly, TabToAssignmentAssignAStringToP1AndApplyItReachesTheKeyboar
     ASSERT_TRUE(WaitFor([&] { return menuShown && !menu.isVisible() && !dialog.isVisible(); }, 20000));
     ASSERT_TRUE(menuWorked) << seen;
     ASSERT_TRUE(dialogWorked);
+    EXPECT_TRUE(tabReachedOk) << "Tab goes from the box to the dialog's OK";
     const FunctionRecord& slot = rig->core.profiles.edited().slots[0];
     // Without a window manager nobody gives the focus back to the window
     // once the dialog has gone; a desktop does.
