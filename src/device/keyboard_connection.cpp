@@ -118,7 +118,10 @@ void KeyboardConnection::handleArrival() {
     if (options_.settleMs > 0 && !link_.pause(options_.settleMs)) return;
     leds_.ClearKeyboardDescription();
     matrixValid_ = leds_.ReadKeyboardDescription();
-    if (sync_.ReadDeviceImage() && !sync_.ReconcileDeviceImage()) {
+    // Written back when the keyboard's copy is not to be taken as it is, or
+    // when the keyboard holds another profile than the current one.
+    const bool read = sync_.ReadDeviceImage();
+    if (read && (!sync_.ReconcileDeviceImage() || profiles_.keyboardProfile() != profiles_.currentProfile())) {
         const JobResult written = sync_.WriteProfileToDevice(false);
         if (!written.done() && link_.trace())
             link_.trace()->note(QStringLiteral("profile %1 not written back on connection: %2")

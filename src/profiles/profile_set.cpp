@@ -73,8 +73,6 @@ int ProfileSet::KeyboardConnected() {
     if (keyboardProfile_ == kKeyboardProfileUnknown) {
         currentProfile_ = homeProfile_;
         keyboardProfile_ = homeProfile_;
-    } else if (keyboardProfile_ >= 0) {
-        currentProfile_ = keyboardProfile_;
     }
     RefreshActionTexts();
     return keyboardProfile_;

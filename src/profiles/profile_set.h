@@ -116,9 +116,12 @@ public:
     // tray or by a script): the edits stay, as they do for a switch.
     [[nodiscard]] bool Choose(int index);
     // The start of a connection: a keyboard that was written or read in this
-    // run still holds that profile, which stays current; otherwise it is
-    // taken to hold the user's choice, which becomes current. Returns the
-    // profile the keyboard holds.
+    // run still holds that profile, and the current profile stays what it
+    // is; the first keyboard of a run is taken to hold the user's choice,
+    // which becomes current. Returns the profile the keyboard holds: when it
+    // is not the current one (a switch or an apply that never reached it, a
+    // factory reset), the current profile is to be written once the
+    // keyboard's own changes are taken.
     int KeyboardConnected();
     // A full write of stored(index) was sent: the keyboard holds it, the
     // image says so, the stored profile is sealed and its key-areas edits

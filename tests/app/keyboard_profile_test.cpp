@@ -104,6 +104,20 @@ TEST_F(KeyboardProfileTest, AfterAProfileKeyAReplugKeepsTheKeyboardsProfileAndTa
     EXPECT_EQ(core().profiles.homeProfile(), 0) << "a profile key is not the user's choice in the window";
 }
 
+TEST_F(KeyboardProfileTest, AProfileAppliedWhileTheKeyboardIsAwayIsWrittenWhenItComesBack) {
+    rig_.model.unplug();
+    rig_.backend->pump();
+    ASSERT_TRUE(WaitFor([&] { return !core().connection->present(); }));
+    rig_.window->pages().selectEditedProfile(3);
+    rig_.click("Apply");
+    ASSERT_TRUE(WaitFor([&] { return core().link.idle(); }));
+    ASSERT_TRUE(rig_.plug());
+    ASSERT_TRUE(WaitFor([&] { return core().link.idle(); }));
+    expectFilesAsBefore();
+    expectKeyboardHoldsCurrentProfile(3);
+    EXPECT_EQ(core().profiles.keyboardProfile(), 3);
+}
+
 TEST_F(KeyboardProfileTest, DefaultSettingOnAShownProfileResetsThatOneAlone) {
     rig_.window->pages().selectEditedProfile(2);
     // "Default Setting" asks first; the user confirms.

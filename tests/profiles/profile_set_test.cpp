@@ -69,7 +69,7 @@ TEST(ProfileSet, EachOperationFromEachState) {
          {{{4, 0, 4, 0, 0}, {4, 0, 4, 0, 0}, {4, 0, 4, N, 0}, {4, 0, 4, 3, 0}, {4, 0, 4, 0, 3}}}},
         {"the keyboard connects again",
          [](ProfileSet& s) { s.KeyboardConnected(); },
-         {{{0, 0, 0, 0, 0}, {2, 0, 0, 0, 0}, {0, 0, 0, N, 0}, {3, 0, 3, 3, 0}, {1, 0, 0, 0, 3}}}},
+         {{{0, 0, 0, 0, 0}, {2, 0, 2, 0, 0}, {0, 0, 0, N, 0}, {3, 0, 3, 3, 0}, {1, 0, 0, 0, 3}}}},
         {"the current profile written",
          [](ProfileSet& s) { s.MarkWritten(s.currentProfile()); },
          {{{0, 0, 0, 0, 0}, {2, 0, 2, 2, 0}, {0, 0, 0, 0, 0}, {3, 0, 3, 3, 0}, {1, 0, 0, 0, 3}}}},
