@@ -49,29 +49,31 @@ int SignalFirstInstance(const QString& runtimeFolder, const StartOptions& option
 
 // Runs `then` from the event loop once `window` has drawn its first frame
 // (its native window was exposed, and the widgets painted in that
-// handling), soon when it is not shown, and in any case within a second.
+// handling), also when it is shown only later (for the first keyboard, from
+// the tray), and in any case within a second.
 class FirstFrame : public QObject {
 public:
     FirstFrame(QWidget& window, std::function<void()> then) : QObject(&window), then_(std::move(then)) {
-        QWindow* native = window.windowHandle();
-        if (!window.isVisible() || !native) {
-            finish();
-            return;
-        }
-        native->installEventFilter(this);
+        window.installEventFilter(this);
+        if (window.isVisible()) watchNative(window);
         QTimer::singleShot(1000, this, [this] { finish(); });
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
-            watched->removeEventFilter(this);
+        if (event->type() == QEvent::Show && watched == parent()) {
+            watchNative(*static_cast<QWidget*>(watched));
+        } else if (event->type() == QEvent::Expose && qobject_cast<QWindow*>(watched) &&
+                   static_cast<QWindow*>(watched)->isExposed()) {
             finish();
         }
         return false;
     }
 
 private:
+    void watchNative(QWidget& window) {
+        if (QWindow* native = window.windowHandle()) native->installEventFilter(this);
+    }
     void finish() {
         if (finished_) return;
         finished_ = true;
@@ -164,8 +166,8 @@ int RunProgram() {
     core.devices->enumerateNow();
     // Once the window is up: the first text key must find the typer ready.
     QTimer::singleShot(0, &core.keyActions, [&core] { core.keyActions.prepareTyping(); });
-    // Scripts reach the program once its window has had its first frame
-    // (at once when it starts hidden in the tray).
+    // Scripts reach the program once its window has had its first frame,
+    // or a second after the start.
     KeyboardService service(core);
     ConnectServiceToWindow(service, window);
     AfterFirstFrame(window, [&service] {
