@@ -36,6 +36,7 @@
 #include "app/keyboard_bus.h"
 #include "app/keyboard_service.h"
 #include "app/main_window.h"
+#include "app/program_start.h"
 #include "app/program_core.h"
 #include "app/start_up.h"
 #include "bench_app.h"
@@ -79,12 +80,11 @@ struct ServiceBench {
         core.loadProfilesAndMacros();
         window = std::make_unique<app::MainWindow>(core, QString::fromStdString(folderPath.string()) + QLatin1Char('/'));
         if (!window->buildMainWindow()) return;
-        core.connectKeyboard(0);
-        window->startTray(false);
-        core.startGameProfiles();
-        window->setReady(true);
-        core.link.setReady(true);
-        core.devices->enumerateNow();
+        app::WiringOptions wiring;
+        wiring.trayAvailable = false;
+        wiring.settleMs = 0;
+        app::WireProgram(core, *window, wiring);
+        app::GoLive(core, *window, false);
         if (!Serve([&] { return core.connection->present() && core.link.idle(); })) return;
         service = std::make_unique<app::KeyboardService>(core);
         app::ConnectServiceToWindow(*service, *window);

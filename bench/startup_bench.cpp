@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/program_start.h"
 #include "app/program_core.h"
 #include "app/tray_icon.h"
 #include "platform/hid/device_list.h"
@@ -170,12 +171,10 @@ bool WalkStartUp(const BenchProgramFolder& folder, PhaseLog& log, PhaseLog& memo
     if (!window.buildMainWindow()) return false;
     log.add("main window build", laps.lap());
 
-    core.connectKeyboard();
-    window.setFirstShow(true);
-    const bool trayAvailable = app::TrayIcon::available();
-    window.startTray(trayAvailable);
-    window.setReady(true);
-    core.link.setReady(true);
+    app::WiringOptions wiring;
+    wiring.trayAvailable = app::TrayIcon::available();
+    wiring.gameProfiles = false;
+    app::WireProgram(core, window, wiring);
     log.add("tray and connection set-up", laps.lap());
 
     Milestones milestones(laps);
@@ -187,8 +186,7 @@ bool WalkStartUp(const BenchProgramFolder& folder, PhaseLog& log, PhaseLog& memo
                          if (present) milestones.reached("keyboard read");
                      });
     const double before = laps.total();
-    window.showAtStart();
-    core.devices->enumerateNow();
+    app::GoLive(core, window, true);
     const bool done = WaitFor([&] {
         milestones.afterEvents();
         return milestones.has("first paint of the main page") && milestones.has("keyboard read");

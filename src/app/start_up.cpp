@@ -21,6 +21,7 @@
 #include "app/modal_front.h"
 #include "app/program_core.h"
 #include "app/program_folder.h"
+#include "app/program_start.h"
 #include "app/tray_icon.h"
 #include "platform/hid/termination_signals.h"
 #include "platform/window/minimise.h"
@@ -140,12 +141,11 @@ int RunProgram() {
         ShowPlainMessage(QString::fromLatin1(kNoSkinFilesMessage));
         return 1;
     }
-    core.connectKeyboard();
-    window.setFirstShow(options.firstShow);
-    const bool trayAvailable = TrayIcon::available();
-    window.setMinimiseOffered(platform::DesktopOffersMinimise());
-    window.startTray(trayAvailable);
-    core.startGameProfiles();
+    WiringOptions wiring;
+    wiring.trayAvailable = TrayIcon::available();
+    wiring.firstShow = options.firstShow;
+    wiring.minimiseOffered = platform::DesktopOffersMinimise();
+    WireProgram(core, window, wiring);
 
     // A click on a window that a dialog blocks brings the dialog back.
     ModalFront modalFront(session);
@@ -156,14 +156,7 @@ int RunProgram() {
     QObject::connect(&channel, &InstanceChannel::quitRequested, &window, &MainWindow::exitProgram);
     if (channel.claimed()) channel.listen();
 
-    window.setReady(true);
-    core.link.setReady(true);
-    // The window comes first, with the profiles from the files, so that
-    // reading the keyboard does not hold back its first frame; the
-    // keyboard's own values show once they are read.
-    window.showAtStart();
-    // A keyboard already plugged in is connected from here.
-    core.devices->enumerateNow();
+    GoLive(core, window, true);
     // Once the window is up: the first text key must find the typer ready.
     QTimer::singleShot(0, &core.keyActions, [&core] { core.keyActions.prepareTyping(); });
     // Scripts reach the program once its window has had its first frame,

@@ -23,6 +23,7 @@
 
 #include "support/link_rig.h"
 #include "app/main_window.h"
+#include "app/program_start.h"
 #include "app/program_core.h"
 #include "skin/skin_message.h"
 #include "x11_test.h"
@@ -136,10 +137,12 @@ protected:
         rig_ = std::make_unique<Rig>();
         MainWindow& window = *rig_->window;
         ASSERT_TRUE(window.buildMainWindow());
-        rig_->core.connectKeyboard(0);
-        window.startTray(false);
-        window.setReady(true);
-        rig_->core.link.setReady(true);
+        app::WiringOptions wiring;
+        wiring.trayAvailable = false;
+        wiring.settleMs = 0;
+        wiring.gameProfiles = false;
+        app::WireProgram(rig_->core, window, wiring);
+        app::GoLive(rig_->core, window, false);
         window.move(40, 40);
         window.ShowMainWindow(true, false);
         ASSERT_TRUE(WaitFor([&] { return window.windowHandle() && window.windowHandle()->isExposed() &&

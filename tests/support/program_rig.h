@@ -6,6 +6,7 @@
 
 #include "support/link_rig.h"
 #include "app/main_window.h"
+#include "app/program_start.h"
 #include "app/program_core.h"
 
 namespace varkel::testing {
@@ -33,12 +34,11 @@ public:
 
     // Start-up after a good build: tray, connection, ready.
     void start(bool trayAvailable = true) {
-        core.connectKeyboard(0);
-        window->startTray(trayAvailable);
-        core.startGameProfiles();
-        window->setReady(true);
-        core.link.setReady(true);
-        core.devices->enumerateNow();
+        app::WiringOptions wiring;
+        wiring.trayAvailable = trayAvailable;
+        wiring.settleMs = 0;
+        app::WireProgram(core, *window, wiring);
+        app::GoLive(core, *window, false);
     }
 
     bool plug() {

@@ -36,6 +36,7 @@
 #include <memory>
 
 #include "app/main_window.h"
+#include "app/program_start.h"
 #include "app/program_core.h"
 #include "keys/assignment_menu.h"
 #include "keys/function_catalogue.h"
@@ -393,11 +394,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "varkel-screenshots: the skin in %s is incomplete\n", programFolder.c_str());
         return 1;
     }
-    core.connectKeyboard(0);
-    window.startTray(false);
-    window.setReady(true);
-    core.link.setReady(true);
-    core.devices->enumerateNow();
+    app::WiringOptions wiring;
+    wiring.trayAvailable = false;
+    wiring.settleMs = 0;
+    wiring.gameProfiles = false;
+    app::WireProgram(core, window, wiring);
+    app::GoLive(core, window, false);
     if (!WaitFor([&] { return core.connection->present() && window.isVisible() && !core.link.busy(); })) {
         std::fprintf(stderr, "varkel-screenshots: no keyboard was found\n");
         return 1;
