@@ -5,7 +5,8 @@
 //    the bus (aim: under 1 ms);
 //  - BM_VarkelctlProfileSelect: `varkelctl profile select N` from its exec
 //    to the keyboard's first 0x02, 20 runs, the median as "median_ms"
-//    (aim: under 15 ms);
+//    (aim: under 15 ms), and "call_median_ms" up to the moment the program's
+//    job for the call has switched the profile, before it writes;
 //  - BM_VarkelctlHelp: exec to exit of `varkelctl --help`, which neither
 //    reaches the bus nor the keyboard: what starting the tool costs alone.
 //
@@ -158,6 +159,7 @@ void BM_VarkelctlProfileSelect(benchmark::State& state) {
     for (std::string& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::vector<double> times;
+    std::vector<double> calls;  // exec -> the program's job for the call starts
     int run = 0;
     QElapsedTimer clock;
     for (auto _ : state) {
@@ -170,7 +172,13 @@ void BM_VarkelctlProfileSelect(benchmark::State& state) {
         clock.start();
         if (posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
             return state.SkipWithError("varkelctl does not start");
+        double callMs = -1;
+        const QMetaObject::Connection switched =
+            QObject::connect(&b.core.commands, &device::ProfileCommands::shownProfileChanged,
+                             [&] { callMs = static_cast<double>(clock.nsecsElapsed()) / 1e6; });
         const bool written = Serve([&] { return b.profileWrites() > writesBefore; });
+        QObject::disconnect(switched);
+        calls.push_back(callMs);
         const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         state.SetIterationTime(ms / 1e3);
         times.push_back(ms);
@@ -182,7 +190,9 @@ void BM_VarkelctlProfileSelect(benchmark::State& state) {
             return state.SkipWithError("the select did not reach the keyboard");
     }
     std::sort(times.begin(), times.end());
+    std::sort(calls.begin(), calls.end());
     state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["call_median_ms"] = calls[calls.size() / 2];
     state.counters["max_ms"] = times.back();
 }
 BENCHMARK(BM_VarkelctlProfileSelect)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);

@@ -416,9 +416,7 @@ void KeyboardService::SelectProfile(int profile) {
     if (!connected()) return refuse(bus::kErrorNoKeyboard, QStringLiteral("no keyboard is connected"));
     runCall([this, index = *index]() -> CallOutcome {
         if (!connected()) return NoKeyboard();
-        const CallOutcome outcome = FromJob(core_.commands.SelectProfile(index));
-        Q_EMIT pagesRefreshRequested();
-        return outcome;
+        return FromJob(core_.commands.SelectProfile(index));
     });
 }
 
@@ -440,7 +438,6 @@ void KeyboardService::SetLighting(int slot, const QVariantMap& values) {
             return CallOutcome::Error(bus::kErrorInvalidArgument, *why);
         const CallOutcome outcome = FromJob(core_.commands.ChangeCurrentProfile(
             [&](ProfileRecord& record) { return !ApplyLighting(record, index, change); }));
-        Q_EMIT pagesRefreshRequested();
         return outcome;
     });
 }
@@ -466,7 +463,6 @@ void KeyboardService::SetKeyColours(int map, const QMap<QString, uint>& colours)
                 if (!setKeyColour(record, core_.leds.matrix(), index, key, packed)) return false;
             return true;
         }));
-        Q_EMIT pagesRefreshRequested();
         return outcome;
     });
 }
@@ -483,7 +479,6 @@ void KeyboardService::ImportProfile(int profile, const QString& path) {
             into = record;
             return true;
         }));
-        Q_EMIT pagesRefreshRequested();
         return outcome;
     });
 }
@@ -513,9 +508,7 @@ void KeyboardService::FactoryReset(int profile) {
         if (!connected()) return NoKeyboard();
         // As "Default Setting" in the window with the profile shown.
         if (!core_.profiles.ShowProfile(index)) return CallOutcome::Error(bus::kErrorInvalidArgument, QString());
-        const CallOutcome outcome = FromJob(core_.commands.ResetShownProfile());
-        Q_EMIT pagesRefreshRequested();
-        return outcome;
+        return FromJob(core_.commands.ResetShownProfile());
     });
 }
 
@@ -529,9 +522,7 @@ void KeyboardService::ResetKeyboard() {
 
 void KeyboardService::Reload() {
     runCall([this]() -> CallOutcome {
-        const CallOutcome outcome = FromJob(core_.commands.Reload());
-        Q_EMIT pagesRefreshRequested();
-        return outcome;
+        return FromJob(core_.commands.Reload());
     });
 }
 

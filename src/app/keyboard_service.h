@@ -111,8 +111,6 @@ public Q_SLOTS:
 Q_SIGNALS:
     // The window opens.
     void showWindowRequested();
-    // A profile changed through the service: the window redraws its pages.
-    void pagesRefreshRequested();
 
 private:
     struct Call {

@@ -94,7 +94,6 @@ void AfterFirstFrame(QWidget& window, std::function<void()> then) { new FirstFra
 void ConnectServiceToWindow(KeyboardService& service, MainWindow& window) {
     QObject::connect(&service, &KeyboardService::showWindowRequested, &window,
                      [&window] { window.ShowMainWindow(true, false); });
-    QObject::connect(&service, &KeyboardService::pagesRefreshRequested, &window, &MainWindow::refreshAllPages);
     qApp->installEventFilter(&service);
 }
 

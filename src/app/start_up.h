@@ -11,8 +11,9 @@ class MainWindow;
 
 inline constexpr char kNoSkinFilesMessage[] = "No Skin Files!!";
 
-// The window follows what the service changes and opens when a client asks;
-// the user's input in the window is watched for changes to tell.
+// The window opens when a client asks (it follows what the service changes
+// through the profile commands' own signals); the user's input in the
+// window is watched for changes to tell.
 void ConnectServiceToWindow(KeyboardService& service, MainWindow& window);
 
 // Runs the program on an existing QApplication until it ends; returns the
