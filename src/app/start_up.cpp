@@ -156,8 +156,10 @@ int RunProgram() {
     if (channel.claimed()) channel.listen();
 
     GoLive(core, window, true);
-    // Once the window is up: the first text key must find the typer ready.
-    QTimer::singleShot(0, &core.keyActions, [&core] { core.keyActions.prepareTyping(); });
+    // The first text key must find the typer ready, but opening it (a
+    // connection of its own to the compositor, a few round trips) must not
+    // hold back the window's first frame.
+    AfterFirstFrame(window, [&core] { core.keyActions.prepareTyping(); });
     // Scripts reach the program once its window has had its first frame,
     // or a second after the start.
     KeyboardService service(core);
