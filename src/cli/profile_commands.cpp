@@ -56,10 +56,9 @@ void AddProfileCommands(CLI::App& app) {
     select->add_option("N", *selectNumber, "profile, 1 to 5")->required()->check(CLI::Range(1, kProfileCount));
     select->callback([selectNumber] {
         ToolEventLoop loop;
-        if (std::optional<ProgramClient> program = ProgramClient::Reach())
-            program->call("SelectProfile", {*selectNumber});
-        else
-            SelectProfileOnKeyboard(*selectNumber - 1);
+        if (std::optional<ProgramClient> bus = ProgramClient::Connect())
+            if (bus->callIfRunning("SelectProfile", {*selectNumber})) return;
+        SelectProfileOnKeyboard(*selectNumber - 1);
     });
 
     auto showPath = std::make_shared<std::string>();

@@ -79,10 +79,33 @@ std::optional<ProgramClient> ProgramClient::Reach() {
     return ProgramClient(bus);
 }
 
+std::optional<ProgramClient> ProgramClient::Connect() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return std::nullopt;
+    return ProgramClient(bus);
+}
+
+std::optional<QDBusMessage> ProgramClient::callIfRunning(const char* method, const QVariantList& arguments) {
+    QDBusMessage message = Method(bus::kInterface, method);
+    message.setArguments(arguments);
+    // The program is not started by the bus: without it the bus answers at
+    // once that nobody holds the name.
+    message.setAutoStartService(false);
+    const QDBusMessage reply = bus_.call(message, QDBus::Block, kCallTimeoutMs);
+    if (reply.type() == QDBusMessage::ErrorMessage &&
+        (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+         reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")))
+        return std::nullopt;
+    return answer(reply);
+}
+
 QDBusMessage ProgramClient::call(const char* method, const QVariantList& arguments) {
     QDBusMessage message = Method(bus::kInterface, method);
     message.setArguments(arguments);
-    const QDBusMessage reply = bus_.call(message, QDBus::Block, kCallTimeoutMs);
+    return answer(bus_.call(message, QDBus::Block, kCallTimeoutMs));
+}
+
+QDBusMessage ProgramClient::answer(const QDBusMessage& reply) {
     if (reply.type() == QDBusMessage::ErrorMessage) {
         const int status = StatusOfError(reply.errorName());
         const std::string text = status == kExitNoProgram ? "the program does not answer" : Utf8(reply.errorMessage());

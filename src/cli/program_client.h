@@ -34,16 +34,23 @@ public:
     // nullopt when there is no bus or no program on it. Needs the
     // command's ToolEventLoop.
     static std::optional<ProgramClient> Reach();
+    // Only the bus, without asking whether the program runs (one round trip
+    // less): nullopt when there is no session bus. For callIfRunning.
+    static std::optional<ProgramClient> Connect();
 
     QDBusConnection& connection() { return bus_; }
     // Calls `method` and waits for the answer; a failure throws the
     // CommandError of its exit status, with the program's message.
     QDBusMessage call(const char* method, const QVariantList& arguments = {});
+    // As call, but nullopt when no program holds the name.
+    std::optional<QDBusMessage> callIfRunning(const char* method, const QVariantList& arguments = {});
     // Every property of the service.
     QVariantMap properties();
 
 private:
     explicit ProgramClient(QDBusConnection bus) : bus_(std::move(bus)) {}
+    // The reply, or the CommandError of its error.
+    static QDBusMessage answer(const QDBusMessage& reply);
     QDBusConnection bus_;
 };
 
