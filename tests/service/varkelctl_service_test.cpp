@@ -160,6 +160,29 @@ TEST_F(VarkelctlThroughProgram, DeviceApplyAndResetGoThroughTheProgram) {
     EXPECT_EQ(std::memcmp(&core().profiles.stored(0), &record, sizeof record), 0);
 }
 
+// varkelctl killed while its call waits behind a job of the program: the
+// call is dropped and nothing changes.
+TEST_F(VarkelctlThroughProgram, AToolKilledWhileItsCallWaitsChangesNothing) {
+    QProcess tool;
+    const auto pauseUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 5000 && !done(); ++i) core().link.pause(2);
+        return done();
+    };
+    bool waited = false;
+    bool dropped = false;
+    core().link.runJob([&] {
+        start(tool, {QStringLiteral("profile"), QStringLiteral("select"), QStringLiteral("5")});
+        waited = pauseUntil([&] { return service_->waitingCalls() == 1; });
+        tool.kill();
+        dropped = pauseUntil([&] { return service_->waitingCalls() == 0; });
+    });
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(dropped);
+    ASSERT_TRUE(WaitFor([&] { return core().link.idle() && tool.state() == QProcess::NotRunning; }));
+    EXPECT_TRUE(wire().empty());
+    EXPECT_EQ(core().profiles.currentProfile(), 0);
+}
+
 // With no program on the bus, status tells the keyboard alone and the
 // commands that change the program's profiles say that it does not run.
 TEST_F(VarkelctlThroughProgram, WithNoProgramStatusSaysSoAndSettersEndWithTheirStatus) {
