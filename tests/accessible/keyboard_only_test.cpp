@@ -30,6 +30,7 @@ protected:
     void SetUp() override {
         X11Test::SetUp();
         if (!x11Ready()) return;
+        qApp->installEventFilter(&keysTaken_);
         rig = std::make_unique<testing::ProgramRig>();
         ASSERT_TRUE(rig->window->buildMainWindow());
         rig->start();
@@ -39,10 +40,19 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return rig->window->isActiveWindow() && rig->core.link.idle(); }));
     }
 
-    void press(const char* key) {
-        input_->pressKey(KeysymOf(key));
+    // Presses `key` (with Shift when asked) and waits until the program has
+    // taken its release: the X server has the key at once, but the program
+    // reads it from its connection a moment later, and a test that looks at
+    // the focus before then would press again and go past its mark.
+    void press(const char* key, bool shift = false) {
+        const int before = keysTaken_.released;
+        if (shift)
+            input_->inject({{KeysymOf("Shift_L"), true, 0}, {KeysymOf(key), true, 0}, {KeysymOf(key), false, 0},
+                            {KeysymOf("Shift_L"), false, 0}});
+        else
+            input_->pressKey(KeysymOf(key));
         input_->sync();
-        QApplication::processEvents();
+        WaitFor([&] { return keysTaken_.released > before; }, 2000);
     }
     // The control the keyboard works on the page whose picture has the focus.
     const SkinControl* focused(SkinPage& page) const {
@@ -57,7 +67,17 @@ protected:
         return false;
     }
 
+    // Counts the key releases the program's widgets are handed.
+    struct KeysTaken : QObject {
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::KeyRelease) ++released;
+            return false;
+        }
+        int released = 0;
+    };
+
     std::unique_ptr<testing::ProgramRig> rig;
+    KeysTaken keysTaken_;
 };
 
 TEST_F(KeyboardOnly, TabToAssignmentAssignAStringToP1AndApplyItReachesTheKeyboard) {
@@ -103,12 +123,7 @@ TEST_F(KeyboardOnly, TabToAssignmentAssignAStringToP1AndApplyItReachesTheKeyboar
             };
             for (int i = 0; i < 10 && !onOk(); ++i) press("Tab");
             tabReachedOk = onOk();
-            for (int i = 0; i < 10 && !dialog.pathBox().hasFocus(); ++i) {
-                input_->inject({{KeysymOf("Shift_L"), true, 0}, {KeysymOf("Tab"), true, 0},
-                                {KeysymOf("Tab"), false, 0}, {KeysymOf("Shift_L"), false, 0}});
-                input_->sync();
-                QApplication::processEvents();
-            }
+            for (int i = 0; i < 10 && !dialog.pathBox().hasFocus(); ++i) press("Tab", true);
             press("Return");  // Enter in the box confirms
         }, Qt::QueuedConnection);
     });
