@@ -125,9 +125,12 @@ struct ServiceBench {
     bool ready = false;
 };
 
+// Made on first use; it outlives the static destructors, and main ends its
+// bus daemon.
+ServiceBench* shared = nullptr;
 ServiceBench& Shared() {
-    static ServiceBench* bench = new ServiceBench;  // outlives the static destructors
-    return *bench;
+    if (!shared) shared = new ServiceBench;
+    return *shared;
 }
 
 void BM_PropertyRead(benchmark::State& state) {
@@ -217,4 +220,15 @@ BENCHMARK(BM_VarkelctlHelp)->Iterations(20)->Unit(benchmark::kMillisecond)->UseR
 }  // namespace
 }  // namespace varkel
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The bus daemon goes with the bench.
+    if (varkel::shared) {
+        varkel::shared->daemon.terminate();
+        varkel::shared->daemon.waitForFinished(5000);
+    }
+    return 0;
+}
