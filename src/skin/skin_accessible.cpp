@@ -292,4 +292,14 @@ void AnnounceControl(const SkinPage& page, const SkinControl& control, SkinAnnou
     }
 }
 
+void AnnouncePageToFront(QWidget* shown, const std::vector<QWidget*>& covered) {
+    if (!QAccessible::isActive() || !shown) return;
+    for (QWidget* page : covered) {
+        QAccessibleEvent hidden(page, QAccessible::ObjectHide);
+        QAccessible::updateAccessibility(&hidden);
+    }
+    QAccessibleEvent event(shown, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&event);
+}
+
 }  // namespace varkel

@@ -9,6 +9,10 @@
 // that nobody reads costs nothing more.
 #pragma once
 
+#include <vector>
+
+class QWidget;
+
 namespace varkel {
 
 class SkinPage;
@@ -23,5 +27,10 @@ enum class SkinAnnounce { Focus, Checked, Enabled, Value, Name };
 
 // Tells the listening assistive technology (if any) of the change.
 void AnnounceControl(const SkinPage& page, const SkinControl& control, SkinAnnounce what);
+
+// Tells the listening assistive technology (if any) that the page `shown`
+// came to the front and the pages `covered` went behind it: a reader
+// learns of a tab's page as it does of a widget shown and one hidden.
+void AnnouncePageToFront(QWidget* shown, const std::vector<QWidget*>& covered);
 
 }  // namespace varkel

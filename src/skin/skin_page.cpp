@@ -11,6 +11,7 @@
 #include "skin/window_fit.h"
 #include "skin/window_placement.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -291,7 +292,26 @@ void SkinPage::SetSkinPageFont(const QString& fontName) {
 }
 
 void SkinPage::BringSkinPageToFront() {
-    if (picture_) picture_->raise();
+    if (!picture_) return;
+    if (!QAccessible::isActive()) {
+        picture_->raise();
+        return;
+    }
+    // The pages shown before, to tell a reader which of them this one
+    // now covers; nothing is told when the page was in front already.
+    const bool wasCovered = picture_->coveredBySibling();
+    std::vector<SkinPicture*> shownBefore;
+    if (QWidget* parent = picture_->parentWidget())
+        for (QObject* child : parent->children())
+            if (auto* other = qobject_cast<SkinPicture*>(child);
+                other && other != picture_ && other->isVisible() && !other->coveredBySibling())
+                shownBefore.push_back(other);
+    picture_->raise();
+    if (!wasCovered) return;
+    std::vector<QWidget*> covered;
+    for (SkinPicture* other : shownBefore)
+        if (other->coveredBySibling()) covered.push_back(other);
+    AnnouncePageToFront(picture_.data(), covered);
 }
 
 void SkinPage::ResetSkinPageMouse() { MouseEvent(0, 0, false, false); }

@@ -9,6 +9,9 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <QAccessible>
 #include <QMenu>
@@ -161,6 +164,54 @@ TEST_F(AccessibleTree, TheMenuTheDialogAndTheMacroWindowNameEveryControlInEachLa
             return;
         }
     }
+}
+
+// The events a reader was told of while a RecordedEvents lives. Qt sends
+// them to the one handler installed in place of its bridge's.
+class RecordedEvents {
+public:
+    RecordedEvents() { previous_ = QAccessible::installUpdateHandler(&Record); }
+    ~RecordedEvents() {
+        QAccessible::installUpdateHandler(previous_);
+        events().clear();
+    }
+    static std::vector<std::pair<QAccessible::Event, QObject*>>& events() {
+        static std::vector<std::pair<QAccessible::Event, QObject*>> list;
+        return list;
+    }
+    static int count(QAccessible::Event type, QObject* object) {
+        return int(std::count(events().begin(), events().end(), std::pair{type, object}));
+    }
+
+private:
+    static void Record(QAccessibleEvent* event) { events().emplace_back(event->type(), event->object()); }
+    QAccessible::UpdateHandler previous_ = nullptr;
+};
+
+TEST_F(AccessibleTree, ATabClickedTellsTheReaderWhichPageCameToTheFrontAndWhichWent) {
+    MainPages& pages = rig->window->pages();
+    for (int page : {kPerformancePage, kBacklightPage, kAssignmentPage}) pages.showPage(page);
+    pages.showPage(kPerformancePage);
+    QWidget* performance = pages.contentPage(kPerformancePage)->picture();
+    QWidget* assignment = pages.contentPage(kAssignmentPage)->picture();
+    QWidget* backlight = pages.contentPage(kBacklightPage)->picture();
+
+    RecordedEvents recorded;
+    rig->click(std::string(kPageTabs[kAssignmentPage]).c_str());
+    ASSERT_EQ(pages.lastPage(), kAssignmentPage);
+    EXPECT_EQ(recorded.count(QAccessible::ObjectShow, assignment), 1);
+    EXPECT_EQ(recorded.count(QAccessible::ObjectHide, performance), 1);
+    EXPECT_EQ(recorded.count(QAccessible::ObjectHide, backlight), 0) << "it was behind already";
+
+    // The page in front clicked again: nothing changed, nothing is told.
+    RecordedEvents::events().clear();
+    rig->click(std::string(kPageTabs[kAssignmentPage]).c_str());
+    EXPECT_EQ(recorded.count(QAccessible::ObjectShow, assignment), 0);
+    EXPECT_EQ(recorded.count(QAccessible::ObjectHide, performance), 0);
+
+    // What the reader then reads agrees: the page shown, the others not.
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(assignment)->state().invisible);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(performance)->state().invisible);
 }
 
 TEST_F(AccessibleTree, PressOnApplyWritesTheProfileIntoTheKeyboard) {

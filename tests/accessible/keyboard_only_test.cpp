@@ -12,6 +12,8 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "app/main_pages.h"
 #include "keys/assignment_menu.h"
@@ -165,9 +167,10 @@ TEST_F(KeyboardOnly, TabToAssignmentAssignAStringToP1AndApplyItReachesTheKeyboar
     EXPECT_NE(std::memcmp(&onKeyboard.block, &before, sizeof(FunctionBlock)), 0) << "P1 holds the text now";
 }
 
-// The key field takes Escape or Tab as its key like any other; once it holds
-// a key, Tab leaves it and Escape closes the dialog.
-TEST_F(KeyboardOnly, TheShortcutKeyFieldTakesEscapeOrTabThenLetsTheKeyboardOut) {
+// The key field of the shortcut ("Single Key") and the repeated key
+// ("Keyboard keys") takes Escape or Tab as its key like any other; once it
+// holds a key, Tab leaves it and Escape closes the dialog.
+TEST_F(KeyboardOnly, TheKeyFieldsTakeEscapeOrTabThenLetTheKeyboardOut) {
     KeyCaptureDialog& dialog = *rig->window->keyCaptureDialog();
     AssignmentMenu& menu = *rig->window->assignmentMenu();
     SkinPage& assignment = *rig->window->pages().contentPage(kAssignmentPage);
@@ -181,38 +184,35 @@ TEST_F(KeyboardOnly, TheShortcutKeyFieldTakesEscapeOrTabThenLetsTheKeyboardOut) 
             if (dialog.isVisible()) dialog.cancel();
         }, Qt::QueuedConnection);
     });
-    auto run = [&] {
+    auto run = [&](const char* entry) {
         shown = false;
         QTimer::singleShot(0, &menu, [&] { menu.close(); });
         assignment.FireControlClick("Macro Button2");
-        menu.entryAction("HotKey")->trigger();
+        menu.entryAction(entry)->trigger();
         return WaitFor([&] { return shown && !dialog.isVisible(); }, 20000);
     };
 
-    QString took;
-    bool closedByEscape = false;
-    script = [&](CentredEdit& field) {
-        press("Escape");
-        WaitFor([&] { return !field.text().isEmpty(); }, 2000);
-        took = field.text();
-        press("Escape");
-        closedByEscape = WaitFor([&] { return !dialog.isVisible(); }, 2000);
-    };
-    ASSERT_TRUE(run());
-    EXPECT_FALSE(took.isEmpty()) << "Escape is taken as the key";
-    EXPECT_TRUE(closedByEscape);
-
-    bool tabLeft = false;
-    script = [&](CentredEdit& field) {
-        press("Tab");
-        WaitFor([&] { return !field.text().isEmpty(); }, 2000);
-        took = field.text();
-        press("Tab");
-        tabLeft = WaitFor([&] { return !field.hasFocus(); }, 2000);
-    };
-    ASSERT_TRUE(run());
-    EXPECT_FALSE(took.isEmpty()) << "Tab is taken as the key";
-    EXPECT_TRUE(tabLeft);
+    const struct {
+        const char* entry;
+        const char* key;
+    } cases[] = {{"HotKey", "Escape"}, {"HotKey", "Tab"}, {"KeyboardRepeat", "Escape"}, {"KeyboardRepeat", "Tab"}};
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.entry) + ", " + c.key;
+        const bool escape = std::string_view(c.key) == "Escape";
+        QString took;
+        bool keyboardOut = false;
+        script = [&](CentredEdit& field) {
+            field.clear();
+            press(c.key);
+            WaitFor([&] { return !field.text().isEmpty(); }, 2000);
+            took = field.text();
+            press(c.key);
+            keyboardOut = WaitFor([&] { return escape ? !dialog.isVisible() : !field.hasFocus(); }, 2000);
+        };
+        ASSERT_TRUE(run(c.entry)) << what;
+        EXPECT_FALSE(took.isEmpty()) << what << ": the key is taken";
+        EXPECT_TRUE(keyboardOut) << what << (escape ? ": the dialog closes" : ": the focus leaves the field");
+    }
 }
 
 }  // namespace

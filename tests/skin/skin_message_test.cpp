@@ -1,12 +1,14 @@
 // The skinned message box: answers by control name, captions from the
 // language table, a missing skin, and the window shape from the mask.
 #include "skin/mask_region.h"
+#include "skin/row_text.h"
 #include "skin/skin_message.h"
 #include "support/qt_app.h"
 #include "support/skin_fixture.h"
 
 #include "i18n/language_tables.h"
 
+#include <QAccessible>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -71,6 +73,51 @@ TEST_F(MessageTest, EmptyTitleShowsTheWarningRowAndButtonsTheirRows) {
     EXPECT_EQ(ok, "OK");
     EXPECT_EQ(cancel, "CANCEL");
     EXPECT_FALSE(messageEnabled);
+}
+
+// What a screen reader reads of the box while it is up: a dialog named by
+// its title (row 136 when none is given), its message and note as what it
+// says, and OK and CANCEL as buttons, in each language.
+TEST_F(MessageTest, AReaderReadsTheTitleAsTheDialogsNameAndTheMessageAsItsDescription) {
+    struct Case {
+        Language language;
+        QString title;
+        QString note;
+    } cases[] = {
+        {Language::English, {}, "note"},
+        {Language::SimplifiedChinese, "Delete?", "note"},
+        {Language::TraditionalChinese, {}, {}},
+    };
+    for (const Case& c : cases) {
+        texts.ChooseLanguage(c.language);
+        SkinMessageBox form(folder.path(), texts, nullptr);
+        QString name, description, ok, cancel;
+        QAccessible::Role role = QAccessible::NoRole;
+        QObject::connect(&form, &SkinMessageBox::pageShown, &form, [&](SkinPage* page) {
+            QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(&form);
+            ASSERT_NE(dialog, nullptr);
+            role = dialog->role();
+            name = dialog->text(QAccessible::Name);
+            description = dialog->text(QAccessible::Description);
+            QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(page->picture());
+            ASSERT_NE(picture, nullptr);
+            for (int i = 0; i < picture->childCount(); ++i) {
+                QAccessibleInterface* child = picture->child(i);
+                if (!child || child->role() != QAccessible::Button) continue;
+                const QString shown = child->text(QAccessible::Name);
+                if (shown == RowText(texts, 80)) ok = shown;
+                if (shown == RowText(texts, 82)) cancel = shown;
+            }
+            QTimer::singleShot(0, &form, [&form] { form.reject(); });
+        });
+        form.ShowSkinMessage("skin_message.ini", "Sure?", c.title, c.note);
+        const auto language = int(c.language);
+        EXPECT_EQ(role, QAccessible::Dialog) << language;
+        EXPECT_EQ(name, c.title.isEmpty() ? RowText(texts, 136) : c.title) << language;
+        EXPECT_EQ(description, c.note.isEmpty() ? QString("Sure?") : QString("Sure?\nnote")) << language;
+        EXPECT_FALSE(ok.isEmpty()) << language;
+        EXPECT_FALSE(cancel.isEmpty()) << language;
+    }
 }
 
 TEST_F(MessageTest, MissingSkinAnswersCancelWithoutShowing) {
