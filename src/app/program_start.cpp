@@ -2,10 +2,12 @@
 
 #include "app/main_window.h"
 #include "app/program_core.h"
+#include "skin/skin_page.h"
 
 namespace varkel::app {
 
 void WireProgram(ProgramCore& core, MainWindow& window, const WiringOptions& options) {
+    SetSkinDisplaySession(core.session);
     core.connectKeyboard(options.settleMs);
     if (options.firstShow) window.setFirstShow(*options.firstShow);
     if (options.minimiseOffered) window.setMinimiseOffered(*options.minimiseOffered);

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "app/command_line.h"
 #include "app/instance_channel.h"
@@ -25,6 +26,7 @@
 #include "app/tray_icon.h"
 #include "platform/hid/termination_signals.h"
 #include "platform/window/minimise.h"
+#include "platform/window/window_manager.h"
 
 namespace varkel::app {
 
@@ -89,6 +91,14 @@ private:
 
 void AfterFirstFrame(QWidget& window, std::function<void()> then) { new FirstFrame(window, std::move(then)); }
 
+// The desktop's names from the environment, read here once with the session.
+platform::DesktopFacts DesktopFactsOf(platform::DisplaySession session) {
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    const char* sway = std::getenv("SWAYSOCK");
+    return {session, desktop ? desktop : "", sway && *sway,
+            session == platform::DisplaySession::X11 ? platform::WindowManagerRunning() : true};
+}
+
 }  // namespace
 
 void ConnectServiceToWindow(KeyboardService& service, MainWindow& window) {
@@ -143,7 +153,7 @@ int RunProgram() {
     WiringOptions wiring;
     wiring.trayAvailable = TrayIcon::available();
     wiring.firstShow = options.firstShow;
-    wiring.minimiseOffered = platform::DesktopOffersMinimise();
+    wiring.minimiseOffered = platform::OffersMinimise(DesktopFactsOf(session));
     WireProgram(core, window, wiring);
 
     // A click on a window that a dialog blocks brings the dialog back.

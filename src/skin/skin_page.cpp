@@ -62,14 +62,21 @@ void AssignFont(SkinFontRecord& record, const SkinFontRecord& given) {
     if (given.colour != kKeepColour) record.colour = given.colour & 0xFFFFFF;
 }
 
+// Wayland places the windows itself; set once at start-up.
+bool windowsPlacedByProgram = true;
+
 }  // namespace
+
+void SetSkinDisplaySession(platform::DisplaySession session) {
+    windowsPlacedByProgram = session != platform::DisplaySession::Wayland;
+}
 
 SkinPointerState SystemPointerState() {
     SkinPointerState s;
     s.leftButtonDown = [] { return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0; };
     s.ctrlDown = [] { return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0; };
     s.ownerInFront = [](const QWidget* owner) { return owner != nullptr && owner->window()->isActiveWindow(); };
-    s.canPlaceWindows = [] { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); };
+    s.canPlaceWindows = [] { return windowsPlacedByProgram; };
     return s;
 }
 

@@ -6,6 +6,7 @@
 // where enabled, select controls with a rubber band.
 #pragma once
 
+#include "platform/window/display_session.h"
 #include "skin/picture_cache.h"
 #include "skin/skin_canvas.h"
 #include "skin/skin_control.h"
@@ -60,7 +61,10 @@ struct SkinPointerState {
     // windows (Wayland): a drag is then handed to the system.
     std::function<bool()> canPlaceWindows;
 };
+// The system's state for the display session start-up decided; until
+// start-up tells the skin its session, windows may be placed.
 SkinPointerState SystemPointerState();
+void SetSkinDisplaySession(platform::DisplaySession session);
 
 // A colour argument of the text operations that leaves the record's colour.
 constexpr PackedColour kKeepColour = 0x80000000u;

@@ -370,22 +370,23 @@ TEST(MainWindow, IconOnlyControlsShowATooltipInTheCurrentLanguage) {
 
 TEST(Desktop, OffersMinimiseExceptOnSwayAndABareXServer) {
     using platform::DesktopFacts;
+    using enum platform::DisplaySession;
     const std::pair<DesktopFacts, bool> cases[] = {
-        {{"xcb", "", false, true}, true},
-        {{"xcb", "", false, false}, false},  // no window manager
-        {{"xcb", "sway", true, true}, false},  // through sway's XWayland
-        {{"xcb", "XFCE", false, true}, true},
-        {{"wayland", "GNOME", false}, true},
-        {{"wayland", "KDE", false}, true},
-        {{"wayland", "", true}, false},
-        {{"wayland", "sway", false}, false},
-        {{"wayland-egl", "foo:sway", false}, false},
-        {{"wayland", "swayfx-like", false}, true},
-        {{"offscreen", "", false}, true},
+        {{X11, "", false, true}, true},
+        {{X11, "", false, false}, false},  // no window manager
+        {{X11, "sway", true, true}, false},  // through sway's XWayland
+        {{X11, "XFCE", false, true}, true},
+        {{Wayland, "GNOME", false}, true},
+        {{Wayland, "KDE", false}, true},
+        {{Wayland, "", true}, false},
+        {{Wayland, "sway", false}, false},
+        {{Wayland, "foo:sway", false}, false},
+        {{Wayland, "swayfx-like", false}, true},
+        {{Other, "", false}, true},
     };
     for (const auto& [facts, offered] : cases)
         EXPECT_EQ(platform::OffersMinimise(facts), offered)
-            << facts.platform << " " << facts.currentDesktop << " " << facts.swaySocket;
+            << static_cast<int>(facts.session) << " " << facts.currentDesktop << " " << facts.swaySocket;
 }
 
 // Where the desktop has no minimised state, Min hides the window into the

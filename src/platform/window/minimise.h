@@ -6,18 +6,19 @@
 
 #include <string_view>
 
+#include "platform/window/display_session.h"
+
 namespace varkel::platform {
 
+// What start-up knows about the desktop: it reads them once, with the
+// display session.
 struct DesktopFacts {
-    std::string_view platform;        // Qt's platform name: "xcb", "wayland", ...
+    DisplaySession session = DisplaySession::Other;
     std::string_view currentDesktop;  // $XDG_CURRENT_DESKTOP, colon-separated names
     bool swaySocket = false;          // $SWAYSOCK is set
     bool windowManager = true;        // on X11: a window manager runs
 };
 
 bool OffersMinimise(const DesktopFacts& facts);
-
-// The same for the desktop the program runs on.
-bool DesktopOffersMinimise();
 
 }  // namespace varkel::platform
