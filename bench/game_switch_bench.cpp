@@ -2,12 +2,12 @@
 // the game program to the first report of the profile write (0x02), over 20
 // starts, median and maximum (aim: under 50 ms), and the write itself. The
 // program is wired as start-up wires it, its window built and hidden (in the
-// tray), with the simulated keyboard attached in-process with 1 ms of USB
-// latency each way; the game is a copy of sleep in a temporary folder, bound
+// tray), with the simulated keyboard plugged in as a device of the device
+// list, 1 ms of USB latency each way, and connected; the game is a copy of sleep in a temporary folder, bound
 // to the second profile.
 //
 //   build/bench/bench_game_switch
-#include "sim/firmware_hid_device.h"
+#include "sim/firmware_backend.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,6 +32,7 @@
 
 #include "app/main_window.h"
 #include "app/program_core.h"
+#include "app/program_start.h"
 #include "device/report_trace.h"
 #include "platform/hid/device_list.h"
 #include "platform/repeat/key_repeat.h"
@@ -74,7 +75,10 @@ void BM_GameExecToProfileWrite(benchmark::State& state) {
     bench::BenchApp("bench_game_switch");
     QTemporaryDir folder;
     const fs::path folderPath = PrepareFolder(folder);
-    app::ProgramCore core(platform::PortableFolders(folderPath), std::make_unique<hid::DeviceList>(bench::NoDevices()),
+    sim::FirmwareModel model;
+    auto* backend = new sim::FirmwareBackend(model, sim::UsbLatency{1, 1});  // owned by the device list
+    app::ProgramCore core(platform::PortableFolders(folderPath),
+                          std::make_unique<hid::DeviceList>(sim::FirmwareBackend::Only(backend)),
                           std::make_unique<platform::StoredOnlyKeyRepeat>());
     core.loadSettings();
     core.chooseLanguage(QLocale::system().name());
@@ -83,16 +87,19 @@ void BM_GameExecToProfileWrite(benchmark::State& state) {
     core.profiles.ChangeAsLoaded(1, [&](ProfileRecord& r) { r.programPath.setText(game.u16string()); });
     core.store.SaveProfiles(-1);
     auto window = std::make_unique<app::MainWindow>(core, folder.path() + QLatin1Char('/'));
-    sim::FirmwareModel model;
-    sim::FirmwareHidDevice device(model, sim::UsbLatency{1, 1});
     if (!window->buildMainWindow()) {
         state.SkipWithError("the default skin is missing");
         return;
     }
-    window->startTray(false);
-    core.link.attach(&device);
-    core.link.setReady(true);
-    core.startGameProfiles();
+    app::WiringOptions wiring;
+    wiring.trayAvailable = false;
+    wiring.settleMs = 0;
+    app::WireProgram(core, *window, wiring);
+    app::GoLive(core, *window, false);
+    if (!RunUntil([&] { return core.connection->present() && core.link.idle(); })) {
+        state.SkipWithError("the keyboard was not connected");
+        return;
+    }
 
     // The moments the profile write begins and ends, taken by the trace as
     // the reports go out and their answers come in.
