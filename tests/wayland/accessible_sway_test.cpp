@@ -6,10 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
+#include "i18n/language_rows.h"
+#include "i18n/language_tables.h"
+#include "skin/row_text.h"
 #include "support/accessible_tree.h"
 
 namespace varkel::testing {
@@ -24,7 +30,7 @@ std::string FileText(const std::string& path) {
     return text.str();
 }
 
-class AccessibleOnSway : public ::testing::Test {
+class AccessibleOnSway : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         if (!sway_.running()) GTEST_SKIP() << "no compositor: " << sway_.error();
@@ -38,6 +44,7 @@ protected:
                                 home + "/launcher.log");
         ASSERT_TRUE(Eventually([&] { return !(a11y_ = probe({"0", "address"})).empty(); })) << "no registry";
         a11y_ = "AT_SPI_BUS_ADDRESS=" + a11y_.substr(0, a11y_.find('\n'));
+        program_.setLanguageSetting(GetParam());
         ASSERT_TRUE(program_.start(/*withTrace=*/true, {session_, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"}))
             << program_.error();
         ASSERT_FALSE(program_.waitForWindow(1).empty()) << program_.log();
@@ -45,7 +52,9 @@ protected:
     }
 
     // What atspi_probe prints, run as the session's user; empty when it fails.
-    std::string probe(const std::vector<std::string>& args) const {
+    std::string probe(const std::vector<std::string>& args) const { return runProbe(args).value_or(""); }
+    // Runs atspi_probe as the session's user; what it prints, none when it fails.
+    std::optional<std::string> runProbe(const std::vector<std::string>& args) const {
         std::vector<std::string> argv = {VARKEL_ATSPI_PROBE};
         argv.insert(argv.end(), args.begin(), args.end());
         const std::string out = sway_.homeFolder() + "/probe.out";
@@ -54,7 +63,21 @@ protected:
         if (!a11y_.empty()) env.push_back(a11y_);
         SessionProgram reader = sway_.start(argv, env, out);
         const auto status = reader.waitExit(30000);
-        return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0 ? FileText(out) : std::string();
+        if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return std::nullopt;
+        return FileText(out);
+    }
+
+    std::vector<AccessibleNode> tree() const {
+        return ParseTree(probe({std::to_string(program_.pid()), "tree"}));
+    }
+    // Toggles the tab named `tab` and waits until the tree shows it checked.
+    bool showPage(const std::string& tab) const {
+        if (!runProbe({std::to_string(program_.pid()), "do", "radio button", tab, "Toggle"})) return false;
+        return Eventually([&] {
+            for (const AccessibleNode& n : tree())
+                if (n.role == "radio button" && n.name == tab && n.has("checked") && n.has("showing")) return true;
+            return false;
+        });
     }
 
     SwaySession sway_;
@@ -65,16 +88,34 @@ protected:
     std::string a11y_;
 };
 
-TEST_F(AccessibleOnSway, EveryControlOfTheMainWindowHasARoleAndAName) {
-    std::string text;
-    ASSERT_TRUE(Eventually([&] { return !(text = probe({std::to_string(program_.pid()), "tree"})).empty(); }, 20000))
-        << program_.log();
-    const std::vector<AccessibleNode> nodes = ParseTree(text);
-    ExpectEveryControlNamed(nodes, "sway");
+// The window as it opens, then each page brought to the front by its tab,
+// in the language the program was started in.
+TEST_P(AccessibleOnSway, EveryControlOfTheMainWindowAndItsPagesHasARoleAndAName) {
+    const auto language = static_cast<Language>(GetParam());
+    const std::string where = "sway, language " + std::to_string(GetParam());
+    std::vector<AccessibleNode> nodes;
+    ASSERT_TRUE(Eventually([&] { return !(nodes = tree()).empty(); }, 20000)) << program_.log();
+    ExpectEveryControlNamed(nodes, where);
     int buttons = 0;
     for (const AccessibleNode& n : nodes) buttons += n.role == "push button" || n.role == "radio button";
     EXPECT_GT(buttons, 20) << "the skin's controls are listed\n" << Listing(nodes);
+    EXPECT_TRUE(std::any_of(nodes.begin(), nodes.end(), [&](const AccessibleNode& n) {
+        return n.name == RowText(language, text::kSaveButton).toStdString();
+    })) << where << ": the names are in the program's language\n" << Listing(nodes);
+
+    for (int row : {text::kPerformance, text::kAssignment, text::kBacklight}) {
+        const std::string tab = RowText(language, row).toStdString();
+        ASSERT_TRUE(showPage(tab)) << where << ": " << tab << "\n" << Listing(tree());
+        nodes = tree();
+        ExpectEveryControlNamed(nodes, where + ", " + tab);
+        if (HasFailure()) {
+            std::cout << Listing(nodes);
+            return;
+        }
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachLanguage, AccessibleOnSway, ::testing::Values(0, 1, 2));
 
 }  // namespace
 }  // namespace varkel::testing

@@ -61,10 +61,15 @@ bool SwayProgram::start(bool trace, const std::vector<std::string>& extraEnviron
     fs::remove_all(fs::path(folder_) / "config");
     fs::remove(fs::path(folder_) / "config.ini");
     fs::remove(fs::path(folder_) / "varkel-trace.log");
-    // The settings start as the shipped ones do, with the trace on.
-    if (trace)
-        WriteText(fs::path(folder_) / "config.ini",
-                  ReadText(fs::path(folder_) / "config-set.ini") + "\n[Setting]\nTrace=1\n");
+    // The settings start as the shipped ones do, with the trace on and the
+    // language the test chose.
+    if (trace || language_ != -1) {
+        std::string settings = ReadText(fs::path(folder_) / "config-set.ini");
+        if (const auto at = settings.find("Language="); language_ != -1 && at != std::string::npos)
+            settings.replace(at, settings.find('\n', at) - at, "Language=" + std::to_string(language_));
+        if (trace) settings += "\n[Setting]\nTrace=1\n";
+        WriteText(fs::path(folder_) / "config.ini", settings);
+    }
     sway_.handOver(folder_);
 
     keyboard_ = sway_.start({folder_ + "/varkel-sim", "--memory-only"}, {}, sway_.homeFolder() + "/sim.log");

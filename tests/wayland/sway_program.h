@@ -32,6 +32,9 @@ public:
     // to the trace file.
     bool start(bool trace, const std::vector<std::string>& extraEnvironment = {},
                const std::vector<std::string>& arguments = {});
+    // The language the next start() begins in, as the "Language" setting
+    // holds it (-1: the desktop's).
+    void setLanguageSetting(int language) { language_ = language; }
     const std::string& error() const { return error_; }
     pid_t pid() const { return program_.pid(); }
     // Ends the program as a session's end does (SIGTERM) and waits for it;
@@ -70,6 +73,7 @@ private:
     const SwaySession& sway_;
     std::string folder_;
     std::string error_;
+    int language_ = -1;
     SessionProgram keyboard_;
     SessionProgram program_;
 };
