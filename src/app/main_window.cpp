@@ -34,6 +34,7 @@
 #include "macros/key_capture_dialog.h"
 #include "macros/macro_window.h"
 #include "macros/slot_dialogs.h"
+#include "skin/window_fit.h"
 #include "skin/skin_message.h"
 #include "skin/window_placement.h"
 #include "profiles/background_file_writer.h"
@@ -500,7 +501,8 @@ void MainWindow::hideEvent(QHideEvent* event) {
     // Whenever the window goes (closed to the tray or for good, or the
     // keyboard removed), the key selection goes with it and nothing opened
     // from it stays behind on its own. A minimised window keeps both.
-    if (!event->spontaneous()) {
+    const WindowFit* fit = WindowFit::Of(this);
+    if (!event->spontaneous() && !(fit && fit->renewing())) {
         lighting_->clearKeySelection();
         closeOwnedWindows();
     }

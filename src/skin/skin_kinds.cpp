@@ -7,6 +7,8 @@
 #include "skin/skin_page.h"
 #include "skin/skin_pixels.h"
 
+#include <algorithm>
+
 namespace varkel {
 
 template <class Kind>
@@ -138,10 +140,24 @@ void SkinPage::ReplaceControlImages(std::string_view name, const QString& folder
                                     bool keepPosition) {
     SkinControl* c = FindSkinControl(name);
     if (!c) return;
+    Replacement replacement{std::string(name), folder, normalFile, overFile, downFile, disableFile, keepPosition};
+    PasteControlImages(replacement);
+    // Kept to be pasted again when the pictures are read at another pixel
+    // ratio; a control's later replacement covers its earlier one.
+    auto earlier = std::find_if(replaced_.begin(), replaced_.end(),
+                                [&](const Replacement& r) { return r.name == replacement.name; });
+    if (earlier != replaced_.end()) *earlier = std::move(replacement);
+    else replaced_.push_back(std::move(replacement));
+    Redraw(*c);
+}
+
+void SkinPage::PasteControlImages(const Replacement& replacement) {
+    SkinControl* c = FindSkinControl(replacement.name);
+    if (!c) return;
     const SkinRect r = c->main.rect;
-    const int srcX = keepPosition ? r.left : 0;
-    const int srcY = keepPosition ? r.top : 0;
-    const std::filesystem::path dir(folder.toStdString());
+    const int srcX = replacement.keepPosition ? r.left : 0;
+    const int srcY = replacement.keepPosition ? r.top : 0;
+    const std::filesystem::path dir(replacement.folder.toStdString());
     auto load = [&](const QString& file) -> QImage {
         const std::filesystem::path path = SkinFilePath(dir, file.toStdString());
         if (cache_) return cache_->load(path, scale_);
@@ -153,17 +169,16 @@ void SkinPage::ReplaceControlImages(std::string_view name, const QString& folder
         const QString* file;
         bool isDisable;
     };
-    const Target targets[] = {{&normal_, &normalFile, false},
-                              {&disable_, &disableFile, true},
-                              {&over_, &overFile, false},
-                              {&down_, &downFile, false}};
+    const Target targets[] = {{&normal_, &replacement.normalFile, false},
+                              {&disable_, &replacement.disableFile, true},
+                              {&over_, &replacement.overFile, false},
+                              {&down_, &replacement.downFile, false}};
     for (const Target& t : targets) {
         QImage image = load(*t.file);
-        if (image.isNull() && t.isDisable) image = load(normalFile);
+        if (image.isNull() && t.isDisable) image = load(replacement.normalFile);
         if (image.isNull()) continue;
         t.page->paste(r, image, srcX, srcY);
     }
-    Redraw(*c);
 }
 
 void SkinPage::AttachControlLabel(std::string_view name, std::string_view labelName, bool show) {

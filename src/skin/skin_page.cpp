@@ -113,7 +113,7 @@ std::unique_ptr<SkinPage> SkinPage::CreateSkinPage(const QString& skinFolder, co
 
 bool SkinPage::Load(const QString& skinFolder, const QString& descriptionFile) {
     const std::filesystem::path folder = ToPath(skinFolder);
-    const auto description = ReadSkinDescription(SkinFilePath(folder, descriptionFile.toStdString()));
+    auto description = ReadSkinDescription(SkinFilePath(folder, descriptionFile.toStdString()));
     if (!description) return false;
 
     cache_ = PictureCache::Of(owner_);
@@ -121,38 +121,14 @@ bool SkinPage::Load(const QString& skinFolder, const QString& descriptionFile) {
         ownCache_ = std::make_unique<PictureCache>();
         cache_ = ownCache_.get();
     }
-    scale_ = PageScaleFor(owner_, folder, *description);
-    canvas_.scale = scale_;
-    // The page's own pictures are read row by row into the parts it keeps;
-    // none is ever held whole but the Normal one, which starts the back
-    // buffer.
-    auto decoderOf = [&folder, scale = scale_](const std::string& file) -> StatePicture::RowDecoder {
-        if (file.empty()) return {};
-        const std::filesystem::path path = SkinFilePath(folder, file);
-        return [path = scale == 2 ? DoubleSizePath(path) : path](std::span<const RowBand> bands, RowSink& sink) {
-            return ReadSkinPictureRows(path, bands, sink);
-        };
-    };
-
-    // The window's shape is in page units: from the mask as drawn for them.
-    maskPath_ = QString::fromStdString(SkinFilePath(folder, description->mask).string());
-    const StatePicture::RowDecoder normalDecoder = decoderOf(description->normal);
-    PageImageSink normalSink;
-    QImage normal = normalDecoder && normalDecoder({}, normalSink) ? std::move(normalSink.image) : QImage();
-    // Captions are drawn in page units, at the back buffer's resolution; set
-    // while the picture has no other user, so that nothing is copied.
-    normal.setDevicePixelRatio(scale_);
-
-    for (int i = 0; i < 8; ++i) {
-        thumbs_[i] = cache_->load(SkinFilePath(folder, kThumbFiles[i]), scale_);
-        if (thumbs_[i].isNull()) continue;
-        const QPoint key = ThumbKeyPoint(i / 2, thumbs_[i].width(), thumbs_[i].height());
-        thumbKeys_[i] = PackedPixel(thumbs_[i], key.x(), key.y());
-    }
+    folder_ = folder;
+    description_ = std::move(*description);
+    scale_ = PageScaleFor(owner_, folder_, description_);
+    const QImage normal = LoadPictures();
 
     if (!normal.isNull()) {
-        controls_.reserve(description->controls.size());
-        for (const ControlLine& line : description->controls) {
+        controls_.reserve(description_.controls.size());
+        for (const ControlLine& line : description_.controls) {
             const ControlGeometry g = GeometryOf(line);
             auto control = std::make_unique<PushControl>();
             control->name = line.name;
@@ -172,6 +148,45 @@ bool SkinPage::Load(const QString& skinFolder, const QString& descriptionFile) {
             controls_.push_back(std::move(control));
         }
     }
+    // Only the pictures' names are needed again, at another pixel ratio.
+    description_.controls.clear();
+    description_.controls.shrink_to_fit();
+    return true;
+}
+
+QImage SkinPage::LoadPictures() {
+    canvas_.scale = scale_;
+    canvas_.maskRuns.clear();
+    const std::filesystem::path& folder = folder_;
+    const SkinDescription& description = description_;
+    // The page's own pictures are read row by row into the parts it keeps;
+    // none is ever held whole but the Normal one, which starts the back
+    // buffer.
+    auto decoderOf = [&folder, scale = scale_](const std::string& file) -> StatePicture::RowDecoder {
+        if (file.empty()) return {};
+        const std::filesystem::path path = SkinFilePath(folder, file);
+        return [path = scale == 2 ? DoubleSizePath(path) : path](std::span<const RowBand> bands, RowSink& sink) {
+            return ReadSkinPictureRows(path, bands, sink);
+        };
+    };
+
+    // The window's shape is in page units: from the mask as drawn for them.
+    maskPath_ = QString::fromStdString(SkinFilePath(folder, description.mask).string());
+    const StatePicture::RowDecoder normalDecoder = decoderOf(description.normal);
+    PageImageSink normalSink;
+    QImage normal = normalDecoder && normalDecoder({}, normalSink) ? std::move(normalSink.image) : QImage();
+    // Captions are drawn in page units, at the back buffer's resolution; set
+    // while the picture has no other user, so that nothing is copied.
+    normal.setDevicePixelRatio(scale_);
+
+    for (int i = 0; i < 8; ++i) {
+        thumbs_[i] = cache_->load(SkinFilePath(folder, kThumbFiles[i]), scale_);
+        thumbKeys_[i] = PackedColour{};
+        if (thumbs_[i].isNull()) continue;
+        const QPoint key = ThumbKeyPoint(i / 2, thumbs_[i].width(), thumbs_[i].height());
+        thumbKeys_[i] = PackedPixel(thumbs_[i], key.x(), key.y());
+    }
+
     // The back buffer starts as the Normal picture itself; the page keeps
     // the Normal picture's parts from the first drawing on.
     // The other pictures are read the first time the page draws a control
@@ -183,12 +198,25 @@ bool SkinPage::Load(const QString& skinFolder, const QString& descriptionFile) {
     // control, so the Over picture keeps them all at once.
     const StatePicture::Parts shownParts = [this] { return ShownParts(); };
     normal_ = StatePicture(normal, normalDecoder, shownParts);
-    down_ = StatePicture(decoderOf(description->down), [this] { return PartsShownFrom(down_); });
-    disable_ = StatePicture(decoderOf(description->disable), [this] { return PartsShownFrom(disable_); });
-    over_ = StatePicture(decoderOf(description->over), shownParts);
-    mask_ = maskAtScale(folder, description->mask, decoderOf(description->mask), shownParts);
+    down_ = StatePicture(decoderOf(description.down), [this] { return PartsShownFrom(down_); });
+    disable_ = StatePicture(decoderOf(description.disable), [this] { return PartsShownFrom(disable_); });
+    over_ = StatePicture(decoderOf(description.over), shownParts);
+    mask_ = maskAtScale(folder, description.mask, decoderOf(description.mask), shownParts);
     for (StatePicture* p : {&normal_, &down_, &disable_, &over_, &mask_}) p->setScale(scale_);
     backBuffer_ = normal;
+    return normal;
+}
+
+bool SkinPage::FollowPixelRatio() {
+    const int scale = PageScaleFor(owner_, folder_, description_);
+    if (scale == scale_ || description_.normal.empty()) return false;
+    scale_ = scale;
+    LoadPictures();
+    // The controls keep their state; only their looks are taken again, with
+    // the pictures pasted into the page since.
+    for (const Replacement& r : replaced_) PasteControlImages(r);
+    if (picture_) picture_->setScale(scale_);
+    RedrawSkinPage();
     return true;
 }
 

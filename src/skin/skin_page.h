@@ -10,6 +10,7 @@
 #include "skin/picture_cache.h"
 #include "skin/skin_canvas.h"
 #include "skin/skin_control.h"
+#include "skin/skin_description.h"
 #include "skin/skin_kinds.h"
 #include "skin/state_picture.h"
 
@@ -29,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -216,6 +218,10 @@ public:
     // Buffer pixels to a page unit: 2 where the skin gives pictures drawn
     // for twice the resolution and the window's screen has it.
     int pictureScale() const { return scale_; }
+    // Reads the pictures again where the window's device pixel ratio now
+    // asks for the other resolution, keeping every control's state, and
+    // draws the page anew; false when the pictures are kept as they are.
+    bool FollowPixelRatio();
     // A page point on the screen, through the window's fit to its screen.
     QPoint PageToGlobal(QPoint pagePoint) const;
     const QImage& backBuffer() const { return backBuffer_; }
@@ -257,6 +263,16 @@ private:
     SkinPage(QWidget* owner, SkinClickHandler onClick);
 
     bool Load(const QString& skinFolder, const QString& descriptionFile);
+    // Reads the page's pictures at its scale into a fresh back buffer; the
+    // Normal picture, or a null image when the skin gives none.
+    QImage LoadPictures();
+    // Control images pasted over the page's own pictures, as asked.
+    struct Replacement {
+        std::string name;
+        QString folder, normalFile, overFile, downFile, disableFile;
+        bool keepPosition = false;
+    };
+    void PasteControlImages(const Replacement& replacement);
     // The mask's picture at the page's scale, from `atScale` or, where the
     // skin gives no mask for twice the resolution, from the plain one.
     StatePicture maskAtScale(const std::filesystem::path& folder, const std::string& file,
@@ -314,6 +330,9 @@ private:
     bool forceFlushHeld_ = false;  // a forced flush was held back
     std::optional<QRect> dirtyRect_;
     QString maskPath_;
+    std::filesystem::path folder_;
+    SkinDescription description_;  // its pictures' names; the controls are made
+    std::vector<Replacement> replaced_;
     int scale_ = 1;
     QImage backBuffer_;
     SkinPageFont font_;

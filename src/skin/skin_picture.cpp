@@ -33,6 +33,12 @@ SkinPicture::SkinPicture(SkinPage& page, const QImage& backBuffer, int scale, QW
     // (in a text box beside it, say).
     setFocusPolicy(Qt::TabFocus);
     InstallSkinAccessibility();
+    // The page follows its window's device pixel ratio: plain pictures at
+    // 1, those for twice the resolution above it.
+    if (fit_)
+        connect(fit_, &WindowFit::pixelRatioChanged, this, [this] {
+            if (page_) page_->FollowPixelRatio();
+        });
 }
 
 double SkinPicture::factor() const { return fit_ ? fit_->factor() : 1.0; }

@@ -17,6 +17,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <algorithm>
 #include <optional>
 
 namespace varkel {
@@ -32,6 +33,8 @@ public:
 
     // The page's size in its units.
     QSize pageSize() const;
+    // The page read its pictures at another resolution.
+    void setScale(int scale) { scale_ = std::max(1, scale); }
     // A page point on the screen, through the window's fit, and back.
     QPoint pageToGlobal(QPoint pagePoint) const;
     QPoint globalToPage(QPoint global) const { return toPage(mapFromGlobal(QPointF(global))); }

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -41,7 +42,7 @@ WindowFit* WindowFit::Of(QWidget* widget) {
     return new WindowFit(*window);
 }
 
-WindowFit::WindowFit(QWidget& window) : QObject(&window), window_(window) {
+WindowFit::WindowFit(QWidget& window) : QObject(&window), window_(window), ratio_(window.devicePixelRatioF()) {
     setObjectName(QStringLiteral("WindowFit"));
     window.installEventFilter(this);
     connect(qGuiApp, &QGuiApplication::screenAdded, this, &WindowFit::refit);
@@ -113,8 +114,9 @@ QRect WindowFit::naturalGeometry(const QWidget& child) const {
 }
 
 void WindowFit::refit() {
-    if (natural_.isEmpty()) return;
     watchScreen(ScreenOf(window_));
+    checkPixelRatio();
+    if (natural_.isEmpty()) return;
     const double factor = FitFactor(natural_, ScreenAreaOf(window_).size());
     if (factor == factor_) return;
     factor_ = factor;
@@ -135,6 +137,33 @@ void WindowFit::apply() {
         }
     }
     if (fixed_) window_.setFixedSize(toWindow(QRect(QPoint(), natural_)).size());
+}
+
+void WindowFit::checkPixelRatio() {
+    const double ratio = window_.devicePixelRatioF();
+    QWindow* handle = window_.windowHandle();
+    if (handle && handle->handle() && window_.isVisible() && handle->devicePixelRatio() != ratio && !window_.isModal()) {
+        // The window system keeps drawing the window at its old ratio
+        // (Wayland, the scale of the window's own output changed): a
+        // native window made anew takes the output's scale.
+        QTimer::singleShot(0, this, &WindowFit::renewNativeWindow);
+    }
+    if (ratio == ratio_) return;
+    ratio_ = ratio;
+    Q_EMIT pixelRatioChanged(ratio_);
+}
+
+void WindowFit::renewNativeWindow() {
+    QWindow* handle = window_.windowHandle();
+    if (!handle || !handle->handle() || !window_.isVisible() || handle->devicePixelRatio() == window_.devicePixelRatioF())
+        return;
+    renewing_ = true;
+    const QPoint at = window_.pos();
+    window_.hide();
+    handle->destroy();
+    window_.move(at);
+    window_.show();
+    renewing_ = false;
 }
 
 void WindowFit::watchScreen(QScreen* screen) {

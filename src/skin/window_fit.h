@@ -6,7 +6,8 @@
 // placed in page units (the skin's pixels); the fit draws them all at one
 // factor, keeping the aspect, and pointer positions are taken back through
 // it. The factor follows the window's screen, and that screen's size and
-// scale, while the program runs.
+// scale, while the program runs; so does the device pixel ratio its pages
+// read their pictures at.
 #pragma once
 
 #include <QObject>
@@ -62,8 +63,17 @@ public:
     // change of the screens, and when the window is shown.
     void refit();
 
+    // The window's device pixel ratio as last seen.
+    double pixelRatio() const { return ratio_; }
+    // Set while the window is hidden and shown again to be drawn at its
+    // screen's new ratio: it is not going away.
+    bool renewing() const { return renewing_; }
+
 Q_SIGNALS:
     void factorChanged(double factor);
+    // The window is now drawn at another device pixel ratio: moved to a
+    // screen of another scale, or its screen's scale changed.
+    void pixelRatioChanged(double ratio);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,6 +82,8 @@ private:
     explicit WindowFit(QWidget& window);
     void watchScreen(QScreen* screen);
     void apply();
+    void checkPixelRatio();
+    void renewNativeWindow();
 
     struct Placed {
         QPointer<QWidget> widget;
@@ -81,6 +93,8 @@ private:
 
     QWidget& window_;
     double factor_ = 1.0;
+    double ratio_ = 1.0;
+    bool renewing_ = false;
     QSize natural_;
     bool fixed_ = false;
     std::optional<QRegion> mask_;
