@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace varkel::testing {
 
@@ -53,5 +54,17 @@ struct ItemToolTip {
 std::optional<ItemToolTip> ReadItemToolTip(const QDBusConnection& bus, const QString& service);
 // Calls the item's Activate, as a tray does on a click.
 bool ActivateItem(const QDBusConnection& bus, const QString& service);
+
+// An entry of the item's menu as a tray draws it (the item's Menu object,
+// read through com.canonical.dbusmenu): separators have no label.
+struct ItemMenuEntry {
+    QString label;
+    bool checkable = false;  // a check mark or a radio button
+    bool checked = false;
+    bool enabled = true;
+};
+// The entries of the item's menu, its submenus' after their parent, in
+// order; nullopt when the item has no menu or it cannot be read.
+std::optional<std::vector<ItemMenuEntry>> ReadItemMenu(const QDBusConnection& bus, const QString& service);
 
 }  // namespace varkel::testing

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+
+#include "app/keyboard_bus.h"
 #include "app/main_pages.h"
 #include "app/tray_icon.h"
 #include "support/qt_app.h"
@@ -89,6 +94,67 @@ TEST(StatusNotifierTray, WhenTheTrayEndsTheWindowComesOutAndStaysThroughARemoval
     ASSERT_TRUE(Eventually([&] { return program.trace().find("keyboard removed") != std::string::npos; }))
         << program.trace();
     EXPECT_EQ(program.waitForWindow(1).size(), 1u) << program.trace();
+}
+
+// The tray's profile entries as the tray draws them: the labels of the
+// entries "Profile N..." in order, and the numbers (1 to 5) of those checked.
+struct TrayProfiles {
+    QStringList labels;
+    std::vector<int> checked;
+};
+std::optional<TrayProfiles> ReadTrayProfiles(const PrivateSessionBus& bus, const QString& item) {
+    const std::optional<std::vector<ItemMenuEntry>> menu = ReadItemMenu(bus.connection(), item);
+    if (!menu) return std::nullopt;
+    TrayProfiles profiles;
+    for (const ItemMenuEntry& entry : *menu) {
+        if (!entry.label.startsWith(QStringLiteral("Profile "))) continue;
+        profiles.labels.push_back(entry.label);
+        if (entry.checkable && entry.checked) profiles.checked.push_back(static_cast<int>(profiles.labels.size()));
+    }
+    return profiles;
+}
+
+// A script selects a profile over the session bus: the tray's menu, as a
+// StatusNotifier tray reads it, checks that profile and no other.
+TEST(StatusNotifierTray, TheTrayMenuFollowsAProfileAScriptSelects) {
+    SwaySession sway;
+    if (!sway.running()) GTEST_SKIP() << "no compositor: " << sway.error();
+    PrivateSessionBus bus(sway);
+    ASSERT_TRUE(bus.running()) << bus.error();
+    SwayProgram program(sway);
+    // Shown: the program takes its bus name after the window's first frame.
+    ASSERT_TRUE(program.start(true, {"DBUS_SESSION_BUS_ADDRESS=" + bus.address()})) << program.error();
+    ASSERT_TRUE(Eventually([&] { return !bus.watcher().registrations().isEmpty(); })) << program.log();
+    const QString item = bus.watcher().registrations().front();
+    ASSERT_TRUE(program.waitForKeyboard()) << program.log();
+    QDBusConnection client = bus.connection();
+    ASSERT_TRUE(Eventually([&] { return client.interface()->isServiceRegistered(QString::fromLatin1(bus::kServiceName)).value(); }))
+        << program.log();
+
+    std::optional<TrayProfiles> tray;
+    ASSERT_TRUE(Eventually([&] {
+        tray = ReadTrayProfiles(bus, item);
+        return tray && tray->labels.size() == 5;
+    })) << "the tray menu lists the five profiles";
+    EXPECT_EQ(tray->checked, std::vector<int>{1}) << "the first profile is current at first";
+
+    QDBusMessage select = QDBusMessage::createMethodCall(QString::fromLatin1(bus::kServiceName),
+                                                         QString::fromLatin1(bus::kObjectPath),
+                                                         QString::fromLatin1(bus::kInterface), QStringLiteral("SelectProfile"));
+    select << 3;
+    QDBusPendingCall answer = client.asyncCall(select);
+    ASSERT_TRUE(Eventually([&] { return answer.isFinished(); }));
+    ASSERT_FALSE(answer.isError()) << answer.error().message().toStdString();
+
+    const bool followed = Eventually([&] {
+        tray = ReadTrayProfiles(bus, item);
+        return tray && tray->checked == std::vector<int>{3};
+    });
+    ASSERT_TRUE(tray.has_value());
+    EXPECT_TRUE(followed) << "checked: " << ::testing::PrintToString(tray->checked);
+    EXPECT_EQ(tray->labels.size(), 5);
+    for (int p = 0; p < tray->labels.size(); ++p)
+        EXPECT_TRUE(tray->labels[p].startsWith(QStringLiteral("Profile %1").arg(p + 1))) << tray->labels[p].toStdString();
 }
 
 }  // namespace
