@@ -4,9 +4,11 @@
 //  - BM_PropertyRead: one property read, client to program and back through
 //    the bus (aim: under 1 ms);
 //  - BM_VarkelctlProfileSelect: `varkelctl profile select N` from its exec
-//    to the keyboard's first 0x02, 20 runs, the median as "median_ms"
-//    (aim: under 15 ms), and "call_median_ms" up to the moment the program's
-//    job for the call has switched the profile, before it writes;
+//    to the keyboard's first 0x02, taken as the keyboard takes it, 20 runs,
+//    the median as "median_ms" (aim: under 15 ms); "call_median_ms" up to
+//    the moment the program's job for the call has switched the profile,
+//    before it writes, and "job_median_ms" up to the end of that job (the
+//    whole write and the read of the live colours after it);
 //  - BM_VarkelctlHelp: exec to exit of `varkelctl --help`, which neither
 //    reaches the bus nor the keyboard: what starting the tool costs alone.
 //
@@ -163,6 +165,7 @@ void BM_VarkelctlProfileSelect(benchmark::State& state) {
     envp.push_back(nullptr);
     std::vector<double> times;
     std::vector<double> calls;  // exec -> the program's job for the call starts
+    std::vector<double> jobs;   // exec -> the program's job for the call has ended
     int run = 0;
     QElapsedTimer clock;
     for (auto _ : state) {
@@ -179,23 +182,34 @@ void BM_VarkelctlProfileSelect(benchmark::State& state) {
         const QMetaObject::Connection switched =
             QObject::connect(&b.core.commands, &device::ProfileCommands::shownProfileChanged,
                              [&] { callMs = static_cast<double>(clock.nsecsElapsed()) / 1e6; });
+        // The write's first report is timed where the keyboard takes it: the
+        // loop here runs again only once the program's job has ended.
+        double firstWriteMs = -1;
+        b.model.setRecordObserver([&](const sim::HostReport& report) {
+            if (firstWriteMs < 0 && report.kind == sim::HostReport::Kind::Output && report.bytes.size() > 1 &&
+                report.bytes[1] == device::kBeginProfileWrite)
+                firstWriteMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        });
         const bool written = Serve([&] { return b.profileWrites() > writesBefore; });
+        jobs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        b.model.setRecordObserver({});
         QObject::disconnect(switched);
         calls.push_back(callMs);
-        const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        state.SetIterationTime(ms / 1e3);
-        times.push_back(ms);
+        state.SetIterationTime(firstWriteMs / 1e3);
+        times.push_back(firstWriteMs);
         // The rest of the write and the tool's end are not timed.
         int status = 0;
         Serve([&] { return waitpid(pid, &status, WNOHANG) == pid; });
         Serve([&] { return b.core.link.idle(); });
-        if (!written || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        if (!written || firstWriteMs < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
             return state.SkipWithError("the select did not reach the keyboard");
     }
     std::sort(times.begin(), times.end());
     std::sort(calls.begin(), calls.end());
+    std::sort(jobs.begin(), jobs.end());
     state.counters["median_ms"] = times[times.size() / 2];
     state.counters["call_median_ms"] = calls[calls.size() / 2];
+    state.counters["job_median_ms"] = jobs[jobs.size() / 2];
     state.counters["max_ms"] = times.back();
 }
 BENCHMARK(BM_VarkelctlProfileSelect)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);

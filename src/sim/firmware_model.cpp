@@ -103,12 +103,17 @@ std::vector<FirmwareEvent> FirmwareModel::takeEvents() {
 
 // ---- Output reports
 
+void FirmwareModel::record(HostReport report) {
+    recorded_.push_back(std::move(report));
+    if (observer_) observer_(recorded_.back());
+}
+
 bool FirmwareModel::handleOutput(std::span<const uint8_t> report, int64_t nowMs) {
     (void)nowMs;
     if (!plugged_ || report.empty() || report.size() > static_cast<std::size_t>(kReportLength) ||
         report[0] != kCommandReportId)
         return false;
-    if (recording_) recorded_.push_back({HostReport::Kind::Output, {report.begin(), report.end()}, 0});
+    if (recording_) record({HostReport::Kind::Output, {report.begin(), report.end()}, 0});
 
     // A short report reads as if padded with zeros to its full length.
     std::array<uint8_t, kReportLength> r{};
@@ -267,7 +272,7 @@ void FirmwareModel::commitPreview() {
 // ---- Feature reports
 
 std::optional<std::vector<uint8_t>> FirmwareModel::getFeature(uint8_t id, int length, int64_t nowMs) {
-    if (recording_) recorded_.push_back({HostReport::Kind::GetFeature, {id}, length});
+    if (recording_) record({HostReport::Kind::GetFeature, {id}, length});
     const int size = FeatureDataSize(id);
     if (!plugged_ || size == 0 || id >= feature::kPreviewMap0 || length < size + 1) return std::nullopt;
 
@@ -312,7 +317,7 @@ std::optional<std::vector<uint8_t>> FirmwareModel::getFeature(uint8_t id, int le
 
 bool FirmwareModel::setFeature(std::span<const uint8_t> report, int64_t nowMs) {
     if (recording_ && !report.empty())
-        recorded_.push_back({HostReport::Kind::SetFeature, {report.begin(), report.end()}, 0});
+        record({HostReport::Kind::SetFeature, {report.begin(), report.end()}, 0});
     if (!plugged_ || report.empty()) return false;
     const uint8_t id = report[0];
     if (id < feature::kPreviewMap0 || id > feature::kPreviewMap0 + 3 ||

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -163,6 +164,9 @@ public:
     void setRecording(bool on) { recording_ = on; }
     const std::vector<HostReport>& recorded() const { return recorded_; }
     void clearRecorded() { recorded_.clear(); }
+    // Called with each report as it is recorded, at the moment the keyboard
+    // takes it: a bench times a report's arrival with it.
+    void setRecordObserver(std::function<void(const HostReport&)> observer) { observer_ = std::move(observer); }
 
 private:
     void answer(uint8_t command, std::vector<uint8_t> report);
@@ -195,6 +199,8 @@ private:
     std::deque<FirmwareEvent> events_;
     bool recording_ = false;
     std::vector<HostReport> recorded_;
+    std::function<void(const HostReport&)> observer_;
+    void record(HostReport report);
 };
 
 }  // namespace varkel::sim
