@@ -283,8 +283,11 @@ void MainWindow::startTray(bool trayAvailable) {
     });
     connect(&core_.sync, &device::ProfileSync::pagesRefreshRequested, this, &MainWindow::refreshAllPages);
     connect(&core_.commands, &device::ProfileCommands::pagesRefreshRequested, this, &MainWindow::refreshAllPages);
-    // A profile key or a game switched the keyboard: the window shows it.
-    connect(&core_.commands, &device::ProfileCommands::shownProfileChanged, this, &MainWindow::refreshAllPages);
+    // A profile key, a game or a script switched the keyboard: the window
+    // shows it. Queued, so that the switch's write goes to the keyboard
+    // first; the window is redrawn while the keyboard answers.
+    connect(&core_.commands, &device::ProfileCommands::shownProfileChanged, this, &MainWindow::refreshAllPages,
+            Qt::QueuedConnection);
     // The profile under the dialogs is about to change under them.
     connect(&core_.commands, &device::ProfileCommands::resetStarting, this, [this] {
         lighting_->clearKeySelection();
@@ -446,7 +449,9 @@ void MainWindow::openOnScreen() {
 
 void MainWindow::refreshAllPages() {
     updateTrayProfiles();
-    if (core_.connection && core_.connection->present()) core_.leds.RefreshKeyLeds(true);
+    // While an exchange with the keyboard waits for its answer, the colours
+    // are shown as last read: a write reads them again when it ends.
+    if (core_.connection && core_.connection->present()) core_.leds.RefreshKeyLeds(!core_.link.busy());
     pages_.refreshAllPages();
     lighting_->refresh();
     performance_->refreshPerformancePage();
