@@ -1,10 +1,12 @@
 // Every text the default skin's windows draw stands out from the picture
 // under it: at least 4.5:1, for captions drawn into the pages and for the
-// text boxes laid over them, their placeholders included.
+// text boxes laid over them, their placeholders included. The focus ring
+// stands out from the skin it is drawn on: at least 3:1.
 #include "support/program_rig.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 
 #include <string>
@@ -13,6 +15,7 @@
 #include "app/main_pages.h"
 #include "keys/text_dialog.h"
 #include "skin/contrast.h"
+#include "skin/skin_picture.h"
 
 namespace varkel::app {
 namespace {
@@ -114,6 +117,58 @@ TEST(CaptionContrast, TheProfileDialogsLabelsBoxesAndPlaceholdersStandOut) {
     rig.click("Edit");
     ASSERT_TRUE(WaitFor([&] { return shown && !dialog.isVisible(); }));
     EXPECT_TRUE(faint.empty()) << ::testing::PrintToString(faint);
+}
+
+// The pixels of the ring's frame (two wide) where the ring, shown on
+// `withRing`, stands out less than 3:1 from the skin under it, shown on
+// `without`; and how many of its pixels the ring changed.
+struct RingReading {
+    std::vector<std::string> faint;
+    int drawn = 0;
+};
+RingReading ReadRing(const QImage& withRing, const QImage& without, const QRect& ring, const std::string& where) {
+    RingReading reading;
+    const QRect inner = ring.adjusted(2, 2, -2, -2);
+    for (int y = ring.top(); y <= ring.bottom(); ++y)
+        for (int x = ring.left(); x <= ring.right(); ++x) {
+            if (inner.contains(x, y) || !withRing.valid(x, y)) continue;
+            const QRgb shown = withRing.pixel(x, y);
+            const QRgb skin = without.pixel(x, y);
+            reading.drawn += shown != skin;
+            if (const double ratio = ContrastRatio(shown, skin); ratio < kMarkContrast && reading.faint.size() < 5)
+                reading.faint.push_back(where + " (" + std::to_string(x) + "," + std::to_string(y) + "): " +
+                                        std::to_string(ratio) + " " + QColor(shown).name().toStdString() + " on " +
+                                        QColor(skin).name().toStdString());
+        }
+    return reading;
+}
+
+// The ring as the keyboard brings it: the first control of each page,
+// reached by Tab, against the same page drawn without the focus.
+TEST(FocusRingContrast, TheRingStandsOutFromTheSkinAroundTheFirstControlOfEachPage) {
+    testing::ProgramRig rig;
+    ASSERT_TRUE(rig.window->buildMainWindow());
+    rig.start();
+    rig.window->show();
+    rig.window->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == rig.window.get(); }));
+    for (int index : {kPerformancePage, kBacklightPage, kAssignmentPage}) {
+        rig.window->pages().showPage(index);
+        auto* picture = qobject_cast<SkinPicture*>(rig.window->pages().contentPage(index)->picture());
+        ASSERT_NE(picture, nullptr);
+        const std::string where = "page " + std::to_string(index);
+        picture->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(WaitFor([&] { return picture->showsFocusRing(); })) << where;
+        const QRect ring = picture->focusRing();
+        const QImage withRing = picture->grab().toImage();
+        picture->clearFocus();
+        ASSERT_TRUE(WaitFor([&] { return !picture->showsFocusRing(); })) << where;
+        const QImage without = picture->grab().toImage();
+        ASSERT_EQ(withRing.size(), picture->pageSize()) << "drawn at one pixel a unit";
+        const RingReading reading = ReadRing(withRing, without, ring, where);
+        EXPECT_GT(reading.drawn, ring.width() + ring.height()) << where << ": the ring is drawn";
+        EXPECT_TRUE(reading.faint.empty()) << ::testing::PrintToString(reading.faint);
+    }
 }
 
 }  // namespace
