@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins qt6-wayland
-  libudev-dev libx11-dev libxcb1-dev libxtst-dev libxi-dev
+  libudev-dev libdbus-1-dev libx11-dev libxcb1-dev libxtst-dev libxi-dev
   libjpeg62-turbo-dev libturbojpeg0-dev
   libsimpleini-dev nlohmann-json3-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev

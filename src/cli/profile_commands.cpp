@@ -55,9 +55,8 @@ void AddProfileCommands(CLI::App& app) {
         "select", "Make profile N (1 to 5) the keyboard's, as the window's Apply does: written and kept");
     select->add_option("N", *selectNumber, "profile, 1 to 5")->required()->check(CLI::Range(1, kProfileCount));
     select->callback([selectNumber] {
+        if (SelectProfileThroughProgram(*selectNumber)) return;
         ToolEventLoop loop;
-        if (std::optional<ProgramClient> bus = ProgramClient::Connect())
-            if (bus->callIfRunning("SelectProfile", {*selectNumber})) return;
         SelectProfileOnKeyboard(*selectNumber - 1);
     });
 

@@ -7,7 +7,10 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 
+#include <dbus/dbus.h>
+
 #include <iostream>
+#include <memory>
 #include <set>
 
 #include "app/keyboard_bus.h"
@@ -70,6 +73,54 @@ std::string ColourText(uint rgb) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ConnectionCloser {
+    void operator()(DBusConnection* bus) const {
+        dbus_connection_close(bus);
+        dbus_connection_unref(bus);
+    }
+};
+struct MessageUnref {
+    void operator()(DBusMessage* message) const { dbus_message_unref(message); }
+};
+// Frees what libdbus put into the error whichever way the call ends.
+struct ErrorScope {
+    ErrorScope() { dbus_error_init(&error); }
+    ~ErrorScope() { dbus_error_free(&error); }
+    DBusError error;
+};
+
+}  // namespace
+
+bool SelectProfileThroughProgram(int number) {
+    ErrorScope failure;
+    // A private connection: it ends with the command, and the bus is not
+    // told to end the process when it goes.
+    const std::unique_ptr<DBusConnection, ConnectionCloser> bus(dbus_bus_get_private(DBUS_BUS_SESSION, &failure.error));
+    if (!bus) return false;
+    dbus_connection_set_exit_on_disconnect(bus.get(), FALSE);
+    const std::unique_ptr<DBusMessage, MessageUnref> call(
+        dbus_message_new_method_call(bus::kServiceName, bus::kObjectPath, bus::kInterface, "SelectProfile"));
+    const dbus_int32_t profile = number;
+    if (!call || !dbus_message_append_args(call.get(), DBUS_TYPE_INT32, &profile, DBUS_TYPE_INVALID))
+        throw CommandError("out of memory");
+    // The program is not started by the bus: without it the bus answers at
+    // once that nobody holds the name.
+    dbus_message_set_auto_start(call.get(), FALSE);
+    const std::unique_ptr<DBusMessage, MessageUnref> reply(
+        dbus_connection_send_with_reply_and_block(bus.get(), call.get(), kCallTimeoutMs, &failure.error));
+    if (reply) return true;
+    const QString name = QString::fromUtf8(failure.error.name ? failure.error.name : "");
+    if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+        return false;
+    const int status = StatusOfError(name);
+    throw CommandError(status == kExitNoProgram ? "the program does not answer"
+                                                : std::string(failure.error.message ? failure.error.message : ""),
+                       status);
+}
 
 std::optional<ProgramClient> ProgramClient::Reach() {
     QDBusConnection bus = QDBusConnection::sessionBus();

@@ -54,6 +54,14 @@ private:
     QDBusConnection bus_;
 };
 
+// `profile select` through the running program: profile `number` (1 to 5)
+// asked for on a bus connection of the command's own, made and used on
+// this thread alone (no bus thread to start and hand over to: the call is
+// the whole of the command's way to the keyboard). False when there is no
+// session bus or no program on it; an error of the program throws the
+// CommandError of its exit status.
+bool SelectProfileThroughProgram(int number);
+
 // The JSON of `status` from the service's properties.
 nlohmann::ordered_json StatusJson(const QVariantMap& properties);
 // The parts of the status JSON ("keyboard", "profiles", "lighting",
