@@ -398,44 +398,63 @@ void MainWindow::showAtStart() {
     }
 }
 
+struct MainWindow::ShowPlan {
+    bool show = false;
+    bool present = false;
+    bool refresh = false;  // the pages drawn again from what is read
+    bool keepEdits = false;
+    device::ProfileCommands::WindowRead read;
+};
+
 void MainWindow::ShowMainWindow(bool show, bool reload) {
     pages_.resetAllPagesMouse();
-    // The reload asks the keyboard for its state: a job, after the one that
-    // may be running now.
+    // The reload asks the keyboard for its state: a command of the profile
+    // commands, after the job that may be running now. What is shown is
+    // decided when it starts, on the state of that moment.
+    auto plan = std::make_shared<ShowPlan>();
     QPointer<MainWindow> self(this);
-    core_.link.runJob([self, show, reload] {
-        if (self) self->showMainWindowNow(show, reload);
-    });
+    core_.commands.ReadForWindow(
+        [self, plan, show, reload] {
+            if (self) *plan = self->planShow(show, reload);
+            return plan->read;
+        },
+        [self, plan](device::JobResult asked) {
+            if (self) self->showMainWindowNow(*plan, asked);
+        });
 }
 
-void MainWindow::showMainWindowNow(bool show, bool reload) {
-    const bool present = core_.connection && core_.connection->present();
+MainWindow::ShowPlan MainWindow::planShow(bool show, bool reload) {
+    ShowPlan plan;
+    plan.present = core_.connection && core_.connection->present();
     // Without a tray the window is shown even with no keyboard: there would
     // be nothing else to open it from.
-    if (!present && trayAvailable_) show = false;
-    if (show || present) {
-        if (reload || !isVisible()) {
-            const bool keepEdits = keepEditsUntilShown_;
-            if (show) keepEditsUntilShown_ = false;
-            if (!profilesFromStart_ && !keepEdits) core_.store.LoadProfiles(-1);
-            if (present)
-                if (const device::JobResult asked = core_.commands.ReadStateAgain(); !asked.done())
-                    traceNote(QStringLiteral("window: state not read: %1")
-                                  .arg(device::CommandResultName(asked.failure)));
-            // With no keyboard and the current profile already the edited
-            // one, the second drawing would show the same values again.
-            const bool sameProfile = core_.profiles.editedProfile() == core_.profiles.currentProfile();
-            if (present || !sameProfile) refreshAllPages();
-            if (!keepEdits) (void)core_.profiles.ShowProfile(core_.profiles.currentProfile());
-            refreshAllPages();
-            pages_.showPage(pages_.lastPage());
-            if (show && !isVisible()) KeepOnScreen(*this);
-            setVisible(show);
-            if (show && present) core_.leds.RefreshKeyLeds(true);
-            if (present) traceNote(QStringLiteral("window shows the keyboard's state"));
-        }
-        if (show) openOnScreen();
+    plan.show = show && (plan.present || !trayAvailable_);
+    plan.refresh = (plan.show || plan.present) && (reload || !isVisible());
+    if (!plan.refresh) return plan;
+    plan.keepEdits = keepEditsUntilShown_;
+    if (plan.show) keepEditsUntilShown_ = false;
+    plan.read.files = !profilesFromStart_ && !plan.keepEdits;
+    plan.read.keyboard = plan.present;
+    return plan;
+}
+
+void MainWindow::showMainWindowNow(const ShowPlan& plan, device::JobResult asked) {
+    if (plan.refresh) {
+        if (plan.read.keyboard && !asked.done())
+            traceNote(QStringLiteral("window: state not read: %1").arg(device::CommandResultName(asked.failure)));
+        // With no keyboard and the current profile already the edited
+        // one, the second drawing would show the same values again.
+        const bool sameProfile = core_.profiles.editedProfile() == core_.profiles.currentProfile();
+        if (plan.present || !sameProfile) refreshAllPages();
+        if (!plan.keepEdits) (void)core_.profiles.ShowProfile(core_.profiles.currentProfile());
+        refreshAllPages();
+        pages_.showPage(pages_.lastPage());
+        if (plan.show && !isVisible()) KeepOnScreen(*this);
+        setVisible(plan.show);
+        if (plan.show && plan.present) core_.leds.RefreshKeyLeds(true);
+        if (plan.present) traceNote(QStringLiteral("window shows the keyboard's state"));
     }
+    if (plan.show) openOnScreen();
 }
 
 void MainWindow::openOnScreen() {

@@ -35,6 +35,9 @@ namespace pages {
 class AssignmentPage;
 class PerformancePage;
 }  // namespace pages
+namespace device {
+struct JobResult;
+}
 }  // namespace varkel
 
 namespace varkel::app {
@@ -116,7 +119,10 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void showMainWindowNow(bool show, bool reload);
+    // What ShowMainWindow does, decided when its command starts.
+    struct ShowPlan;
+    ShowPlan planShow(bool show, bool reload);
+    void showMainWindowNow(const ShowPlan& plan, device::JobResult asked);
     // Ends the dialogs, menus and the macro window opened from this window.
     void closeOwnedWindows();
     void updateConnectionState(bool present, const QString& firmwareVersion);

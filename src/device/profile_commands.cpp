@@ -159,6 +159,15 @@ JobResult ProfileCommands::ReadKeyboard() {
     });
 }
 
+void ProfileCommands::ReadForWindow(std::function<WindowRead()> plan, std::function<void(JobResult asked)> shown) {
+    link_.runJob([this, plan = std::move(plan), shown = std::move(shown)] {
+        const WindowRead read = plan();
+        if (read.files && store_) store_->LoadProfiles(-1);
+        const JobResult asked = read.keyboard ? ReadStateAgain() : JobResult::Of(CommandResult::Acked);
+        shown(asked);
+    });
+}
+
 void ProfileCommands::CommitOnHide() { sync_.CommitPreview(false); }
 
 void ProfileCommands::CommitOnExit(std::function<void()> done) {

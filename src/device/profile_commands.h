@@ -90,6 +90,16 @@ public:
     // Reads the keyboard's whole memory image and takes it into the profile
     // the keyboard holds (written back where the program's copy is needed).
     [[nodiscard]] JobResult ReadKeyboard();
+    // What the window has read again before it shows the profiles afresh.
+    struct WindowRead {
+        bool files = false;     // the five files (edits not applied go)
+        bool keyboard = false;  // the keyboard's state (command 0x01)
+    };
+    // The window is shown afresh (opened, or a keyboard came): after the
+    // running job and in one job, `plan` says, on the state of that moment,
+    // what is read again; `shown` then gets the result of asking the
+    // keyboard (Done when it was not asked) and shows what was read.
+    void ReadForWindow(std::function<WindowRead()> plan, std::function<void(JobResult asked)> shown);
     // The window went to the tray: the preview is committed and read back.
     void CommitOnHide();
     // The program ends: after the running job, the preview is committed
