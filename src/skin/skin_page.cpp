@@ -24,21 +24,26 @@ namespace {
 
 std::filesystem::path ToPath(const QString& s) { return std::filesystem::path(s.toStdString()); }
 
-// A page is drawn at twice the resolution where its window's screen has
-// more than one device pixel to a logical one and the skin gives each of
-// the page's look pictures drawn for it; otherwise at one pixel a unit,
-// which the window system then scales as it does any picture. The mask
-// need not be given so: see MaskDecoder.
-int PageScaleFor(const QWidget* owner, const std::filesystem::path& folder, const SkinDescription& description) {
-    if (!owner || owner->devicePixelRatioF() <= 1.0) return 1;
+// Whether the skin gives each of the page's look pictures drawn for twice
+// the resolution. The mask need not be given so: see MaskDecoder.
+bool HasDoubleSizePictures(const std::filesystem::path& folder, const SkinDescription& description) {
     std::error_code ec;
     for (const std::string* file : {&description.normal, &description.over, &description.down, &description.disable}) {
         if (file->empty()) continue;
         const std::filesystem::path path = SkinFilePath(folder, *file);
         if (std::filesystem::is_regular_file(path, ec) && !std::filesystem::is_regular_file(DoubleSizePath(path), ec))
-            return 1;
+            return false;
     }
-    return std::filesystem::is_regular_file(DoubleSizePath(SkinFilePath(folder, description.normal)), ec) ? 2 : 1;
+    return std::filesystem::is_regular_file(DoubleSizePath(SkinFilePath(folder, description.normal)), ec);
+}
+
+// A page is drawn at twice the resolution where its window's screen has
+// more than one device pixel to a logical one and the skin gives the
+// pictures for it; otherwise at one pixel a unit, which the window system
+// then scales as it does any picture.
+int PageScaleFor(const QWidget* owner, const std::filesystem::path& folder, const SkinDescription& description) {
+    if (!owner || owner->devicePixelRatioF() <= 1.0) return 1;
+    return HasDoubleSizePictures(folder, description) ? 2 : 1;
 }
 
 // Thumb images in slot order, and the edge pixel that gives each its key
@@ -207,8 +212,10 @@ QImage SkinPage::LoadPictures() {
     return normal;
 }
 
-bool SkinPage::FollowPixelRatio() {
-    const int scale = PageScaleFor(owner_, folder_, description_);
+bool SkinPage::FollowPixelRatio() { return SetPictureScale(PageScaleFor(owner_, folder_, description_)); }
+
+bool SkinPage::SetPictureScale(int scale) {
+    if (scale != 1 && !HasDoubleSizePictures(folder_, description_)) scale = 1;
     if (scale == scale_ || description_.normal.empty()) return false;
     scale_ = scale;
     LoadPictures();

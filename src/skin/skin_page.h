@@ -222,6 +222,9 @@ public:
     // asks for the other resolution, keeping every control's state, and
     // draws the page anew; false when the pictures are kept as they are.
     bool FollowPixelRatio();
+    // The same at `scale` (1, or 2 where the skin gives the pictures for
+    // it), whatever the window's ratio.
+    bool SetPictureScale(int scale);
     // A page point on the screen, through the window's fit to its screen.
     QPoint PageToGlobal(QPoint pagePoint) const;
     const QImage& backBuffer() const { return backBuffer_; }

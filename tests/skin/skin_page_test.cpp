@@ -1,7 +1,7 @@
 // Skin pages: creation, state looks, slanted drawing and hit testing, the
 // press-move-release click rules, captions, dragging the owner, the rubber
-// band, clearing the hover when the pointer leaves, and clicks made with
-// real mouse events.
+// band, clearing the hover when the pointer leaves, clicks made with
+// real mouse events, and the pictures read again at another scale.
 #include "support/page_fixture.h"
 
 #include "skin/skin_picture.h"
@@ -378,6 +378,63 @@ TEST_F(PageTest, ResetMouseClearsHoverAndFireClickCallsTheHandler) {
     const std::string_view names[] = {"X", "A", "A"};
     EXPECT_EQ(IndexOfControlName(names, "A"), 1);
     EXPECT_EQ(IndexOfControlName(names, "a"), -1);
+}
+
+TEST_F(PageTest, PicturesReadAgainAtAnotherScaleKeepEveryControlsState) {
+    // Each picture for twice the resolution is striped where the plain one
+    // is flat, so that a page drawn from the plain ones, doubled, shows none
+    // of the stripes. The mask is left plain.
+    auto striped = [](PackedColour a, PackedColour b) {
+        return test::Bmp24(16, 4, [=](int x, int) { return x % 2 ? a : b; });
+    };
+    folder.write("n.bmp", test::SolidBmp24(8, 2, 0xC8C8C8));
+    folder.write("n@2x.bmp", striped(0xC8C8C8, 0x646464));
+    folder.write("d.bmp", test::SolidBmp24(8, 2, 0x204020));
+    folder.write("d@2x.bmp", striped(0x204020, 0x102010));
+    folder.write("m.bmp", test::SolidBmp24(8, 2, 0x000000));
+    folder.write("r.bmp", test::SolidBmp24(2, 2, 0x3030A0));
+    folder.write("r@2x.bmp", test::Bmp24(4, 4, [](int x, int) { return x % 2 ? 0x3030A0u : 0x0000FFu; }));
+    folder.writeText("p.ini", "[SCREEN]\nNormal=n.bmp\nDown=d.bmp\nMask=m.bmp\n[BUTTONPOS]\n"
+                              "1=K,0,0,2,2\n2=C,2,0,2,2\n3=R,4,0,2,2\n4=S,6,0,2,2\n");
+    auto page = OpenPage("p.ini");
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->pictureScale(), 1);
+    page->MakeTintArea("K", 255);
+    page->SetControlColour("K", 0xFF0000, 128);
+    page->MakeCheckControl("C", 0);
+    page->SetControlChecked("C", true);
+    page->ReplaceControlImages("R", folder.path(), "r.bmp", "r.bmp", "r.bmp", "r.bmp", false);
+    page->SetControlCaption("S", "x");
+    page->RedrawSkinPage();
+    const QImage before = page->backBuffer().copy();
+
+    ASSERT_TRUE(page->SetPictureScale(2));
+    EXPECT_EQ(page->backBuffer().size(), QSize(16, 4));
+    EXPECT_TRUE(page->IsControlChecked("C"));
+    // The checked control in the Down look, the replaced control from its
+    // own picture for twice the resolution, the page from its own.
+    EXPECT_EQ(PixelOf(*page, 4, 0), 0x102010u);
+    EXPECT_EQ(PixelOf(*page, 5, 0), 0x204020u);
+    EXPECT_EQ(PixelOf(*page, 8, 1), 0x0000FFu);
+    EXPECT_EQ(PixelOf(*page, 9, 1), 0x3030A0u);
+    EXPECT_EQ(PixelOf(*page, 14, 3), 0x646464u);
+    // The key is tinted over both of its columns' colours.
+    EXPECT_NE(PixelOf(*page, 0, 0), PixelOf(*page, 1, 0));
+    EXPECT_NE(PixelOf(*page, 0, 0), 0x646464u);
+    EXPECT_FALSE(page->SetPictureScale(2)) << "already at that scale";
+
+    ASSERT_TRUE(page->SetPictureScale(1));
+    EXPECT_EQ(page->backBuffer(), before) << "back to the plain pictures, drawn as before";
+}
+
+TEST_F(PageTest, ASkinWithoutPicturesForTwiceTheResolutionStaysAtOne) {
+    folder.write("n.bmp", test::SolidBmp24(8, 2, 0xC8C8C8));
+    folder.writeText("p.ini", "[SCREEN]\nNormal=n.bmp\n[BUTTONPOS]\n1=A,0,0,2,2\n");
+    auto page = OpenPage("p.ini");
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->SetPictureScale(2));
+    EXPECT_EQ(page->pictureScale(), 1);
+    EXPECT_EQ(page->backBuffer().size(), QSize(8, 2));
 }
 
 }  // namespace
