@@ -501,7 +501,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (keyCaptureDialog_) keyCaptureDialog_->keyCapture().setKeyCapture(false, true);
     if (hint_ && hint_->isVisible()) hint_->reject();
     // Undo a key repeat that was only previewed.
-    if (ready_) core_.sync.ApplyKeyRepeat(core_.profiles.appliedDelay, core_.profiles.appliedSpeed, false);
+    if (ready_) {
+        const ProfileSet::KeyRepeatValues applied = core_.profiles.appliedRepeat();
+        core_.sync.ApplyKeyRepeat(applied.delay, applied.speed, false);
+    }
     // Without a tray there is nothing to hide into: closing ends the program.
     if (!trayAvailable_) exiting_ = true;
     if (exiting_) {

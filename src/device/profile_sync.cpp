@@ -397,10 +397,8 @@ void ProfileSync::ApplyKeyRepeat(int delay, int speed, bool permanent) {
 
 void ProfileSync::ApplyProfileKeyRepeat(int profile) {
     if (profile < 0 || profile >= kProfileCount) return;
-    const ProfileRecord& r = profiles_.stored(profile);
-    profiles_.appliedDelay = r.repeatDelay.get();
-    profiles_.appliedSpeed = r.repeatSpeed.get();
-    ApplyKeyRepeat(profiles_.appliedDelay, profiles_.appliedSpeed, true);
+    const ProfileSet::KeyRepeatValues applied = profiles_.ApplyRepeatOf(profile);
+    ApplyKeyRepeat(applied.delay, applied.speed, true);
 }
 
 }  // namespace varkel::device

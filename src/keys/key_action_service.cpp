@@ -53,18 +53,14 @@ void KeyActionService::switchProfileByKey(int code) {
 
 void KeyActionService::launchSlotProgram(int slot) {
     // The paths of the profile last applied or loaded, not edits in progress.
-    PathField& field = profiles_.actionLaunchPaths[static_cast<std::size_t>(slot)];
-    field.terminate();
-    const std::u16string path = field.text();
+    const std::u16string path = profiles_.actionLaunchPath(slot);
     if (path.empty()) return;
     const LaunchOutcome outcome = launchProgram(QString::fromStdU16String(path));
     traceNote(QStringLiteral("launch key P%1: %2").arg(slot + 1).arg(outcome.why));
 }
 
 void KeyActionService::typeSlotText(int slot) {
-    PathField& field = profiles_.actionSendStrings[static_cast<std::size_t>(slot)];
-    field.terminate();
-    const std::u16string text = field.text();
+    const std::u16string text = profiles_.actionSendString(slot);
     if (!text.empty())
         if (TextTyper* typer = textTyper()) typer->typeText(text);
 }

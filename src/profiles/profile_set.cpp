@@ -160,8 +160,7 @@ void ProfileSet::FollowLoadedCurrent() {
     // What the keyboard is meant to hold, until a read says otherwise.
     CopyRecordToImage(current, image_);
     RefreshActionTexts();
-    appliedDelay = current.repeatDelay.get();
-    appliedSpeed = current.repeatSpeed.get();
+    appliedRepeat_ = {current.repeatDelay.get(), current.repeatSpeed.get()};
 }
 
 void ProfileSet::ImportIntoEdited(const ProfileRecord& record) {
@@ -181,11 +180,28 @@ bool ProfileSet::MakeCurrent(int index) {
 
 void ProfileSet::RefreshActionTexts() {
     for (int k = 0; k < kProgrammableKeys; ++k) {
-        actionLaunchPaths[k] = stored_[currentProfile_].launchPaths[k];
-        actionSendStrings[k] = stored_[currentProfile_].sendStrings[k];
-        actionLaunchPaths[k].terminate();
-        actionSendStrings[k].terminate();
+        actionLaunchPaths_[k] = stored_[currentProfile_].launchPaths[k];
+        actionSendStrings_[k] = stored_[currentProfile_].sendStrings[k];
+        actionLaunchPaths_[k].terminate();
+        actionSendStrings_[k].terminate();
     }
+}
+
+std::u16string ProfileSet::actionLaunchPath(int slot) const {
+    if (slot < 0 || slot >= kProgrammableKeys) return {};
+    return actionLaunchPaths_[static_cast<std::size_t>(slot)].text();
+}
+
+std::u16string ProfileSet::actionSendString(int slot) const {
+    if (slot < 0 || slot >= kProgrammableKeys) return {};
+    return actionSendStrings_[static_cast<std::size_t>(slot)].text();
+}
+
+ProfileSet::KeyRepeatValues ProfileSet::ApplyRepeatOf(int index) {
+    if (index < 0 || index >= kProfileCount) return appliedRepeat_;
+    const ProfileRecord& r = stored_[index];
+    appliedRepeat_ = {r.repeatDelay.get(), r.repeatSpeed.get()};
+    return appliedRepeat_;
 }
 
 }  // namespace varkel

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "profiles/profile_edits.h"
@@ -189,22 +190,31 @@ public:
     // false for an index outside 0 to 4.
     bool MakeCurrent(int index);
 
-    // Copies of the launch paths and texts of the current profile as stored,
-    // used by the key actions the keyboard asks the computer to carry out.
-    std::array<PathField, kProgrammableKeys> actionLaunchPaths{};
-    std::array<PathField, kProgrammableKeys> actionSendStrings{};
-    void RefreshActionTexts();
+    // The launch path and the text of key `slot` (0 to kProgrammableKeys-1)
+    // in the current profile as stored: what the key actions that the
+    // keyboard asks the computer for carry out, never an edit in progress.
+    // They follow every change of the current profile as stored.
+    std::u16string actionLaunchPath(int slot) const;
+    std::u16string actionSendString(int slot) const;
 
     // The key-repeat values last applied to the system, taken from the
     // current profile when the profiles are loaded.
-    int appliedDelay = 0;
-    int appliedSpeed = 0;
+    struct KeyRepeatValues {
+        int delay = 0;
+        int speed = 0;
+    };
+    KeyRepeatValues appliedRepeat() const { return appliedRepeat_; }
+    // Profile `index`'s values as stored become the applied ones; returned,
+    // for the caller to hand to the system. An index outside 0 to 4 keeps
+    // the applied values.
+    KeyRepeatValues ApplyRepeatOf(int index);
 
 private:
     static int checked(int index);
     Taken take(const DeviceImage& from, EditUnits keyboardChanged, EditUnits units,
                const std::function<bool(FunctionBlock&)>& restoreCode);
     void takeSlot(int index, int key);
+    void RefreshActionTexts();
 
     std::array<ProfileRecord, kProfileCount> profiles_{};
     std::array<ProfileRecord, kProfileCount> stored_{};
@@ -213,6 +223,10 @@ private:
     int homeProfile_ = 0;
     int editedProfile_ = 0;
     int keyboardProfile_ = kKeyboardProfileUnknown;
+    // Copies of the current profile's launch paths and texts as stored.
+    std::array<PathField, kProgrammableKeys> actionLaunchPaths_{};
+    std::array<PathField, kProgrammableKeys> actionSendStrings_{};
+    KeyRepeatValues appliedRepeat_;
     DeviceImage image_{};
 };
 

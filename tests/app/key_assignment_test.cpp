@@ -621,11 +621,12 @@ TEST(KeyActions, AMissingProgramOrAnEmptySlotDoesNothingAndTheTraceSaysWhy) {
     KeyRig rig;
     ASSERT_TRUE(rig.built);
     ProfileSet& profiles = rig.core.profiles;
-    profiles.actionLaunchPaths[2].setText(u"/no/such/program");
+    profiles.ChangeAsLoaded(profiles.currentProfile(),
+                            [](ProfileRecord& r) { r.launchPaths[2].setText(u"/no/such/program"); });
     rig.core.keyActions.performKeyAction(kActionLaunchBase + 2);
     ASSERT_EQ(rig.traceLines.size(), 1);
     EXPECT_TRUE(rig.traceLines.front().contains(QLatin1String("/no/such/program")));
-    profiles.actionLaunchPaths[3].setText(u"");
+    profiles.ChangeAsLoaded(profiles.currentProfile(), [](ProfileRecord& r) { r.launchPaths[3].setText(u""); });
     rig.core.keyActions.performKeyAction(kActionLaunchBase + 3);
     rig.core.keyActions.performKeyAction(kActionLaunchBase + 4);
     EXPECT_EQ(rig.traceLines.size(), 1);
@@ -640,7 +641,8 @@ TEST(KeyActions, TheTextKeyTypesIntoOurOwnFocusedBox) {
     QLineEdit* box = rig.window->performancePage()->repeatTestBox();
     box->setFocus();
     ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == box && QApplication::activeWindow(); }));
-    rig.core.profiles.actionSendStrings[1].setText(u"Héllo \xD83D\xDE00");
+    rig.core.profiles.ChangeAsLoaded(rig.core.profiles.currentProfile(),
+                                     [](ProfileRecord& r) { r.sendStrings[1].setText(u"Héllo \xD83D\xDE00"); });
     rig.core.keyActions.performKeyAction(kActionSendTextBase + 1);
     EXPECT_EQ(box->text(), QString::fromUtf16(u"Héllo \xD83D\xDE00"));
 }

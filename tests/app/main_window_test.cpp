@@ -487,8 +487,8 @@ TEST(MainWindow, ClosingUndoesAPreviewedKeyRepeat) {
     rig.start();
     ASSERT_TRUE(rig.plug());
     ProfileSet& profiles = rig.core.profiles;
-    const int appliedDelay = profiles.appliedDelay;
-    const int appliedSpeed = profiles.appliedSpeed;
+    const int appliedDelay = profiles.appliedRepeat().delay;
+    const int appliedSpeed = profiles.appliedRepeat().speed;
     ASSERT_EQ(rig.keyRepeat->delayValue, appliedDelay);
 
     // The page previews other values of the edited profile...

@@ -58,8 +58,8 @@ TEST(Connection, CleanImageIsReadAndNothingWritten) {
     EXPECT_EQ(changed.at(0).at(1).toString(), QStringLiteral("1.10"));
     EXPECT_TRUE(rig.profiles.image() == sim::FirmwareModel::FactoryImage());
     // The applied key repeat is the current profile's (factory: 1 and 31).
-    EXPECT_EQ(rig.profiles.appliedDelay, 1);
-    EXPECT_EQ(rig.profiles.appliedSpeed, 31);
+    EXPECT_EQ(rig.profiles.appliedRepeat().delay, 1);
+    EXPECT_EQ(rig.profiles.appliedRepeat().speed, 31);
 }
 
 TEST(Connection, AKeyboardThatCannotBeOpenedIsNamedInTheTraceWithTheReason) {
@@ -589,7 +589,7 @@ TEST_F(ConnectedRig, WriteAppliesTheProfileKeyRepeatPermanently) {
     rig.keyRepeat.calls.clear();
     (void)rig.profileCommands.Apply(false);
     EXPECT_EQ(rig.keyRepeat.calls, (std::vector<std::string>{"set 3 0 permanent"}));
-    EXPECT_EQ(rig.profiles.appliedDelay, 3);
+    EXPECT_EQ(rig.profiles.appliedRepeat().delay, 3);
     // Out-of-range values reach the control clamped.
     rig.keyRepeat.calls.clear();
     rig.sync.ApplyKeyRepeat(9, -4, false);

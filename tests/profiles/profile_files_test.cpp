@@ -146,10 +146,10 @@ TEST(ProfileFiles, LoadRefreshesDerivedDataFromTheCurrentProfile) {
     CopyRecordToImage(custom, expected);
     EXPECT_TRUE(set.image() == expected);
     EXPECT_EQ(set.image().colours.maps[2].green[40], 0x99);
-    EXPECT_EQ(set.actionLaunchPaths[1].text(), u"/usr/bin/game");
-    EXPECT_EQ(set.actionSendStrings[3].text(), u"gg wp");
-    EXPECT_EQ(set.appliedDelay, 3);
-    EXPECT_EQ(set.appliedSpeed, 7);
+    EXPECT_EQ(set.actionLaunchPath(1), u"/usr/bin/game");
+    EXPECT_EQ(set.actionSendString(3), u"gg wp");
+    EXPECT_EQ(set.appliedRepeat().delay, 3);
+    EXPECT_EQ(set.appliedRepeat().speed, 7);
 }
 
 TEST(ProfileFiles, SaveSetsOnlyTheRecordChecksumAndKeepsTheFileName) {
@@ -185,7 +185,7 @@ TEST(ProfileFiles, ActionTextsFollowTheCurrentProfileAsStored) {
     set.SelectFromSetting(1);
     set.ChangeAsLoaded(1, [&](ProfileRecord& r) { r.launchPaths[0].setText(u"/usr/bin/editor"); });
     store.SaveProfiles(3);  // a save of another profile changes nothing of it
-    EXPECT_EQ(set.actionLaunchPaths[0].text(), u"/usr/bin/editor");
+    EXPECT_EQ(set.actionLaunchPath(0), u"/usr/bin/editor");
 }
 
 TEST(ProfileFiles, SaveThatCannotWriteKeepsTheRecordInMemory) {
