@@ -15,6 +15,10 @@
 namespace varkel {
 namespace {
 
+// How long a window waits after a scale change before its native window is
+// made anew: sway lays its outputs out again a moment after it tells them.
+constexpr int kRenewDelayMs = 250;
+
 int Scaled(int natural, double factor) { return static_cast<int>(std::lround(natural * factor)); }
 
 }  // namespace
@@ -142,11 +146,14 @@ void WindowFit::apply() {
 void WindowFit::checkPixelRatio() {
     const double ratio = window_.devicePixelRatioF();
     QWindow* handle = window_.windowHandle();
-    if (handle && handle->handle() && window_.isVisible() && handle->devicePixelRatio() != ratio && !window_.isModal()) {
+    if (!renewing_ && handle && handle->handle() && window_.isVisible() && handle->devicePixelRatio() != ratio &&
+        !window_.isModal()) {
         // The window system keeps drawing the window at its old ratio
         // (Wayland, the scale of the window's own output changed): a
-        // native window made anew takes the output's scale.
-        QTimer::singleShot(0, this, &WindowFit::renewNativeWindow);
+        // native window made anew takes the output's scale. Made once the
+        // compositor has laid its outputs out anew, so that it places the
+        // new one on the output as it is now.
+        QTimer::singleShot(kRenewDelayMs, this, &WindowFit::renewNativeWindow);
     }
     if (ratio == ratio_) return;
     ratio_ = ratio;
@@ -158,6 +165,9 @@ void WindowFit::renewNativeWindow() {
     if (!handle || !handle->handle() || !window_.isVisible() || handle->devicePixelRatio() == window_.devicePixelRatioF())
         return;
     renewing_ = true;
+    // The new native window is mapped at the size the screen asks for now,
+    // so that the compositor places it whole.
+    refit();
     const QPoint at = window_.pos();
     window_.hide();
     handle->destroy();
