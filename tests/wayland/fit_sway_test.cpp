@@ -3,7 +3,7 @@
 // is drawn scaled down to fit, keeping its aspect, takes the virtual
 // pointer's clicks through the same scale, and follows the output's scale
 // when it changes while the program runs.
-#include "sway_program.h"
+#include "scaled_sway_window.h"
 
 #include <gtest/gtest.h>
 
@@ -16,28 +16,11 @@
 namespace varkel::testing {
 namespace {
 
-class FittedWindowOnSway : public ::testing::Test {
+class FittedWindowOnSway : public ScaledSwayWindow {
 protected:
-    void SetUp() override {
-        if (!sway_.running()) GTEST_SKIP() << "no compositor: " << sway_.error();
-        ASSERT_TRUE(pointer_.ready()) << pointer_.error();
-        ASSERT_TRUE(setScale(2));
-        ASSERT_TRUE(program_.start(/*withTrace=*/true)) << program_.error();
-        ASSERT_FALSE(program_.waitForWindow(1).empty()) << program_.log();
-        ASSERT_TRUE(program_.waitForKeyboard()) << program_.log();
-        picture_ = program_.pageSize(app::kMainPageFile);
-        ASSERT_FALSE(picture_.isEmpty());
-    }
+    FittedWindowOnSway() : ScaledSwayWindow(1920, 1080, 2) {}
 
-    bool setScale(int scale) {
-        scale_ = scale;
-        return sway_.swaymsg("command", "output * scale " + std::to_string(scale)).has_value();
-    }
     QRect logicalOutput() const { return QRect(0, 0, sway_.width() / scale_, sway_.height() / scale_); }
-    QRect window() const {
-        const std::vector<QRect> windows = program_.waitForWindow(1);
-        return windows.empty() ? QRect() : windows.front();
-    }
     // Waits until the window fits the output drawn at `scale`.
     bool waitForFit() const {
         return Eventually([&] {
@@ -45,12 +28,6 @@ protected:
             return !w.isEmpty() && logicalOutput().contains(w) && std::max(w.width(), w.height()) > 100;
         });
     }
-
-    SwaySession sway_{1920, 1080};
-    VirtualPointer pointer_{sway_};
-    SwayProgram program_{sway_};
-    QSize picture_;
-    int scale_ = 1;
 };
 
 TEST_F(FittedWindowOnSway, FitsTheScaledOutputAndTakesClicksThroughTheScale) {

@@ -3,7 +3,8 @@
 // window as large as its picture) the window shows the skin's pictures for
 // twice the resolution and captions drawn at the output's resolution, and
 // still takes clicks; back at scale 1 it shows the plain pictures again.
-#include "sway_program.h"
+#include "scaled_sway_window.h"
+#include "support/mixed_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -15,40 +16,10 @@
 namespace varkel::testing {
 namespace {
 
-// How many of the 2x2 blocks of `image` (from its top-left pixel) hold more
-// than one colour: a picture doubled from one of half the size has none.
-int MixedBlocks(const QImage& image) {
-    int mixed = 0;
-    for (int y = 0; y + 1 < image.height(); y += 2) {
-        for (int x = 0; x + 1 < image.width(); x += 2) {
-            const QRgb p = image.pixel(x, y);
-            mixed += p != image.pixel(x + 1, y) || p != image.pixel(x, y + 1) || p != image.pixel(x + 1, y + 1);
-        }
-    }
-    return mixed;
-}
-
-class SharpWindowOnSway : public ::testing::Test {
+class SharpWindowOnSway : public ScaledSwayWindow {
 protected:
-    void SetUp() override {
-        if (!sway_.running()) GTEST_SKIP() << "no compositor: " << sway_.error();
-        ASSERT_TRUE(pointer_.ready()) << pointer_.error();
-        ASSERT_TRUE(setScale(1));
-        ASSERT_TRUE(program_.start(/*withTrace=*/true)) << program_.error();
-        ASSERT_FALSE(program_.waitForWindow(1).empty()) << program_.log();
-        ASSERT_TRUE(program_.waitForKeyboard()) << program_.log();
-        picture_ = program_.pageSize(app::kMainPageFile);
-        ASSERT_FALSE(picture_.isEmpty());
-    }
+    SharpWindowOnSway() : ScaledSwayWindow(2560, 1440, 1) {}
 
-    bool setScale(int scale) {
-        scale_ = scale;
-        return sway_.swaymsg("command", "output * scale " + std::to_string(scale)).has_value();
-    }
-    QRect window() const {
-        const std::vector<QRect> windows = program_.waitForWindow(1);
-        return windows.empty() ? QRect() : windows.front();
-    }
     // A main page control's rectangle in logical output pixels.
     QRect controlOnOutput(const char* control) const {
         const QPoint topLeft = program_.controlTopLeft(app::kMainPageFile, control);
@@ -64,12 +35,6 @@ protected:
             return shot.width() == controlOnOutput(control).width() * 2 && *mixedSeen > shot.width() * shot.height() / 200;
         });
     }
-
-    SwaySession sway_{2560, 1440};
-    VirtualPointer pointer_{sway_};
-    SwayProgram program_{sway_};
-    QSize picture_;
-    int scale_ = 1;
 };
 
 TEST_F(SharpWindowOnSway, SwitchesToThePicturesForTheOutputsScaleWhileItRuns) {
