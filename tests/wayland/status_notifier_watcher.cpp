@@ -42,7 +42,15 @@ PrivateSessionBus::PrivateSessionBus(const SwaySession& session) {
         return;
     }
     name_ = QStringLiteral("varkel-test-bus");
+    // The socket is there once the daemon has bound it, a moment before it
+    // listens: a connection refused in between is tried again.
     QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(address_), name_);
+    WaitFor([&] {
+        if (bus.isConnected()) return true;
+        QDBusConnection::disconnectFromBus(name_);
+        bus = QDBusConnection::connectToBus(QString::fromStdString(address_), name_);
+        return bus.isConnected();
+    }, 10000);
     if (!bus.isConnected()) {
         error_ = "cannot connect to the bus: " + bus.lastError().message().toStdString();
         return;
